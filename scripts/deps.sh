@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the show and its tests need, only those that are missing.
+# Usage: scripts/deps.sh [play|test]
+set -euo pipefail
+mode=${1:-test}
+
+pkgs=(cmake make g++ pkg-config
+      libsdl1.2-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libpng-dev zlib1g-dev
+      libfreetype-dev fonts-dejavu-core
+      xvfb xauth)
+if [ "$mode" = test ]; then
+  pkgs+=(googletest libgtest-dev libbenchmark-dev
+         clang-14 libclang-rt-14-dev llvm-14
+         libassimp-dev assimp-utils assimp-testmodels glmark2-data)
+fi
+
+missing=()
+for p in "${pkgs[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}" >&2
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo=sudo
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

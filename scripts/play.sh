@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, makes the content and plays the show from build/show/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/deps.sh" play
+cmake -S "$root" -B "$root/build" -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF >/dev/null
+cmake --build "$root/build" -j"$(nproc)"
+cd "$root/build/show"
+status=0
+if [ -z "${DISPLAY:-}" ]; then
+  xvfb-run -a -s "-screen 0 1024x768x24" "$root/build/brakmoor" "$@" || status=$?
+else
+  "$root/build/brakmoor" "$@" || status=$?
+fi
+exit $status

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test under one Xvfb server.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/deps.sh" test
+export SDL_AUDIODRIVER=dummy
+
+cmake -S "$root" -B "$root/build" -DORVALIS_TESTS=ON -DORVALIS_BENCH=ON
+cmake --build "$root/build" -j"$jobs"
+cd "$root/build"
+xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$jobs"
