@@ -6,6 +6,11 @@ jobs=$(nproc)
 "$root/scripts/deps.sh" test
 export SDL_AUDIODRIVER=dummy
 
+# Loaders and parsers under the sanitizers, and a short run of every fuzz target.
+if [ -x "$root/scripts/sanitize.sh" ]; then
+  "$root/scripts/sanitize.sh"
+fi
+
 cmake -S "$root" -B "$root/build" -DORVALIS_TESTS=ON -DORVALIS_BENCH=ON
 cmake --build "$root/build" -j"$jobs"
 cd "$root/build"
