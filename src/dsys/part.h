@@ -1,0 +1,97 @@
+// Parts (the show's effects), the part registry and the per-frame scheduler of the demo system.
+#ifndef DSYS_PART_H
+#define DSYS_PART_H
+
+#include <memory>
+
+#include "dsys/timer.h"
+
+namespace dsys {
+
+// Render-target number of the frame buffer; 0 to 3 select the render-target textures t0 to t3.
+constexpr int RT_FRAMEBUFFER = 4;
+
+// Base of every effect. The demo system starts, stops and draws parts by name; the one who
+// constructs a part owns it. Effects override draw() and the destructor only.
+//
+// Inside member functions the render-state layer's free function set_render_target(texture) is
+// hidden by the member set_render_target(int): call it as ::set_render_target.
+class Part {
+public:
+    explicit Part(const char *name = nullptr);  // name may be none; the clock starts here
+
+    // Virtual operations, in this order.
+    virtual void pre_draw();   // switch to the render target, clear if asked, read `time`
+    virtual void draw() = 0;   // the effect draws itself for `time`
+    virtual void post_draw();  // copy into the render target, lights off, ambient black
+    virtual ~Part();
+    virtual void set_clear(bool clear);
+    virtual void start();      // restarts the clock: `time` counts from 0 again
+    virtual void stop();
+    virtual void set_render_target(int target);  // 0-3 or RT_FRAMEBUFFER; not range-checked
+    virtual void update();     // pre_draw(), draw(), post_draw()
+
+    void set_name(const char *name);  // stores a copy; none is allowed
+    const char *get_name() const;     // none when the part has no name
+    // Byte order of the names (strcmp); a part without a name sorts before every named one.
+    bool operator<(const Part &other) const;
+
+    Part(const Part &) = delete;
+    Part &operator=(const Part &) = delete;
+
+protected:
+    std::unique_ptr<char[]> name;
+    Timer timer;
+    unsigned long time = 0;         // ms on the part's clock, taken once per frame in pre_draw()
+    int render_target = RT_FRAMEBUFFER;
+    bool clear_flag = false;        // clear colour, depth and stencil before drawing
+};
+
+// A part that draws nothing: it only carries a name into a search.
+class _KeyPart : public Part {
+public:
+    explicit _KeyPart(const char *name) : Part(name) {}
+    void draw() override {}
+};
+
+// Demo system. Everything runs on the main thread.
+
+// Creates the render-target textures and sets the script name; needs the graphics context.
+bool init();
+// Deletes the render-target textures.
+void clean_up();
+
+// Enters `part` in the registry (not owned). A second part under a registered name is ignored.
+void add_part(Part *part);
+// Drops every part from the registry and the running set (the parts are not deleted), so a new
+// set of parts can be registered.
+void remove_all_parts();
+
+// Script operations: false when the name is not found (or, for end_part, not running) or a
+// value is malformed; nothing changes then.
+bool start_part(const char *name);
+bool end_part(const char *name);
+// false also when another registered part already has `new_name`: the part is renamed but can
+// no longer be reached through the registry.
+bool rename_part(const char *name, const char *new_name);
+bool set_rtarget(const char *name, const char *target);  // "fb" or "t0".."t3"
+bool set_clear(const char *name, const char *value);     // "true" or "false"
+
+// Opens the script and starts the demo clock; false (demo not running) when the script
+// cannot be opened.
+bool start_demo();
+// Closes the script; the demo stops running.
+void end_demo();
+bool demo_running();
+
+// Runs the script commands that are due on the demo clock. -1: the demo ended (end_demo was
+// called); 0: nothing more is due now; 1: the demo is not running. No GL.
+int run_due_commands();
+
+// One frame: due commands, clear, every running part in name order, buffer swap.
+// -1: the demo has ended (nothing drawn); 0: a frame was drawn; 1: the demo is not running.
+int update_graphics();
+
+}  // namespace dsys
+
+#endif
