@@ -1,0 +1,124 @@
+// Render-state layer: thin free functions over OpenGL's fixed-function pipeline, plus the few
+// pieces of rendering state the engine keeps itself (matrices, primitive mode, texture-coordinate
+// sets, stencil operations, mipmapping flag, current render target).
+#ifndef ORVALIS_RENDERSTATE_H
+#define ORVALIS_RENDERSTATE_H
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "math/orvmath.h"
+
+class Texture;
+class Material;
+struct GraphicsInitParameters;
+
+// Kind of a stored matrix; XFORM_TEXTURE takes a texture-matrix number 0..7.
+enum TransformType {
+    XFORM_WORLD = 0,
+    XFORM_VIEW = 1,
+    XFORM_PROJECTION = 2,
+    XFORM_TEXTURE = 3
+};
+
+enum TextureFilteringType {
+    POINT_SAMPLING = 0,
+    BILINEAR_FILTERING = 1,
+    TRILINEAR_FILTERING = 2 // any value other than 0 and 1 filters like this
+};
+
+// Third combine argument meaning "there is no third argument" (one past GL_PREVIOUS_ARB).
+const GLenum TEXARG_NONE = 0x8579;
+
+// Number of texture units whose texture-coordinate set the draw operations configure.
+const int TEXCOORD_UNITS = 4;
+// Number of stored texture matrices.
+const int TEXTURE_MATRICES = 8;
+
+// None of these caches GL state: every call reaches OpenGL at once, repeated calls repeat it.
+// All run on the thread that owns the GL context.
+
+// Applies the engine's default state; called once by CreateGraphicsContext, after the extension
+// entry points were fetched.
+void set_default_states();
+
+// ---- frame and buffers ----
+void clear(const Color &color);
+void clear_zbuffer(float depth);
+void clear_stencil(unsigned char s);
+void clear_zbuffer_stencil(float depth, unsigned char s);
+void flip();
+void set_viewport(int x, int y, int width, int height);
+
+// Switches drawing to a texture (viewport of its size at the frame buffer's lower-left corner) or,
+// with nullptr, back to the screen. Leaving a texture target copies the frame buffer's region of
+// its size into level 0 of it. Switching to the target already current does nothing at all.
+void set_render_target(const Texture *target);
+const Texture *get_render_target(); // nullptr: the screen
+
+// ---- fixed-function switches ----
+void set_backface_culling(bool on);
+void set_front_face(GLenum order);
+void set_auto_normalize(bool on);
+void set_color_write(bool r, bool g, bool b, bool a);
+void set_alpha_blending(bool on);
+void set_blend_func(GLenum src, GLenum dest);
+void set_zbuffering(bool on);
+void set_zwrite(bool on);
+void set_zfunc(GLenum func);
+void set_stencil_buffering(bool on);
+void set_lighting(bool on);
+void set_shading_mode(GLenum mode);
+void set_ambient_light(const Color &color);
+
+// ---- primitive mode used by both draw operations (no GL call) ----
+void set_primitive_type(GLenum mode);
+void set_wireframe(bool on); // GL_LINES when on, GL_TRIANGLES when off
+GLenum get_primitive_type();
+
+// ---- stencil ----
+// The three operation setters store their operation, then send all three stored ones.
+void set_stencil_fail_op(GLenum op);
+void set_stencil_pass_zfail_op(GLenum op);
+void set_stencil_pass_op(GLenum op);
+void set_stencil_op(GLenum fail, GLenum zfail, GLenum pass);
+void set_stencil_reference(int value); // stored only; reaches GL with the next set_stencil_func
+void set_stencil_func(GLenum func);    // glStencilFunc(func, reference, all bits)
+
+// ---- textures and texture units (unit u selects GL_TEXTURE0_ARB + u) ----
+void set_texture(int u, const Texture *texture); // nullptr binds texture name 0
+void enable_texture_unit(int u);
+void disable_texture_unit(int u);
+void set_texture_unit_color(int u, GLenum op, GLenum arg1, GLenum arg2, GLenum arg3);
+void set_texture_unit_alpha(int u, GLenum op, GLenum arg1, GLenum arg2, GLenum arg3);
+void set_texture_constant(int u, const Color &color);
+// Which vertex texture-coordinate set (0 or 1) unit u (0..3) reads in the draw operations; no GL
+// call. Other units or sets would make the draws read outside the vertex and are ignored.
+void set_texture_coord_index(int u, int index);
+int get_texture_coord_index(int u);
+// The next three act on the texture bound to the active unit; u is not used.
+void set_texture_filtering(int u, TextureFilteringType type);
+void set_texture_addressing(int u, GLenum s_mode, GLenum t_mode);
+void set_texture_border_color(int u, const Color &color);
+void enable_mipmapping();
+int get_texture_unit_count();
+
+// ---- materials ----
+void set_material(const Material &material);
+
+// ---- matrices (stored here; sent to GL only by load_xform_matrices) ----
+// number selects the texture matrix for XFORM_TEXTURE (0..7; others are ignored) and is unused
+// otherwise.
+void set_matrix(TransformType type, const Matrix4x4 &matrix, int number = 0);
+Matrix4x4 get_matrix(TransformType type, int number = 0);
+// Loads the projection, then view x world as the modelview; leaves GL_MODELVIEW selected.
+void load_xform_matrices();
+// fov in radians is the vertical angle; the horizontal one is taken as fov * aspect.
+// The fourth row is (0, 0, 1, 1): clip w = eye z + 1.
+Matrix4x4 create_projection_matrix(float fov, float aspect, float near, float far);
+
+// ---- context ----
+// The graphics context's process-wide copy of its init parameters (x, y: the screen size).
+const GraphicsInitParameters &get_graphics_init_parameters();
+
+#endif
