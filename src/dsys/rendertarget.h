@@ -1,0 +1,50 @@
+// The demo system's four render-target textures and the full-screen overlays drawn over the
+// picture in screen space: x from 0 (left) to 1 (right), y from 0 (top) to 1 (bottom).
+#ifndef DSYS_RENDERTARGET_H
+#define DSYS_RENDERTARGET_H
+
+#include "math/orvmath.h"
+
+class Texture;
+
+namespace dsys {
+
+// Render targets t0..t3, owned by the demo system: made by create_render_targets() (from
+// init()), deleted by delete_render_targets() (from clean_up()). Effects read them directly.
+constexpr int RT_COUNT = 4;
+extern Texture *rt_tex[RT_COUNT];
+
+// Render-target side for a screen side v: the largest power of two not above v, clamped to
+// 64..2048.
+int rt_size(int v);
+
+// Makes the four targets at rt_size of the screen's x and y. Needs the graphics context.
+// Targets already made are deleted first.
+void create_render_targets();
+void delete_render_targets();
+
+// All four overlays leave the projection and modelview matrices as they found them (modelview
+// selected) and lighting, depth testing and face culling switched ON, whatever they were.
+// Call them while a frame is being drawn.
+
+// A rectangle from corner1 to corner2. Textured: colour from the texture, alpha texture alpha x
+// color.a, texture (0, 0) at corner1. Without a texture: filled with `color`. With `blend`,
+// alpha blending (src alpha, 1 - src alpha) is on during the draw and off after it; without
+// it, the caller's blending state applies and is kept.
+void overlay(const Texture *texture, const Vector2 &corner1, const Vector2 &corner2,
+             const Color &color, bool blend);
+
+// Zoom blur of a render target (shown upright) about `center`: trunc(20 * (amount + 1))
+// growing, fading layers; added onto the picture when `additive`. Blending is off after it.
+void radial_blur(const Texture *texture, float amount, const Vector2 &center, bool additive);
+
+// Inverts every channel in the rectangle (1 - value). Blending is off after it.
+void negative(const Vector2 &corner1, const Vector2 &corner2);
+
+// A white full-screen flash centred on `when` (ms), lasting `duration` ms, at time `time`.
+// Outside the window nothing is drawn; needs when >= duration / 2.
+void flash(unsigned long time, unsigned long when, unsigned long duration);
+
+}  // namespace dsys
+
+#endif

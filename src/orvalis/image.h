@@ -1,0 +1,42 @@
+// PNG pictures read into 32-bit pixel buffers, and the in-memory picture record textures extend.
+#ifndef ORVALIS_IMAGE_H
+#define ORVALIS_IMAGE_H
+
+#include <cstdint>
+
+// Largest width or height load_image accepts. A picture only ever becomes a texture, and a
+// bigger one could not be held by one; refusing it in the header keeps a hostile file from
+// making the reader allocate gigabytes.
+constexpr unsigned int IMAGE_MAX_SIDE = 8192;
+
+// An in-memory picture. A pixel is 0xAARRGGBB (bytes in memory: blue, green, red, alpha);
+// rows run from the top of the picture down, `width` pixels each, no gap between rows.
+class Image {
+public:
+    Image() = default;
+    virtual ~Image();  // releases `pixels` (with free_image)
+
+    Image(const Image &) = delete;
+    Image &operator=(const Image &) = delete;
+
+    uint32_t *pixels = nullptr;  // owned; none when empty
+    unsigned int width = 0;      // pixels
+    unsigned int height = 0;     // pixels
+    unsigned int pitch = 0;      // bytes per row; set only where a picture is built in memory
+};
+
+// Reads an 8-bit RGB or RGBA PNG file (16-bit files are reduced to 8 bits per channel).
+// Returns a buffer of width x height pixels that the caller releases with free_image, or none.
+// `width` and `height` receive the picture's size; they may be written on failure too.
+// A file that cannot be opened prints "Image loading error: could not open file PATH";
+// anything else it refuses (not a PNG, damaged, grey or palette, bigger than IMAGE_MAX_SIDE)
+// yields none with no message of its own (libpng prints its error text for damaged files).
+uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height);
+
+// Releases a buffer from load_image (or any pixel buffer an Image owns). None is allowed.
+void free_image(uint32_t *pixels);
+
+// A new, uninitialised buffer of `count` pixels that free_image releases.
+uint32_t *alloc_image(unsigned long count);
+
+#endif
