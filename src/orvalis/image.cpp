@@ -1,0 +1,121 @@
+// PNG reader: decodes a whole picture with libpng into 0xAARRGGBB pixels.
+#include "orvalis/image.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <new>
+
+#include <png.h>
+
+Image::~Image()
+{
+    free_image(pixels);
+}
+
+uint32_t *alloc_image(unsigned long count)
+{
+    return new (std::nothrow) uint32_t[count];
+}
+
+void free_image(uint32_t *pixels)
+{
+    delete[] pixels;
+}
+
+namespace {
+
+// Converts the decoded rows (blue, green, red[, alpha] bytes) into one pixel buffer. None for a
+// colour type the engine does not draw.
+uint32_t *convert_rows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height)
+{
+    const int color_type = png_get_color_type(png, info);
+    const int channel_bits = png_get_bit_depth(png, info);
+    unsigned long channels;
+    if (color_type == PNG_COLOR_TYPE_RGB)
+        channels = 3;
+    else if (color_type == PNG_COLOR_TYPE_RGB_ALPHA)
+        channels = 4;
+    else
+        return nullptr;  // grey, grey with alpha, palette
+    // The strip-16 transform leaves only 8-bit RGB and RGBA; anything else is a row layout
+    // the conversion below would misread.
+    if (channel_bits != 8 || png_get_rowbytes(png, info) < width * channels)
+        return nullptr;
+
+    png_bytepp rows = png_get_rows(png, info);
+    if (!rows)
+        return nullptr;
+    uint32_t *pixels = alloc_image((unsigned long)width * height);
+    if (!pixels)
+        return nullptr;
+
+    uint32_t *out = pixels;
+    for (png_uint_32 y = 0; y < height; ++y) {
+        const png_byte *in = rows[y];
+        if (channels == 3) {
+            for (png_uint_32 x = 0; x < width; ++x, in += 3)
+                *out++ = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
+        } else {
+            for (png_uint_32 x = 0; x < width; ++x, in += 4)
+                *out++ = uint32_t(in[3]) << 24 | uint32_t(in[2]) << 16 |
+                         uint32_t(in[1]) << 8 | in[0];
+        }
+    }
+    return pixels;
+}
+
+// Everything after the signature. libpng reports errors by longjmp back here, so nothing with
+// a destructor lives in this frame and the only allocations made after setjmp are libpng's own.
+uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return nullptr;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return nullptr;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return nullptr;
+    }
+
+    // Checked when the header is read, before any row memory is taken.
+    png_set_user_limits(png, IMAGE_MAX_SIDE, IMAGE_MAX_SIDE);
+    png_init_io(png, file);
+    png_set_sig_bytes(png, 8);
+    // 16-bit pictures are cut to their high bytes, so every accepted file yields 8-bit rows.
+    png_read_png(png, info, PNG_TRANSFORM_BGR | PNG_TRANSFORM_STRIP_16, nullptr);
+
+    png_uint_32 w = 0, h = 0;
+    int channel_bits, color_type, interlace_type, compression_type, filter_type;
+    png_get_IHDR(png, info, &w, &h, &channel_bits, &color_type, &interlace_type,
+                 &compression_type, &filter_type);
+    *width = w;
+    *height = h;
+
+    uint32_t *pixels = convert_rows(png, info, w, h);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return pixels;
+}
+
+}  // namespace
+
+uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height)
+{
+    FILE *file = std::fopen(path, "rb");
+    if (!file) {
+        std::fprintf(stderr, "Image loading error: could not open file %s\n", path);
+        return nullptr;
+    }
+
+    png_byte signature[8];
+    uint32_t *pixels = nullptr;
+    if (std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
+        png_sig_cmp(signature, 0, sizeof signature) == 0)
+        pixels = decode_png(file, width, height);
+
+    std::fclose(file);
+    return pixels;
+}

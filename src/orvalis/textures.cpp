@@ -1,0 +1,215 @@
+// Textures (GL names per frame, upload, lock/unlock, placeholder stripes) and the texture
+// manager that shares textures by name.
+#include "orvalis/textures.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+#include <GL/gl.h>
+
+namespace {
+
+// Built on demand by sized textures; keeps the size it was last built for. Written only by
+// placeholder_image().
+Image &placeholder()
+{
+    static Image image;
+    return image;
+}
+unsigned long placeholder_build_count = 0;
+
+constexpr unsigned int BUCKETS = 101;
+using Bucket = std::vector<std::pair<std::string, Texture *>>;
+
+// The texture manager's table. Entries are appended and never removed; the textures are not
+// owned. Written only by add_texture().
+Bucket *buckets()
+{
+    static Bucket table[BUCKETS];
+    return table;
+}
+
+// Counter behind the names of textures entered without one. Only this process hands them out,
+// so a counter is as unique as a temporary file name and needs no file system.
+unsigned long unnamed_textures = 0;
+
+}  // namespace
+
+const Image &placeholder_image(unsigned int width, unsigned int height)
+{
+    Image &image = placeholder();
+    if (image.pixels && image.width == width && image.height == height)
+        return image;
+
+    free_image(image.pixels);
+    image.pixels = alloc_image((unsigned long)width * height);
+    if (!image.pixels) {
+        image.width = image.height = image.pitch = 0;
+        return image;
+    }
+    image.width = width;
+    image.height = height;
+    image.pitch = width * 4;
+    ++placeholder_build_count;
+
+    // Eight horizontal bands, black first; below 8 rows every row is its own band.
+    unsigned int band = height / 8;
+    if (band == 0)
+        band = 1;
+    for (unsigned int r = 0; r < height; ++r) {
+        const uint32_t value = (r / band) % 2 ? 0x00FF0000u : 0u;
+        uint32_t *row = image.pixels + (unsigned long)r * width;
+        for (unsigned int x = 0; x < width; ++x)
+            row[x] = value;
+    }
+    return image;
+}
+
+unsigned long placeholder_builds()
+{
+    return placeholder_build_count;
+}
+
+Texture::Texture(int width, int height)
+{
+    // -1 (or any negative size) means "not given".
+    if (width >= 0 && height >= 0)
+        add_frame(placeholder_image(unsigned(width), unsigned(height)));
+}
+
+Texture::~Texture() = default;
+
+void Texture::add_frame()
+{
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    tex_id = name;
+    glBindTexture(GL_TEXTURE_2D, tex_id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    frame_tex_id.push_back(tex_id);
+}
+
+void Texture::add_frame(const Image &image)
+{
+    add_frame();
+    set_pixels(image);
+}
+
+void Texture::set_pixels(const Image &image)
+{
+    if (frame_tex_id.empty())
+        add_frame();
+    width = image.width;
+    height = image.height;
+    glBindTexture(GL_TEXTURE_2D, tex_id);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_BGRA,
+                 GL_UNSIGNED_BYTE, image.pixels);
+}
+
+void Texture::lock()
+{
+    free_image(pixels);
+    pixels = alloc_image((unsigned long)width * height);
+    if (!pixels)
+        return;
+    glBindTexture(GL_TEXTURE_2D, tex_id);
+    // The read-back writes GL's own idea of level 0's size; only read when that is the size
+    // the buffer was made for, so a texture without a frame cannot overrun it.
+    GLint gl_width = 0, gl_height = 0;
+    if (!frame_tex_id.empty()) {
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &gl_width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &gl_height);
+    }
+    if (!frame_tex_id.empty() && GLuint(gl_width) == width && GLuint(gl_height) == height) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        std::memset(pixels, 0, (unsigned long)width * height * 4);
+    }
+}
+
+void Texture::unlock()
+{
+    if (!pixels)
+        return;
+    glBindTexture(GL_TEXTURE_2D, tex_id);
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels);
+    free_image(pixels);
+    pixels = nullptr;
+}
+
+void Texture::set_active_frame(unsigned int frame)
+{
+    assert(frame < frame_tex_id.size());
+    if (frame >= frame_tex_id.size())
+        return;  // builds without asserts keep the current frame
+    active_frame = frame;
+    tex_id = frame_tex_id[frame];
+}
+
+unsigned int Texture::get_active_frame() const
+{
+    return active_frame;
+}
+
+unsigned int texture_name_hash(const std::string &name)
+{
+    uint32_t h = 0, a = 31415, b = 27183;
+    for (char c : name) {
+        const signed char ch = static_cast<signed char>(c);
+        h = (a * h + uint32_t(int32_t(ch))) % BUCKETS;
+        a = (a * b) % (BUCKETS - 1);
+    }
+    return h;
+}
+
+Texture *find_texture(const std::string &name)
+{
+    for (const auto &entry : buckets()[texture_name_hash(name)])
+        if (entry.first == name)
+            return entry.second;
+    return nullptr;
+}
+
+namespace {
+
+void enter_texture(std::string name, Texture *texture)
+{
+    const unsigned int bucket = texture_name_hash(name);
+    buckets()[bucket].emplace_back(std::move(name), texture);
+}
+
+}  // namespace
+
+void add_texture(Texture *texture, const char *name)
+{
+    if (name) {
+        enter_texture(name, texture);
+        return;
+    }
+    char made_up[48];
+    std::snprintf(made_up, sizeof made_up, "<texture %lu>", ++unnamed_textures);
+    enter_texture(made_up, texture);
+}
+
+Texture *get_texture(const std::string &path)
+{
+    if (Texture *known = find_texture(path))
+        return known;
+
+    Image picture;
+    picture.pixels = load_image(path.c_str(), &picture.width, &picture.height);
+    if (!picture.pixels)
+        return nullptr;
+
+    Texture *texture = new Texture();
+    texture->set_pixels(picture);
+    enter_texture(path, texture);
+    return texture;  // the picture's buffer goes with `picture`
+}
