@@ -23,9 +23,9 @@ int rt_size(int v);
 void create_render_targets();
 void delete_render_targets();
 
-// All four overlays leave the projection and modelview matrices as they found them (modelview
-// selected) and lighting, depth testing and face culling switched ON, whatever they were.
-// Call them while a frame is being drawn.
+// Every overlay drawn leaves the projection and modelview matrices as it found them (modelview
+// selected) and lighting, depth testing and face culling switched ON, whatever they were
+// before. Call them while a frame is being drawn.
 
 // A rectangle from corner1 to corner2. Textured: colour from the texture, alpha texture alpha x
 // color.a, texture (0, 0) at corner1. Without a texture: filled with `color`. With `blend`,
