@@ -1,0 +1,106 @@
+// ASE files: reading the whole text into memory, and counting what it holds.
+#include "orvalis/ase/ase.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Reads the whole of fd into one zero-terminated block; false (errno set) when that fails.
+bool read_all(int fd, char **data, std::size_t *size)
+{
+    struct stat st;
+    if(fstat(fd, &st) != 0) return false;
+    std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    char *block = static_cast<char *>(std::malloc(capacity + 1));
+    if(!block) return false;
+    std::size_t used = 0;
+    for(;;) {
+        if(used == capacity) {
+            // The file grew, or it is a stream without a size: read on in bigger steps.
+            std::size_t grown = capacity ? capacity * 2 : 65536;
+            char *bigger = static_cast<char *>(std::realloc(block, grown + 1));
+            if(!bigger) {
+                std::free(block);
+                return false;
+            }
+            block = bigger;
+            capacity = grown;
+        }
+        ssize_t got = read(fd, block + used, capacity - used);
+        if(got < 0) {
+            std::free(block);
+            return false;
+        }
+        if(got == 0) break;
+        used += static_cast<std::size_t>(got);
+    }
+    block[used] = '\0';
+    *data = block;
+    *size = used;
+    return true;
+}
+
+}  // namespace
+
+AseFile *ase_open(const char *path)
+{
+    int fd = open(path, O_RDONLY);
+    if(fd < 0) {
+        char text[1024];
+        std::snprintf(text, sizeof text, "(keldASE) error opening file %s", path);
+        std::perror(text);
+        return nullptr;
+    }
+    char *data = nullptr;
+    std::size_t size = 0;
+    if(!read_all(fd, &data, &size)) {
+        std::perror("(keldASE) could not mmap the file");
+        close(fd);
+        return nullptr;
+    }
+    close(fd);
+    if(!std::strstr(data, "ASCIIEXPORT")) {
+        std::free(data);
+        std::fprintf(stderr, "(keldASE) %s is not an ASE file\n", path);
+        return nullptr;
+    }
+    AseFile *file = new AseFile;
+    file->data = data;
+    file->fd = -1;  // the text is a block of our own, not a mapping of the file
+    file->size = std::strlen(data);  // the text ends at its first zero byte
+    file->path = path;
+    return file;
+}
+
+void ase_close(AseFile *file)
+{
+    if(!file) return;
+    // ase_open reads the text into a block of its own and closes the file at once, so every
+    // handle it makes has fd -1; a descriptor left in a handle made elsewhere is closed here.
+    if(file->fd < 0) std::free(file->data);
+    else close(file->fd);
+    delete file;
+}
+
+int ase_get_material_count(AseFile *file)
+{
+    if(!file || !file->data) return -1;
+    int32_t count = -1;
+    const char *value = ase_find_value(file->data, "*MATERIAL_COUNT");
+    if(!value || !ase_read_int(value, &count)) return -1;
+    return count;
+}
+
+int ase_get_object_count(AseFile *file)
+{
+    if(!file || !file->data) return 0;
+    int count = 0;
+    for(const char *p = std::strstr(file->data, "*GEOMOBJECT"); p; p = std::strstr(p + 1, "*GEOMOBJECT"))
+        ++count;
+    return count;
+}

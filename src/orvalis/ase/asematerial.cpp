@@ -1,0 +1,192 @@
+// ASE materials: the *MATERIAL blocks of the *MATERIAL_LIST read into AseMaterial records.
+#include "orvalis/ase/ase.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const std::size_t MATERIAL_KEY_LEN = 9;  // strlen("*MATERIAL")
+
+// One line: the file, the material and what is wrong with it.
+void report(const AseFile *file, int id, const char *format, ...) __attribute__((format(printf, 3, 4)));
+void report(const AseFile *file, int id, const char *format, ...)
+{
+    char what[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(what, sizeof what, format, args);
+    va_end(args);
+    std::fprintf(stderr, "(keldASE) %s: material %d: %s\n", file->path.c_str(), id, what);
+}
+
+// The block of the material whose key is at m: up to the next *MATERIAL key, else the first
+// *GEOMOBJECT after it, else the end of the text.
+const char *material_end(const AseFile *file, const char *m)
+{
+    const char *next = ase_find_key(m + 1, "*MATERIAL");
+    if(next) return next;
+    const char *object = std::strstr(m + 1, "*GEOMOBJECT");
+    return object ? object : file->data + file->size;
+}
+
+// The map whose key is at `map` (inside [map, end)); none when it is not a bitmap or lacks a
+// value, with a message.
+AseMap *read_map(const AseFile *file, int id, const char *map, const char *end)
+{
+    std::unique_ptr<AseMap> result(new AseMap);
+    std::string map_class;
+    const char *name = ase_find_value(map, "*MAP_NAME", end);
+    const char *cls = ase_find_value(map, "*MAP_CLASS", end);
+    if(!name || !ase_read_string(name, &result->name)) {
+        report(file, id, "map without a *MAP_NAME string");
+        return nullptr;
+    }
+    if(!cls || !ase_read_string(cls, &map_class)) {
+        report(file, id, "map \"%s\" without a *MAP_CLASS string", result->name.c_str());
+        return nullptr;
+    }
+    if(map_class != "Bitmap") {
+        std::fprintf(stderr, "(keldASE) warning, texture %s is of unsupported class\n", result->name.c_str());
+        return nullptr;
+    }
+    std::string bitmap;
+    const char *bitmap_value = ase_find_value(map, "*BITMAP", end);
+    if(!bitmap_value || !ase_read_string(bitmap_value, &bitmap)) {
+        report(file, id, "map \"%s\" without a *BITMAP string", result->name.c_str());
+        return nullptr;
+    }
+    std::size_t slash = bitmap.rfind('\\');
+    result->file = slash == std::string::npos ? bitmap : bitmap.substr(slash + 1);
+    result->flags = 0;
+    return result.release();
+}
+
+bool read_color_of(const AseFile *file, int id, const char *m, const char *end, const char *key, float out[3])
+{
+    const char *value = ase_find_value(m, key, end);
+    if(!value) {
+        report(file, id, "no %s", key);
+        return false;
+    }
+    if(!ase_read_color(value, out)) {
+        report(file, id, "text ends inside %s", key);
+        return false;
+    }
+    return true;
+}
+
+bool read_float_of(const AseFile *file, int id, const char *m, const char *end, const char *key, float *out)
+{
+    const char *value = ase_find_value(m, key, end);
+    if(!value) {
+        report(file, id, "no %s", key);
+        return false;
+    }
+    if(!ase_read_float(value, out)) {
+        report(file, id, "text ends inside %s", key);
+        return false;
+    }
+    return true;
+}
+
+// The material whose *MATERIAL key is at m, its block being [m, end). Every key is looked for
+// inside the block, so a key it lacks is reported instead of being taken from the next material.
+AseMaterial *read_material(const AseFile *file, const char *m, const char *end, int32_t id)
+{
+    std::unique_ptr<AseMaterial> material(new AseMaterial);
+    material->id = id;
+    const char *name = ase_find_value(m, "*MATERIAL_NAME", end);
+    if(!name || !ase_read_string(name, &material->name)) {
+        report(file, id, "no *MATERIAL_NAME string");
+        return nullptr;
+    }
+    float shine, transparency;
+    if(!read_color_of(file, id, m, end, "*MATERIAL_AMBIENT", material->ambient) ||
+       !read_color_of(file, id, m, end, "*MATERIAL_DIFFUSE", material->diffuse) ||
+       !read_color_of(file, id, m, end, "*MATERIAL_SPECULAR", material->specular) ||
+       !read_float_of(file, id, m, end, "*MATERIAL_SHINE", &shine) ||
+       !read_float_of(file, id, m, end, "*MATERIAL_SHINESTRENGTH", &material->shine_strength) ||
+       !read_float_of(file, id, m, end, "*MATERIAL_TRANSPARENCY", &transparency) ||
+       !read_float_of(file, id, m, end, "*MATERIAL_SELFILLUM", &material->self_illum))
+        return nullptr;
+    material->shininess = shine * 100.0f;
+    material->alpha = 1.0f - transparency;
+
+    const char *diffuse_map = ase_find_key(m, "*MAP_DIFFUSE", end);
+    if(diffuse_map) material->maps[0].reset(read_map(file, id, diffuse_map, end));
+    const char *reflect_map = ase_find_key(m, "*MAP_REFLECT", end);
+    if(reflect_map) material->maps[1].reset(read_map(file, id, reflect_map, end));
+    return material.release();
+}
+
+// The id written after the *MATERIAL key at m; false when the text ends inside it.
+bool material_id(const char *m, int32_t *id)
+{
+    return ase_read_int(m + MATERIAL_KEY_LEN, id);
+}
+
+}  // namespace
+
+AseMaterial *ase_get_material(AseFile *file, const char *name, int id)
+{
+    if(!file || !file->data) return nullptr;
+    const char *list = std::strstr(file->data, "*MATERIAL_LIST");
+    if(!list) return nullptr;
+    for(const char *m = ase_find_key(list, "*MATERIAL"); m; m = ase_find_key(m + 1, "*MATERIAL")) {
+        const char *end = material_end(file, m);
+        int32_t m_id;
+        if(!material_id(m, &m_id)) return nullptr;  // the text ends right there
+        bool match;
+        if(name) {
+            std::string m_name;
+            const char *value = ase_find_value(m, "*MATERIAL_NAME", end);
+            match = value && ase_read_string(value, &m_name) && m_name == name;
+        } else {
+            match = m_id == id;
+        }
+        if(match) return read_material(file, m, end, m_id);
+    }
+    return nullptr;
+}
+
+std::vector<std::unique_ptr<AseMaterial>> ase_get_materials(AseFile *file)
+{
+    std::vector<std::unique_ptr<AseMaterial>> materials;
+    if(!file || !file->data) return materials;
+    const char *list = std::strstr(file->data, "*MATERIAL_LIST");
+    if(!list) return materials;
+    int count = ase_get_material_count(file);
+    if(count < 0) {
+        std::fprintf(stderr, "(keldASE) %s: *MATERIAL_LIST without a usable *MATERIAL_COUNT\n", file->path.c_str());
+        return materials;
+    }
+    // Every material needs its own "*MATERIAL " key in the text.
+    if(static_cast<std::size_t>(count) > file->size / (MATERIAL_KEY_LEN + 1)) {
+        std::fprintf(stderr, "(keldASE) %s: *MATERIAL_COUNT %d is more than the text holds\n", file->path.c_str(), count);
+        return materials;
+    }
+    materials.resize(static_cast<std::size_t>(count));
+    // One walk fills every element with the first material of its id, as ase_get_material would.
+    std::vector<bool> seen(static_cast<std::size_t>(count), false);
+    for(const char *m = ase_find_key(list, "*MATERIAL"); m; m = ase_find_key(m + 1, "*MATERIAL")) {
+        int32_t id;
+        if(!material_id(m, &id)) break;
+        if(id < 0 || id >= count || seen[static_cast<std::size_t>(id)]) continue;
+        seen[static_cast<std::size_t>(id)] = true;
+        materials[static_cast<std::size_t>(id)].reset(read_material(file, m, material_end(file, m), id));
+    }
+    for(int i = 0; i < count; ++i)
+        if(!seen[static_cast<std::size_t>(i)]) {
+            std::fprintf(stderr, "(keldASE) %s: *MATERIAL_COUNT is %d but there is no material %d\n",
+                         file->path.c_str(), count, i);
+            break;
+        }
+    return materials;
+}
+
+void ase_free_material(AseMaterial *material)
+{
+    delete material;
+}

@@ -1,0 +1,120 @@
+// ASE text operations: bounded keyword searches and the number and string readers on top of them.
+#include "orvalis/ase/ase.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// First occurrence of key in [from, end), or to the zero byte without an end.
+const char *find_text(const char *from, const char *key, std::size_t key_len, const char *end)
+{
+    if(!end) return std::strstr(from, key);
+    if(end <= from || static_cast<std::size_t>(end - from) < key_len) return nullptr;
+    const void *hit = memmem(from, static_cast<std::size_t>(end - from), key, key_len);
+    return static_cast<const char *>(hit);
+}
+
+const char *skip_space(const char *p)
+{
+    while(is_space(*p)) ++p;
+    return p;
+}
+
+}  // namespace
+
+const char *ase_find_key(const char *text, const char *key, const char *end)
+{
+    if(!text || !key) return nullptr;
+    std::size_t key_len = std::strlen(key);
+    if(key_len == 0) return nullptr;
+    const char *p = text;
+    for(;;) {
+        const char *hit = find_text(p, key, key_len, end);
+        if(!hit) return nullptr;
+        // A match ends at or before `end`, so the byte after it is still inside the text (at worst
+        // its terminating zero).
+        if(is_space(hit[key_len])) return hit;
+        p = hit + 1;
+    }
+}
+
+const char *ase_find_value(const char *text, const char *key, const char *end)
+{
+    const char *hit = ase_find_key(text, key, end);
+    if(!hit) return nullptr;
+    return skip_space(hit + std::strlen(key));
+}
+
+bool ase_read_string(const char *text, std::string *out)
+{
+    if(!text) return false;
+    const char *p = text;
+    // The opening quote must be on the same line: otherwise a value without quotes would take
+    // the next quoted text of the file.
+    while(*p && *p != '"' && *p != '\n') ++p;
+    if(*p != '"') return false;
+    const char *start = ++p;
+    while(*p && *p != '"' && *p != '\n') ++p;
+    if(*p != '"') return false;
+    out->assign(start, static_cast<std::size_t>(p - start));
+    return true;
+}
+
+bool ase_read_int(const char *text, int32_t *out, const char **next)
+{
+    if(!text) return false;
+    const char *p = skip_space(text);
+    if(!*p) return false;
+    char *stop = nullptr;
+    errno = 0;
+    long value = std::strtol(p, &stop, 10);
+    if(stop == p) value = 0;  // no digits: atoi's 0
+    else if(!*stop) return false;
+    if(value > INT32_MAX) value = INT32_MAX;
+    if(value < INT32_MIN) value = INT32_MIN;
+    *out = static_cast<int32_t>(value);
+    if(next) *next = stop;
+    return true;
+}
+
+bool ase_read_float(const char *text, float *out, const char **next)
+{
+    if(!text) return false;
+    const char *p = skip_space(text);
+    if(!*p) return false;
+    char *stop = nullptr;
+    double value = std::strtod(p, &stop);
+    if(stop == p) value = 0.0;
+    else if(!*stop) return false;
+    *out = static_cast<float>(value);
+    if(next) *next = stop;
+    return true;
+}
+
+bool ase_read_color(const char *text, float out[3])
+{
+    const char *p = text;
+    float c[3];
+    for(int i = 0; i < 3; ++i)
+        if(!ase_read_float(p, &c[i], &p)) return false;
+    out[0] = c[0];
+    out[1] = c[1];
+    out[2] = c[2];
+    return true;
+}
+
+bool ase_read_vector(const char *text, Vector3 *out)
+{
+    float c[3];
+    if(!ase_read_color(text, c)) return false;
+    *out = Vector3(c[0], c[2], c[1]);
+    return true;
+}
