@@ -1,0 +1,221 @@
+// Parts, the part registry, the running set and the per-frame scheduler.
+#include "dsys/part.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include <GL/gl.h>
+
+#include "dsys/rendertarget.h"
+#include "dsys/script.h"
+#include "orvalis/renderstate.h"
+
+namespace dsys {
+
+// ---- Part ----
+
+Part::Part(const char *n) {
+    set_name(n);
+    timer.start();
+}
+
+Part::~Part() {}
+
+void Part::set_name(const char *n) {
+    if (!n) {
+        name.reset();
+        return;
+    }
+    size_t len = std::strlen(n);
+    name.reset(new char[len + 1]);
+    std::memcpy(name.get(), n, len + 1);
+}
+
+const char *Part::get_name() const { return name.get(); }
+
+bool Part::operator<(const Part &other) const {
+    const char *a = get_name();
+    const char *b = other.get_name();
+    if (!a || !b) return !a && b;
+    return std::strcmp(a, b) < 0;
+}
+
+void Part::set_clear(bool c) { clear_flag = c; }
+void Part::start() { timer.start(); }
+void Part::stop() {}
+void Part::set_render_target(int target) { render_target = target; }
+
+void Part::update() {
+    pre_draw();
+    draw();
+    post_draw();
+}
+
+// A target number outside 0-3 other than the frame buffer has no texture; such a part draws
+// into the frame buffer as it is.
+static Texture *target_texture(int target) {
+    if (target < 0 || target >= RT_COUNT) return nullptr;
+    return rt_tex[target];
+}
+
+void Part::pre_draw() {
+    if (render_target != RT_FRAMEBUFFER) ::set_render_target(target_texture(render_target));
+    if (clear_flag) {
+        clear(Color(0, 0, 0, 1));
+        clear_zbuffer_stencil(1.0f, 0);
+    }
+    time = timer.get_msec();
+}
+
+void Part::post_draw() {
+    if (render_target != RT_FRAMEBUFFER) ::set_render_target(nullptr);
+    for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+    set_ambient_light(Color(0));
+}
+
+// ---- demo-system state (written only by the functions below, on the main thread) ----
+
+namespace {
+
+struct PartNameLess {
+    bool operator()(const Part *a, const Part *b) const { return *a < *b; }
+};
+using PartSet = std::set<Part *, PartNameLess>;
+
+PartSet registry;       // every added part, running or not
+PartSet running;        // parts started and not yet ended
+std::string script_name = "data/demoscript";
+ScriptStream *script = nullptr;
+Timer demo_clock;
+bool demo_is_running = false;
+
+Part *find(PartSet &set, const char *name) {
+    if (!name) return nullptr;
+    _KeyPart key(name);
+    auto it = set.find(&key);
+    return it == set.end() ? nullptr : *it;
+}
+
+}  // namespace
+
+bool init() {
+    create_render_targets();
+    script_name = "data/demoscript";
+    return true;
+}
+
+void clean_up() { delete_render_targets(); }
+
+void add_part(Part *part) {
+    if (part) registry.insert(part);
+}
+
+void remove_all_parts() {
+    registry.clear();
+    running.clear();
+}
+
+bool start_part(const char *name) {
+    Part *p = find(registry, name);
+    if (!p) return false;
+    running.insert(p);
+    p->start();
+    return true;
+}
+
+bool end_part(const char *name) {
+    Part *p = find(running, name);
+    if (!p) return false;
+    p->stop();
+    running.erase(p);
+    return true;
+}
+
+bool rename_part(const char *name, const char *new_name) {
+    if (!new_name) return false;
+    Part *p = find(registry, name);
+    if (!p) return false;
+    // The sets are ordered by name: the part must leave them before its name changes.
+    registry.erase(p);
+    auto it = running.find(p);
+    bool was_running = it != running.end() && *it == p;
+    if (was_running) running.erase(it);
+    p->set_name(new_name);
+    bool entered = registry.insert(p).second;
+    if (was_running) running.insert(p);
+    return entered;
+}
+
+bool set_rtarget(const char *name, const char *target) {
+    if (!target) return false;
+    int number;
+    if (std::strcmp(target, "fb") == 0) {
+        number = RT_FRAMEBUFFER;
+    } else {
+        if (target[0] != 't' || target[1] < '0' || target[1] > '9') return false;
+        long n = std::strtol(target + 1, nullptr, 10);
+        if (n < 0 || n > 3) return false;
+        number = static_cast<int>(n);
+    }
+    Part *p = find(registry, name);
+    if (!p) return false;
+    p->set_render_target(number);
+    return true;
+}
+
+bool set_clear(const char *name, const char *value) {
+    if (!value) return false;
+    bool on;
+    if (std::strcmp(value, "true") == 0) on = true;
+    else if (std::strcmp(value, "false") == 0) on = false;
+    else return false;
+    Part *p = find(registry, name);
+    if (!p) return false;
+    p->set_clear(on);
+    return true;
+}
+
+bool start_demo() {
+    ScriptStream *s = open_script(script_name.c_str());
+    if (!s) return false;
+    close_script(script);  // a demo started twice reads its script from the top again
+    script = s;
+    demo_is_running = true;
+    demo_clock.start();
+    return true;
+}
+
+void end_demo() {
+    close_script(script);
+    script = nullptr;
+    demo_is_running = false;
+}
+
+bool demo_running() { return demo_is_running; }
+
+int run_due_commands() {
+    if (!demo_is_running) return 1;
+    for (;;) {
+        int r = run_next_command(script, demo_clock.get_msec());
+        if (r == 1) return 0;
+        if (r == -1) {
+            end_demo();
+            return -1;
+        }
+    }
+}
+
+int update_graphics() {
+    if (!demo_is_running) return 1;
+    if (run_due_commands() == -1) return -1;
+
+    clear(Color(0, 0, 0, 1));
+    clear_zbuffer_stencil(1.0f, 0);
+    for (Part *p : running) p->update();
+    flip();
+    return 0;
+}
+
+}  // namespace dsys

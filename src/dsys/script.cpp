@@ -1,0 +1,184 @@
+// Demo script reader and command interpreter.
+#include "dsys/script.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "dsys/part.h"
+
+namespace dsys {
+
+namespace {
+
+const char *const command_table[] = {"start_part", "end_part", "end.",
+                                     "rename_part", "set_rtarget", "set_clear"};
+const int command_count = sizeof(command_table) / sizeof(command_table[0]);
+
+// Blanks are all white space except the line break, which ends a line.
+bool is_blank(char c) { return c != '\n' && std::isspace(static_cast<unsigned char>(c)); }
+bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool is_line_end(char c) { return c == '\0' || c == '\n'; }
+
+const char *skip_blanks(const char *p) {
+    while (is_blank(*p)) ++p;
+    return p;
+}
+
+// The argument split at spaces and tabs.
+std::vector<std::string> split_words(const std::string &s) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > start) words.push_back(s.substr(start, i - start));
+    }
+    return words;
+}
+
+void echo(const char *op, const std::string &a) {
+    std::fprintf(stderr, "%s(%s)", op, a.c_str());
+}
+
+void echo(const char *op, const std::string &a, const std::string &b) {
+    std::fprintf(stderr, "%s(%s, %s)", op, a.c_str(), b.c_str());
+}
+
+}  // namespace
+
+ScriptStream *open_script(const char *path) {
+    if (!path) return nullptr;
+    FILE *f = std::fopen(path, "r");
+    if (!f) return nullptr;
+    ScriptStream *s = new ScriptStream;
+    s->file_name = path;
+    s->file = f;
+    return s;
+}
+
+void close_script(ScriptStream *stream) {
+    if (!stream) return;
+    if (stream->file) std::fclose(stream->file);
+    delete stream;
+}
+
+int read_command(ScriptStream *stream, ScriptCommand *command, unsigned long now) {
+    char *line = stream->line;
+    for (;;) {
+        if (line[0] == '\0') {
+            if (!std::fgets(line, SCRIPT_LINE_SIZE, stream->file)) {
+                line[0] = '\0';
+                return -1;
+            }
+            ++stream->line_count;
+            // A piece that starts with a NUL byte would look like "no line pending" next time.
+            if (line[0] == '\0') continue;
+        }
+
+        const char *p = skip_blanks(line);
+        if (*p == '#' || *p == '\n') {
+            line[0] = '\0';
+            continue;
+        }
+
+        // Decimal conversion taken as unsigned 32 bits: "-5" becomes a time that never comes.
+        uint32_t t = static_cast<uint32_t>(std::strtol(p, nullptr, 10));
+        command->time = t;
+        if (t > static_cast<uint32_t>(now)) return 1;
+
+        while (is_digit(*p) || is_blank(*p)) ++p;
+        if (is_line_end(*p)) {
+            std::fprintf(stderr, "Skipping invalid line %ld: %s\n", stream->line_count, line);
+            line[0] = '\0';
+            continue;
+        }
+
+        const char *word = p;
+        while (!is_line_end(*p) && !is_blank(*p)) ++p;
+        std::string w(word, p - word);
+        int type = -1;
+        for (int i = 0; i < command_count; ++i) {
+            if (w == command_table[i]) {
+                type = i;
+                break;
+            }
+        }
+        if (type < 0) {
+            std::fprintf(stderr, "Skipping invalid line %ld: Unrecognized command %s\n",
+                         stream->line_count, w.c_str());
+            line[0] = '\0';
+            continue;
+        }
+
+        command->type = type;
+        p = skip_blanks(p);
+        if (is_line_end(*p)) {
+            command->argument.reset();
+        } else {
+            std::string arg(p);
+            if (!arg.empty() && arg.back() == '\n') arg.pop_back();
+            command->argument.reset(new std::string(std::move(arg)));
+        }
+        line[0] = '\0';
+        return 0;
+    }
+}
+
+int run_next_command(ScriptStream *stream, unsigned long now) {
+    ScriptCommand cmd;
+    int r = read_command(stream, &cmd, now);
+    if (r != 0) return r;
+
+    const std::string none;
+    const std::string &arg = cmd.argument ? *cmd.argument : none;
+    bool ok = false;
+    switch (cmd.type) {
+    case CMD_START_PART:
+        echo("start_part", arg);
+        // Without an argument there is no name to look up: reported like an unknown name.
+        ok = cmd.argument && start_part(arg.c_str());
+        break;
+    case CMD_END_PART:
+        echo("end_part", arg);
+        ok = cmd.argument && end_part(arg.c_str());
+        break;
+    case CMD_END:
+        std::fputs("end.\n", stderr);
+        return -1;
+    case CMD_RENAME_PART: {
+        std::vector<std::string> w = split_words(arg);
+        if (w.size() < 2) return 1;
+        echo("rename_part", w[0], w[1]);
+        ok = rename_part(w[0].c_str(), w[1].c_str());
+        break;
+    }
+    case CMD_SET_RTARGET: {
+        std::vector<std::string> w = split_words(arg);
+        if (w.size() < 2) return 1;
+        const std::string &target = w[1];
+        bool well_formed = target == "fb" || (target.size() >= 2 && target[0] == 't' && is_digit(target[1]));
+        if (!well_formed) return 1;
+        echo("set_rtarget", w[0], target);
+        ok = set_rtarget(w[0].c_str(), target.c_str());
+        break;
+    }
+    case CMD_SET_CLEAR: {
+        std::vector<std::string> w = split_words(arg);
+        if (w.size() < 2) return 1;
+        if (w[1] != "true" && w[1] != "false") return 1;
+        echo("set_clear", w[0], w[1]);
+        ok = set_clear(w[0].c_str(), w[1].c_str());
+        break;
+    }
+    default:
+        return 1;
+    }
+    std::fputs(ok ? "\n" : " ERROR\n", stderr);
+    return 0;
+}
+
+}  // namespace dsys
