@@ -1,0 +1,196 @@
+// The key = value reader of "orvalis.conf" and LoadGraphicsContextConfig over it.
+#include "orvalis/config.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <new>
+
+#include "orvalis/log.h"
+
+namespace {
+
+// The reader's process-wide state, written only by cfg_load, cfg_next_entry and cfg_free:
+// the compacted text (no blanks, no comments, no empty lines), the cursor into it, and the one
+// entry handed out.
+std::string cfg_text;
+std::size_t cfg_cursor = 0;
+ConfigEntry cfg_entry;
+
+bool is_digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Value of the decimal digits at the start of s; saturates instead of overflowing.
+int leading_number(const char *s)
+{
+    long long n = 0;
+    for (; is_digit(*s); ++s) {
+        n = n * 10 + (*s - '0');
+        if (n > INT_MAX)
+            n = INT_MAX;
+    }
+    return static_cast<int>(n);
+}
+
+// Appends the compacted form of one physical line (its line break already removed) to the text.
+void compact_line(const std::string &line, bool had_break)
+{
+    if (line.empty() && had_break)
+        return; // an empty line contributes nothing
+    std::size_t i = 0;
+    for (; i < line.size() && line[i] != ';'; ++i) {
+        if (line[i] != ' ' && line[i] != '\t')
+            cfg_text += line[i];
+    }
+    if (i < line.size()) {
+        // A comment in the first column drops the whole line; after content it ends the line.
+        if (i > 0)
+            cfg_text += '\n';
+        return;
+    }
+    if (had_break)
+        cfg_text += '\n';
+}
+
+} // namespace
+
+int cfg_load(const char *path)
+{
+    if (!path)
+        return -1;
+    std::FILE *f = std::fopen(path, "r");
+    if (!f)
+        return -1;
+    int result = 0;
+    try {
+        std::string line;
+        cfg_text.clear();
+        // Whole physical lines, however long: a long line never runs on into the next one.
+        char piece[100];
+        while (std::fgets(piece, sizeof piece, f)) {
+            line += piece;
+            if (!line.empty() && line.back() == '\n') {
+                line.pop_back();
+                if (!line.empty() && line.back() == '\r')
+                    line.pop_back();
+                compact_line(line, true);
+                line.clear();
+            }
+        }
+        if (!line.empty())
+            compact_line(line, false); // a last line without a line break
+        if (std::ferror(f)) // e.g. a directory
+            result = -1;
+    } catch (const std::bad_alloc &) {
+        result = -1;
+    }
+    std::fclose(f);
+    cfg_entry = ConfigEntry();
+    cfg_cursor = 0;
+    if (result != 0)
+        cfg_text.clear();
+    return result;
+}
+
+const ConfigEntry *cfg_next_entry()
+{
+    if (cfg_cursor >= cfg_text.size())
+        return nullptr;
+    std::size_t end = cfg_text.find('\n', cfg_cursor);
+    if (end == std::string::npos)
+        end = cfg_text.size();
+    std::string line = cfg_text.substr(cfg_cursor, end - cfg_cursor);
+    cfg_cursor = end < cfg_text.size() ? end + 1 : end;
+
+    // An over-long line is taken like a line without '=': the entries end there.
+    if (line.size() > CFG_MAX_LINE)
+        return nullptr;
+    std::size_t sep = line.find('=');
+    if (sep == std::string::npos)
+        return nullptr;
+
+    cfg_entry.key = line.substr(0, sep);
+    cfg_entry.value = line.substr(sep + 1);
+    cfg_entry.flags = 0;
+    cfg_entry.numeric_value = 0;
+    if (!cfg_entry.value.empty() && is_digit(cfg_entry.value[0])) {
+        cfg_entry.flags |= CFG_NUMERIC;
+        cfg_entry.numeric_value = leading_number(cfg_entry.value.c_str());
+    }
+    return &cfg_entry;
+}
+
+void cfg_free()
+{
+    std::string().swap(cfg_text);
+    cfg_cursor = 0;
+    cfg_entry = ConfigEntry();
+}
+
+namespace {
+
+// A number, or "dontcare" which stores `dont_care_value` and sets `flag`. false for anything else.
+bool apply_bits(const ConfigEntry &e, int &field, int dont_care_value, std::uint16_t flag,
+                std::uint16_t &flags)
+{
+    if (e.flags & CFG_NUMERIC) {
+        field = e.numeric_value;
+        return true;
+    }
+    if (e.value == "dontcare") {
+        field = dont_care_value;
+        flags |= flag;
+        return true;
+    }
+    return false;
+}
+
+bool apply_entry(const ConfigEntry &e, GraphicsInitParameters &gip)
+{
+    if (e.key == "fullscreen") {
+        if (e.value == "true")
+            gip.fullscreen = true;
+        else if (e.value == "false")
+            gip.fullscreen = false;
+        else
+            return false;
+    } else if (e.key == "resolution") {
+        if (!(e.flags & CFG_NUMERIC))
+            return false;
+        std::size_t x = e.value.find('x');
+        if (x == std::string::npos || x + 1 >= e.value.size() || !is_digit(e.value[x + 1]))
+            return false;
+        gip.x = e.numeric_value;
+        gip.y = leading_number(e.value.c_str() + x + 1);
+    } else if (e.key == "bpp") {
+        return apply_bits(e, gip.bpp, 32, DONT_CARE_BPP, gip.dont_care_flags);
+    } else if (e.key == "zbuffer") {
+        return apply_bits(e, gip.depth_bits, 32, DONT_CARE_DEPTH, gip.dont_care_flags);
+    } else if (e.key == "stencil") {
+        return apply_bits(e, gip.stencil_bits, 8, DONT_CARE_STENCIL, gip.dont_care_flags);
+    }
+    return true;
+}
+
+} // namespace
+
+GraphicsInitParameters LoadGraphicsContextConfig(const char *path)
+{
+    const char *source = "LoadGraphicsContextConfig";
+    GraphicsInitParameters gip;
+    gip.dont_care_flags = 0;
+    if (cfg_load(path) != 0)
+        throw EngineException(source, "could not load config file");
+    std::string parse_error = std::string("error parsing config file ") + path;
+
+    while (const ConfigEntry *e = cfg_next_entry()) {
+        if (!apply_entry(*e, gip)) {
+            cfg_free();
+            throw EngineException(source, parse_error);
+        }
+    }
+    cfg_free();
+    return gip;
+}
