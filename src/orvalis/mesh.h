@@ -3,8 +3,6 @@
 #ifndef ORVALIS_MESH_H
 #define ORVALIS_MESH_H
 
-#include <vector>
-
 #include "math/orvmath.h"
 #include "orvalis/geometry.h"
 
@@ -36,11 +34,6 @@ private:
     TriangleArray tarr;
     IndexArray iarr;
     bool indices_valid;
-
-    // Scratch for calculate_normals, kept so that per-frame recalculation does not allocate:
-    // for vertex i, its triangle numbers are corner_tris[corner_start[i] .. corner_start[i + 1]).
-    std::vector<unsigned> corner_start;
-    std::vector<unsigned> corner_tris;
 };
 
 // Fills mesh with a size.x by size.y rectangle in z = 0 centred on the origin, facing -z, made of

@@ -1,0 +1,96 @@
+// Triangle mesh: cached indices, smooth normals and the plane generator.
+#include "orvalis/mesh.h"
+
+#include <cstdio>
+#include <vector>
+
+Mesh::Mesh() : varr(true), tarr(true), iarr(true), indices_valid(false) {}
+
+Mesh::Mesh(const Vertex *vertices, unsigned vertex_count, const Triangle *triangles,
+           unsigned triangle_count)
+    : Mesh() {
+    set_data(vertices, vertex_count, triangles, triangle_count);
+}
+
+void Mesh::set_data(const Vertex *vertices, unsigned vertex_count, const Triangle *triangles,
+                    unsigned triangle_count) {
+    get_mod_vertex_array().set_data(vertices, vertex_count);
+    get_mod_triangle_array().set_data(triangles, triangle_count);
+}
+
+TriangleArray &Mesh::get_mod_triangle_array() {
+    indices_valid = false;
+    return tarr;
+}
+
+const IndexArray &Mesh::get_index_array() {
+    if (!indices_valid) {
+        iarr = IndexArray(tarr);
+        indices_valid = true;
+    }
+    return iarr;
+}
+
+// Summing each face normal straight into its corners' vertex normals, triangle by triangle,
+// adds to every vertex the same terms in the same order as walking a per-vertex list of its
+// triangles would, without building the lists: the picture effect runs this every frame.
+void Mesh::calculate_normals() {
+    const unsigned vertex_count = varr.get_count();
+    const unsigned triangle_count = tarr.get_count();
+    Vertex *vertices = varr.get_mod_data();
+    Triangle *triangles = tarr.get_mod_data();
+
+    for (unsigned i = 0; i < vertex_count; ++i)
+        vertices[i].normal = Vector3(0.0f, 0.0f, 0.0f);
+
+    for (unsigned t = 0; t < triangle_count; ++t) {
+        Triangle &tri = triangles[t];
+        // A corner beyond the vertex array would be read and written out of bounds.
+        if (tri.v[0] >= vertex_count || tri.v[1] >= vertex_count || tri.v[2] >= vertex_count)
+            continue;
+        tri.calculate_normal(vertices, false);
+        for (int c = 0; c < 3; ++c)
+            vertices[tri.v[c]].normal += tri.normal;
+    }
+
+    for (unsigned i = 0; i < vertex_count; ++i)
+        vertices[i].normal.normalize();
+}
+
+void create_plane(Mesh &mesh, const Plane &plane, const Vector2 &size, int subdivisions) {
+    // 254 subdivisions make 256 x 256 vertices, the most 16-bit indices address.
+    if (subdivisions < 0 || subdivisions > 254) {
+        std::fprintf(stderr, "create_plane(): %d subdivisions do not fit 16-bit indices\n",
+                     subdivisions);
+        return;
+    }
+    const unsigned n = unsigned(subdivisions) + 2; // vertices per row and per column
+    const unsigned m = n - 1;                      // cells per row and per column
+
+    std::vector<Vertex> vertices;
+    vertices.reserve(n * n);
+    for (unsigned r = 0; r < n; ++r) {
+        for (unsigned k = 0; k < n; ++k) {
+            const float u = float(k) / float(m);
+            const float v = float(r) / float(m);
+            Vertex vert(Vector3((u - 0.5f) * size.x, (0.5f - v) * size.y, 0.0f), u, v,
+                        Color(1.0f, 1.0f, 1.0f, 1.0f));
+            vert.normal = Vector3(0.0f, 0.0f, -1.0f);
+            vertices.push_back(vert);
+        }
+    }
+
+    std::vector<Triangle> triangles;
+    triangles.reserve(2 * m * m);
+    for (unsigned g = 0; g < m * m; ++g) {
+        const unsigned tl = g + g / m;
+        const unsigned tr = tl + 1;
+        const unsigned bl = tl + n;
+        const unsigned br = tr + n;
+        triangles.push_back(Triangle(Index(tl), Index(tr), Index(br)));
+        triangles.push_back(Triangle(Index(tl), Index(br), Index(bl)));
+    }
+
+    mesh.set_data(vertices.data(), unsigned(vertices.size()), triangles.data(),
+                  unsigned(triangles.size()));
+}
