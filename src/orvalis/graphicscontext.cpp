@@ -9,6 +9,7 @@
 
 #include "orvalis/glext.h"
 #include "orvalis/log.h"
+#include "orvalis/renderstate.h"
 #include "orvalis/syscaps.h"
 
 GraphicsInitParameters graphics_context_parameters;
@@ -154,7 +155,7 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
 
     fetch_extension_entry_points(caps);
 
-    // DEFAULT RENDER STATE: the render-state layer's set_default_states() goes here, last.
+    set_default_states();
 }
 
 void DestroyGraphicsContext()

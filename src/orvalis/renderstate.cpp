@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include <SDL/SDL.h>
+#include <SDL.h>
 
 #include "orvalis/config.h"
 #include "orvalis/glext.h"
