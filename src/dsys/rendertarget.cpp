@@ -1,0 +1,144 @@
+// Render-target textures t0..t3 and the screen-space overlays built on one immediate-mode quad.
+#include "dsys/rendertarget.h"
+
+#include <cmath>
+
+#include "orvalis/config.h"
+#include "orvalis/renderstate.h"
+#include "orvalis/textures.h"
+
+namespace dsys {
+
+// Made by create_render_targets(), deleted by delete_render_targets(); nothing else writes them.
+Texture *rt_tex[RT_COUNT] = {nullptr, nullptr, nullptr, nullptr};
+
+int rt_size(int v)
+{
+    for (int i = 64; i < 2048; i *= 2)
+        if (2 * i > v)
+            return i;
+    return 2048;
+}
+
+void create_render_targets()
+{
+    delete_render_targets();
+    const GraphicsInitParameters &gip = get_graphics_init_parameters();
+    const int width = rt_size(gip.x);
+    const int height = rt_size(gip.y);
+    for (Texture *&target : rt_tex)
+        target = new Texture(width, height);
+}
+
+void delete_render_targets()
+{
+    for (Texture *&target : rt_tex) {
+        delete target;
+        target = nullptr;
+    }
+}
+
+void overlay(const Texture *texture, const Vector2 &corner1, const Vector2 &corner2,
+             const Color &color, bool blend)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, 1, 1, 0, 0, 1);
+
+    set_lighting(false);
+    set_zbuffering(false);
+    set_backface_culling(false);
+
+    if (blend) {
+        set_alpha_blending(true);
+        set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    if (texture) {
+        enable_texture_unit(0);
+        disable_texture_unit(1);
+        set_texture_unit_color(0, GL_REPLACE, GL_TEXTURE, GL_PRIMARY_COLOR_ARB, TEXARG_NONE);
+        set_texture_unit_alpha(0, GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR_ARB, TEXARG_NONE);
+        set_texture_coord_index(0, 0);
+        set_texture(0, texture);
+    }
+
+    glColor4f(color.r, color.g, color.b, color.a);
+    glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex3f(corner1.x, corner1.y, -0.5f);
+        glTexCoord2f(1, 0);
+        glVertex3f(corner2.x, corner1.y, -0.5f);
+        glTexCoord2f(1, 1);
+        glVertex3f(corner2.x, corner2.y, -0.5f);
+        glTexCoord2f(0, 1);
+        glVertex3f(corner1.x, corner2.y, -0.5f);
+    glEnd();
+
+    if (texture)
+        disable_texture_unit(0);
+    if (blend)
+        set_alpha_blending(false);
+    set_backface_culling(true);
+    set_zbuffering(true);
+    set_lighting(true);
+
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+void radial_blur(const Texture *texture, float amount, const Vector2 &center, bool additive)
+{
+    // Render targets hold the frame buffer bottom row first: this orientation shows them upright.
+    const Vector2 corner1(0.0f, 1.0f);
+    const Vector2 corner2(1.0f, 0.0f);
+
+    set_alpha_blending(true);
+    set_blend_func(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+
+    const float a = amount + 1.0f;
+    const int n = int(a * 20.0f);
+    if (n > 0) {
+        const float step = (a - 1.0f) / float(n);
+        float scale = 1.0f;
+        for (int i = 0; i < n; ++i) {
+            const Vector2 c1 = center + (corner1 - center) * scale;
+            const Vector2 c2 = center + (corner2 - center) * scale;
+            const float alpha = float(n - 1 - i) / float(n);
+            overlay(texture, c1, c2, Color(1.0f, 1.0f, 1.0f, alpha), false);
+            scale += step;
+        }
+    }
+
+    set_alpha_blending(false);
+}
+
+void negative(const Vector2 &corner1, const Vector2 &corner2)
+{
+    set_alpha_blending(true);
+    set_blend_func(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
+    overlay(nullptr, corner1, corner2, Color(1.0f, 1.0f, 1.0f, 1.0f), false);
+    set_alpha_blending(false);
+}
+
+void flash(unsigned long time, unsigned long when, unsigned long duration)
+{
+    const unsigned long half = duration / 2;
+    if (time <= when - half || time >= when + half)
+        return;
+
+    const float d = duration / 1000.0f;
+    const float s = (when - half) / 1000.0f;
+    const float t = time / 1000.0f;
+    float v = 5.0f * std::sin(PI * (t - s) / d);
+    if (v > 1.0f)
+        v = 1.0f;
+    overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1.0f, 1.0f, 1.0f, v), true);
+}
+
+}  // namespace dsys
