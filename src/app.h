@@ -1,0 +1,40 @@
+// The show's application: start-up, event handling, one frame, shut-down and the main loop over
+// them. The capture tool runs the same steps with its own loop.
+#ifndef BRAKMOOR_APP_H
+#define BRAKMOOR_APP_H
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace dsys {
+class Part;
+}
+
+// Loads "orvalis.conf" from the working directory, creates the graphics context, shows the
+// loading screen, constructs and registers the parts and starts the demo. 0 on success; -1 when
+// the configuration or the graphics context failed, after printing the panic text and a line end
+// on stderr (nothing set up is taken down then).
+int app_startup();
+
+// -1 when the event ends the program (Escape or q pressed, a quit request), 0 otherwise.
+int app_handle_event(const SDL_Event &event);
+
+// One demo frame: false when the demo has ended, true to go on.
+bool app_frame();
+
+// One pass of the main loop: drains every pending event, then draws one frame, whatever the
+// events said. false when the program is to end after this pass.
+bool app_pass();
+
+// Deletes the parts in construction order, cleans up the demo system, takes the context down.
+void app_shutdown();
+
+// The whole run, as main does it: -1 when start-up failed, 0 after an orderly end.
+int app_run();
+
+// The parts the application owns, in construction order; filled by app_startup, emptied by
+// app_shutdown.
+std::vector<dsys::Part *> &app_parts();
+
+#endif
