@@ -1,0 +1,142 @@
+// Object import from ASE data: reader records turned into a SceneObject.
+#include "orvalis/aseimport.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "orvalis/ase/ase.h"
+#include "orvalis/geometry.h"
+#include "orvalis/mesh.h"
+#include "orvalis/object.h"
+#include "orvalis/textures.h"
+
+namespace {
+
+// The two load prefixes; written only by set_load_path.
+std::unique_ptr<std::string> load_paths[2];
+
+// Vertex numbers are 16-bit in the mesh.
+const int32_t MAX_MESH_VERTICES = 65536;
+
+std::string with_prefix(int kind, const std::string &name)
+{
+    return load_paths[kind] ? *load_paths[kind] + name : name;
+}
+
+struct Records {
+    AseObject *object = nullptr;
+    AseMaterial *material = nullptr;
+    ~Records()
+    {
+        ase_free_material(material);
+        ase_free_object(object);
+    }
+};
+
+void set_material(Material *material, const AseMaterial &m)
+{
+    material->ambient_color = Color(m.ambient[0], m.ambient[1], m.ambient[2], 1.0f);
+    material->diffuse_color = Color(m.diffuse[0], m.diffuse[1], m.diffuse[2], 1.0f);
+    material->specular_color = Color(m.specular[0], m.specular[1], m.specular[2], 1.0f) * m.shine_strength;
+    material->specular_power = m.shininess;
+    material->env_intensity = 1.0f;
+    material->bump_intensity = 1.0f;
+    // Written directly: tex_count stays as it is. A picture that cannot be loaded leaves none.
+    if(m.maps[0]) material->tex[0] = get_texture(with_prefix(PATH_TEXTURES, m.maps[0]->file));
+    if(m.maps[1]) material->tex[2] = get_texture(with_prefix(PATH_TEXTURES, m.maps[1]->file));
+}
+
+SceneObject *build_object(const AseFile *file, const AseObject &o, const AseMaterial *m)
+{
+    if(o.vertex_count > MAX_MESH_VERTICES) {
+        std::fprintf(stderr, "(keldASE) %s: object \"%s\": %d vertices, more than 16-bit indices address\n",
+                     file->path.c_str(), o.name.c_str(), static_cast<int>(o.vertex_count));
+        return nullptr;
+    }
+    std::unique_ptr<SceneObject> object(new SceneObject());
+    if(m) set_material(object->get_material_ptr(), *m);
+
+    std::vector<Vertex> vertices(o.vertices.size());
+    for(std::size_t i = 0; i < o.vertices.size(); ++i) {
+        const AseVertex &a = o.vertices[i];
+        Vertex &v = vertices[i];
+        v.pos = a.position;
+        v.normal = a.normal;
+        v.tex[0] = TexCoord(a.u, a.v);
+        v.tex[1] = TexCoord(a.u, a.v);
+    }
+    // The reader checked every corner against the vertex count.
+    std::vector<Triangle> triangles(o.faces.size());
+    for(std::size_t i = 0; i < o.faces.size(); ++i) {
+        const AseFace &f = o.faces[i];
+        triangles[i] = Triangle(static_cast<Index>(f.v[0] & 0xFFFF), static_cast<Index>(f.v[1] & 0xFFFF),
+                                static_cast<Index>(f.v[2] & 0xFFFF));
+        triangles[i].normal = f.normal;
+    }
+    Mesh &mesh = object->get_mod_mesh();
+    mesh.set_data(vertices.data(), static_cast<unsigned>(vertices.size()), triangles.data(),
+                  static_cast<unsigned>(triangles.size()));
+    mesh.calculate_normals();
+
+    object->set_position(o.position, XFORM_LOCAL_PRS);
+    object->set_rotation(o.rotation, XFORM_LOCAL_PRS);
+    object->set_scaling(o.scale, XFORM_LOCAL_PRS);
+    return object.release();
+}
+
+}  // namespace
+
+void set_load_path(const char *path, int kind)
+{
+    if(kind != PATH_TEXTURES && kind != PATH_MODELS) return;
+    load_paths[kind].reset(path ? new std::string(path) : nullptr);
+}
+
+const char *get_load_path(int kind)
+{
+    if(kind != PATH_TEXTURES && kind != PATH_MODELS) return nullptr;
+    return load_paths[kind] ? load_paths[kind]->c_str() : nullptr;
+}
+
+SceneObject *load_object_ase(const char *name, const char *source, unsigned flags)
+{
+    if(!source) return nullptr;
+    AseFile *opened = nullptr;
+    AseFile memory;
+    AseFile *file;
+    if(flags & ASE_FROM_FILE) {
+        opened = ase_open(with_prefix(PATH_MODELS, source).c_str());
+        if(!opened) return nullptr;
+        file = opened;
+    } else if(flags & ASE_FROM_MEMORY) {
+        // The text stays the caller's: the handle is only dropped, never closed.
+        memory.data = const_cast<char *>(source);
+        memory.fd = -1;
+        memory.size = std::strlen(source);
+        memory.path = "(ASE text in memory)";
+        file = &memory;
+    } else {
+        return nullptr;
+    }
+
+    SceneObject *result = nullptr;
+    {
+        Records r;
+        r.object = ase_get_object(file, name, 0);
+        bool usable = r.object != nullptr;
+        if(usable && r.object->material_ref != -1) {
+            r.material = ase_get_material(file, nullptr, r.object->material_ref);
+            if(!r.material) {
+                std::fprintf(stderr, "(keldASE) %s: object \"%s\": *MATERIAL_REF %d names no usable material\n",
+                             file->path.c_str(), r.object->name.c_str(), static_cast<int>(r.object->material_ref));
+                usable = false;
+            }
+        }
+        if(usable) result = build_object(file, *r.object, r.material);
+    }
+    if(opened) ase_close(opened);
+    return result;
+}

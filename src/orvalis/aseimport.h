@@ -1,0 +1,26 @@
+// Object import from ASE data: one named object of an ASE file or text as a ready-to-draw
+// SceneObject, with its material, texture and environment maps and its own transform.
+#ifndef ORVALIS_ASEIMPORT_H
+#define ORVALIS_ASEIMPORT_H
+
+class SceneObject;
+
+// Kinds of load path.
+enum { PATH_TEXTURES = 0, PATH_MODELS = 1 };
+
+// Flags of load_object_ase. Bit 0 decides first: with it set the source is a file name.
+enum { ASE_FROM_FILE = 1, ASE_FROM_MEMORY = 2 };
+
+// Process-wide prefixes, none at start. PATH_TEXTURES goes in front of map file names,
+// PATH_MODELS in front of ASE file names. Keeps a copy of path (null: none); other kinds are ignored.
+void set_load_path(const char *path, int kind);
+const char *get_load_path(int kind);  // none for an unknown kind or an unset prefix
+
+// A new object (owned by the caller) built from the object named `name` (exact match) in `source`,
+// a file name with ASE_FROM_FILE or the ASE text itself with ASE_FROM_MEMORY (not copied, not
+// changed). None when the data cannot be opened, has no such object, or the object is unusable.
+// Normals are recomputed smooth normals; the object's name is left empty and it stays dynamic.
+// Each call reads the data again.
+SceneObject *load_object_ase(const char *name, const char *source, unsigned flags);
+
+#endif
