@@ -1,0 +1,68 @@
+// The loading screen (data/loading.png): a moonlit moor at night under the show's title.
+#include "fonttext.h"
+#include "noise.h"
+#include "output.h"
+#include "paintkit.h"
+
+void make_loading(Output &out) {
+    // Painted at twice the 640 x 480 screen, then fitted into a power-of-two picture.
+    Image img(1280, 960);
+    sky_gradient(img, {{0.0f, hex(0x03040c)}, {0.35f, hex(0x0b1430)}, {0.62f, hex(0x27304f)}, {0.7f, hex(0x3a3f5c)}, {1.0f, hex(0x10121c)}});
+    star_field(img, 900, 620, 0.9f, 11);
+
+    // Moon with a soft halo and a mottled face.
+    float mx = 960, my = 230, mr = 62;
+    glow(img, mx, my, 260, hex(0x2a3a66), 0.35f);
+    glow(img, mx, my, 110, hex(0x8a93b8), 0.25f);
+    for (int y = static_cast<int>(my - mr - 2); y < my + mr + 2; ++y)
+        for (int x = static_cast<int>(mx - mr - 2); x < mx + mr + 2; ++x) {
+            float d = std::hypot(x + 0.5f - mx, y + 0.5f - my);
+            float cov = saturate(mr - d + 0.5f);
+            if (cov <= 0) continue;
+            float mottle = fbm2(x / 40.0f, y / 40.0f, 4, 0, 0, 5) * 0.5f + 0.5f;
+            float limb = std::sqrt(std::max(0.0f, 1 - (d / mr) * (d / mr)));
+            V3 c = lerp(hex(0xb8b4a4), hex(0xf4efdc), mottle) * (0.75f + 0.25f * limb);
+            img.over(x, y, c, cov);
+        }
+
+    // Hills in receding layers, each a little lighter with the mist behind it.
+    ridge(img, 640, 70, 260, hex(0x1e2440), 21);
+    for (int y = 600; y < 760; ++y)  // mist pooling in the valleys
+        for (int x = 0; x < img.width(); ++x) {
+            float m = fbm2(x / 300.0f, y / 60.0f, 4, 0, 0, 8) * 0.5f + 0.5f;
+            float band = std::exp(-((y - 690.0f) * (y - 690.0f)) / (2 * 40.0f * 40.0f));
+            img.add(x, y, hex(0x4a5272) * (0.35f * band * m));
+        }
+    ridge(img, 735, 45, 180, hex(0x121729), 22);
+    ridge(img, 840, 60, 420, hex(0x07090f), 23);
+
+    // Title and the line under it.
+    TextStyle title;
+    title.gradient = true;
+    title.fill = hex(0xf2f0ff);
+    title.fill_bottom = hex(0x8fa3d6);
+    title.glow = hex(0x5068b0);
+    title.glow_px = 26;
+    title.glow_strength = 0.55f;
+    title.glow_additive = true;
+    title.shadow = V2(4, 6);
+    title.shadow_alpha = 0.7f;
+    title.shadow_blur = 6;
+    draw_text(img, Face::SERIF_BOLD, "BRAKMOOR", 150, 640, 465, Align::CENTER, title, 10);
+
+    TextStyle sub;
+    sub.fill = hex(0xc6cde6);
+    sub.glow = hex(0x3a4a80);
+    sub.glow_px = 10;
+    sub.glow_strength = 0.5f;
+    sub.glow_additive = true;
+    draw_text(img, Face::SANS_LIGHT, "a  lumivex  production", 44, 640, 548, Align::CENTER, sub, 6);
+
+    TextStyle load;
+    load.fill = hex(0x8d96b8);
+    draw_text(img, Face::MONO, "loading the moor  \xc2\xb7  \xc2\xb7  \xc2\xb7", 30, 640, 910, Align::CENTER, load, 2);
+
+    vignette(img, 0.55f);
+    grain(img, 0.025f, 3);
+    out.png("data/loading.png", resample(img, 1024, 512), 3);
+}

@@ -1,0 +1,62 @@
+// The show's choreography (data/demoscript) and its video settings (orvalis.conf).
+#include "output.h"
+
+namespace {
+
+// Part times the cuts are chosen for:
+//   part_start    21 s: the second radial blur has grown to its full strength at 21 s, the cut.
+//   part_tunnel   18 s: almost three laps of the ring tunnel.
+//   part_statues  32 s: the whole camera path; the blurs and the negative stretch end by 28 s.
+//   part_hairy    20 s: the greetings are added from 5 s on.
+//   part_tunnel2  24.5 s: the negative band has crossed the screen by 24 s.
+//   volsph        23 s alone: the five credits have slid through; it keeps running under the
+//                 picture part, renamed so that it draws first and shows where the picture's
+//                 plane does not cover the screen (from 14 s, as the camera flies away).
+//   part_pic      33.5 s: title at 22 s, particles until 31.5 s, title back to full size at 30 s.
+const char *DEMOSCRIPT =
+    "# Brakmoor demo script: time in milliseconds since the demo started, then a command.\n"
+    "# Parts draw in the byte order of their names; the lava part is renamed so that it sorts\n"
+    "# before part_pic and glows behind the picture in the finale.\n"
+    "0       rename_part volsph bg_volsph\n"
+    "\n"
+    "# opening: the brakmoor emblem over a waving grid, its blur growing into the cut\n"
+    "0       start_part part_start\n"
+    "21000   end_part part_start\n"
+    "\n"
+    "# ring tunnel\n"
+    "21000   start_part part_tunnel\n"
+    "39000   end_part part_tunnel\n"
+    "\n"
+    "# flight through the statues, knots morphing among the stars\n"
+    "39000   start_part part_statues\n"
+    "71000   end_part part_statues\n"
+    "\n"
+    "# greetings around the furry ball\n"
+    "71000   start_part part_hairy\n"
+    "91000   end_part part_hairy\n"
+    "\n"
+    "# the twisting thing in the second tunnel\n"
+    "91000   start_part part_tunnel2\n"
+    "115500  end_part part_tunnel2\n"
+    "\n"
+    "# credits over the lava ball, which stays on behind the finale\n"
+    "115500  start_part bg_volsph\n"
+    "\n"
+    "# finale: the picture, the title and the particle streams\n"
+    "138500  start_part part_pic\n"
+    "172000  end.\n";
+
+const char *CONFIG =
+    "; Brakmoor video settings\n"
+    "fullscreen = false\n"
+    "resolution = 640x480\n"
+    "bpp = 32\n"
+    "zbuffer = 24\n"
+    "stencil = 8\n";
+
+}  // namespace
+
+void make_script(Output &out) {
+    out.text("data/demoscript", DEMOSCRIPT);
+    out.text("orvalis.conf", CONFIG);
+}
