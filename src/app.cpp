@@ -5,9 +5,12 @@
 #include <cstdio>
 
 #include "dsys/part.h"
+#include "dsys/rendertarget.h"
 #include "orvalis/config.h"
 #include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
+#include "orvalis/renderstate.h"
+#include "orvalis/textures.h"
 
 namespace {
 
@@ -36,8 +39,12 @@ int app_startup()
 
     // START-UP: initialise the demo system (dsys::init(); its result is ignored).
 
-    // START-UP: the loading screen (clear to Color(0), overlay of get_texture("data/loading.png")
-    // over the whole screen in opaque white with blending, flip).
+    // The loading screen stays on view while the parts load their content. Without the
+    // picture the overlay is a plain white screen.
+    clear(Color(0));
+    dsys::overlay(get_texture("data/loading.png"), Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
+                  Color(1), true);
+    flip();
 
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
     // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
