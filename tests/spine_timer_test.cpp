@@ -1,0 +1,66 @@
+// The demo timer over a driven tick source, and the default monotonic source.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "dsys/timer.h"
+
+namespace {
+
+std::uint32_t fake_now = 0;
+std::uint32_t fake_ticks() { return fake_now; }
+
+// Installs the driven source for one test and restores the default after it.
+class DrivenTimer : public ::testing::Test {
+protected:
+    void SetUp() override { dsys::set_tick_function(fake_ticks); }
+    void TearDown() override { dsys::set_tick_function(nullptr); }
+};
+
+} // namespace
+
+TEST_F(DrivenTimer, CountsFromStartAcrossTheWrap)
+{
+    dsys::Timer t;
+    fake_now = 1000;
+    t.start();
+    EXPECT_EQ(t.get_msec(), 0u);
+    fake_now = 1250;
+    EXPECT_EQ(t.get_msec(), 250u);
+
+    fake_now = 0xFFFFFF00u;
+    t.start();
+    fake_now = 0x100u;
+    EXPECT_EQ(t.get_msec(), 0x200u);
+
+    // Restarting counts from the new start.
+    fake_now = 5000;
+    t.start();
+    fake_now = 5007;
+    EXPECT_EQ(t.get_msec(), 7u);
+}
+
+TEST_F(DrivenTimer, EveryTimerReadsTheSameSource)
+{
+    fake_now = 10;
+    dsys::Timer a, b;
+    a.start();
+    fake_now = 30;
+    b.start();
+    fake_now = 100;
+    EXPECT_EQ(a.get_msec(), 90u);
+    EXPECT_EQ(b.get_msec(), 70u);
+    EXPECT_EQ(dsys::get_ticks(), 100u);
+}
+
+TEST(DefaultTicks, MonotonicMilliseconds)
+{
+    EXPECT_EQ(dsys::set_tick_function(nullptr), dsys::set_tick_function(nullptr));
+    dsys::Timer t;
+    t.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    unsigned long ms = t.get_msec();
+    EXPECT_GE(ms, 29u);  // at least the sleep, allowing for the counter's step
+    EXPECT_LT(ms, 60000u);
+}
