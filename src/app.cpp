@@ -37,7 +37,8 @@ int app_startup()
 
     SDL_WM_SetCaption("Brakmoor Demos", nullptr);
 
-    // START-UP: initialise the demo system (dsys::init(); its result is ignored).
+    // The render-target textures need the context that now exists.
+    dsys::init();
 
     // The loading screen stays on view while the parts load their content. Without the
     // picture the overlay is a plain white screen.
@@ -49,9 +50,11 @@ int app_startup()
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
     // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
 
-    // START-UP: register every part with dsys::add_part, first to last.
+    for (dsys::Part *part : parts)
+        dsys::add_part(part);
 
-    // START-UP: dsys::start_demo(); its result is ignored.
+    // Without a script the demo does not run: the loading screen stays until the viewer quits.
+    dsys::start_demo();
 
     return 0;
 }
@@ -72,8 +75,8 @@ int app_handle_event(const SDL_Event &event)
 
 bool app_frame()
 {
-    // FRAME: return dsys::update_graphics() != -1;
-    return true;
+    // 0 after a frame, 1 while the demo is not running: both go on.
+    return dsys::update_graphics() != -1;
 }
 
 bool app_pass()
@@ -94,8 +97,10 @@ void app_shutdown()
     for (dsys::Part *part : parts)
         delete part; // construction order; empty entries are nothing to delete
     parts.clear();
+    // The demo system only referred to them; nothing may reach a deleted part through it.
+    dsys::remove_all_parts();
 
-    // SHUT-DOWN: dsys::clean_up() (the render-target textures).
+    dsys::clean_up();
 
     DestroyGraphicsContext();
 }

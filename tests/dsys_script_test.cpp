@@ -1,0 +1,195 @@
+// Demo script: lines come due on the demo clock, run in file order and are echoed on stderr.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "dsys/part.h"
+#include "dsys/script.h"
+#include "dsys/timer.h"
+
+namespace {
+
+uint32_t fake_tick = 0;
+uint32_t read_fake_tick() { return fake_tick; }
+
+// Every start of a part is appended here as "name;".
+std::string start_log;
+
+class LogPart : public dsys::Part {
+public:
+    explicit LogPart(const char *n) : Part(n) {}
+    void draw() override {}
+    void start() override {
+        start_log += std::string(get_name()) + ";";
+        Part::start();
+    }
+};
+
+void write_file(const std::string &path, const std::string &text) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+}
+
+struct Step {
+    uint32_t at;         // ms of the demo clock
+    int result;          // of run_due_commands
+    std::string echo;    // everything written to stderr in this step
+    std::string starts;  // parts started in this step
+};
+
+struct Case {
+    const char *what;
+    std::string script;
+    std::vector<Step> steps;
+};
+
+const std::string long_name(1023 - 13, 'y');  // fills the first piece after "0 start_part "
+const std::string long_tail(2000 - 1023, 'z');
+
+std::vector<Case> cases() {
+    return {
+        {"same time runs in one frame, in file order",
+         "0 start_part b\n0   start_part a\n10 end.\n",
+         {{0, 0, "start_part(b)\nstart_part(a)\n", "b;a;"}, {9, 0, "", ""}, {10, -1, "end.\n", ""}}},
+        {"a later time blocks an earlier one below it",
+         "100 start_part a\n50 start_part b\n",
+         {{60, 0, "", ""}, {100, -1, "start_part(a)\nstart_part(b)\n", "a;b;"}}},
+        {"a negative time is never due and blocks the rest",
+         "-5 start_part a\n0 start_part b\n",
+         {{0, 0, "", ""}, {4000000000u, 0, "", ""}}},
+        {"a plus sign makes the time the command word",
+         "+500 start_part a\n600 start_part b\n",
+         {{499, 0, "", ""},
+          {500, 0, "Skipping invalid line 1: Unrecognized command +500\n", ""},
+          {600, -1, "start_part(b)\n", "b;"}}},
+        {"a second number is skipped with the blanks",
+         "1000 2000 start_part a\n",
+         {{999, 0, "", ""}, {1000, -1, "start_part(a)\n", "a;"}}},
+        {"a trailing blank is part of the name",
+         "0 start_part a \n0 start_part a\n",
+         {{0, -1, "start_part(a ) ERROR\nstart_part(a)\n", "a;"}}},
+        {"t7 is echoed with ERROR, x1 is dropped and ends the frame",
+         "0 set_rtarget a t7\n0 set_rtarget a x1\n0 start_part b\n",
+         {{0, 0, "set_rtarget(a, t7) ERROR\n", ""}, {0, -1, "start_part(b)\n", "b;"}}},
+        {"a 2000-character line is two lines",
+         "0 start_part " + long_name + long_tail + "\n0 bogus\n",
+         {{0, -1,
+           "start_part(" + long_name + ") ERROR\n"
+           "Skipping invalid line 2: Unrecognized command " + long_tail + "\n"
+           "Skipping invalid line 3: Unrecognized command bogus\n",
+           ""}}},
+        {"a last line of blanks without a line break is reported",
+         "0 start_part a\n \t ",
+         {{0, -1, "start_part(a)\nSkipping invalid line 2:  \t \n", "a;"}}},
+        {"end of file without end. ends silently",
+         "0 start_part a\n",
+         {{0, -1, "start_part(a)\n", "a;"}, {5, 1, "", ""}}},
+        {"end. ends the demo before the lines after it",
+         "0 end. trailing words\n0 start_part a\n",
+         {{0, -1, "end.\n", ""}, {1, 1, "", ""}}},
+        {"comments and empty lines are counted but not reported",
+         "# intro\n\n   \n\t# indented\n5\n7 bogus\n",
+         {{10, -1, "Skipping invalid line 5: 5\n\nSkipping invalid line 6: Unrecognized command bogus\n", ""}}},
+        {"a command word is case-sensitive and needs its full stop",
+         "0 END.\n0 end\n0 Start_part a\n",
+         {{0, -1,
+           "Skipping invalid line 1: Unrecognized command END.\n"
+           "Skipping invalid line 2: Unrecognized command end\n"
+           "Skipping invalid line 3: Unrecognized command Start_part\n",
+           ""}}},
+        {"start_part and end_part without a name fail without a lookup",
+         "0 start_part\n0 end_part \t \n0 start_part a\n0 end_part a\n",
+         {{0, -1, "start_part() ERROR\nend_part() ERROR\nstart_part(a)\nend_part(a)\n", "a;"}}},
+        {"two-word commands: extra words ignored, missing words drop the line",
+         "0 rename_part a  c extra\n0 set_clear c true\n0 set_rtarget c fb\n0 rename_part c\n"
+         "0 set_clear c yes\n0 set_clear c\n0 set_rtarget c\n0 start_part c\n",
+         {{0, 0, "rename_part(a, c)\nset_clear(c, true)\nset_rtarget(c, fb)\n", ""},
+          {0, 0, "", ""},
+          {0, 0, "", ""},
+          {0, 0, "", ""},
+          {0, -1, "start_part(c)\n", "c;"}}},
+        {"commands on unknown parts are echoed with ERROR",
+         "0 end_part b\n0 rename_part x y\n0 set_clear x false\n0 set_rtarget x t0\n",
+         {{0, -1,
+           "end_part(b) ERROR\nrename_part(x, y) ERROR\nset_clear(x, false) ERROR\n"
+           "set_rtarget(x, t0) ERROR\n",
+           ""}}},
+    };
+}
+
+class Script : public ::testing::TestWithParam<Case> {
+protected:
+    void SetUp() override {
+        dsys::set_tick_function(read_fake_tick);
+        fake_tick = 0xFFFFF000u;  // the demo clock also runs across the tick counter's wrap
+        dsys::remove_all_parts();
+        start_log.clear();
+        mkdir("data", 0755);
+    }
+    void TearDown() override {
+        if (dsys::demo_running()) dsys::end_demo();
+        dsys::remove_all_parts();
+        dsys::set_tick_function(nullptr);
+    }
+};
+
+TEST_P(Script, RunsDueLinesAndEchoes) {
+    const Case &c = GetParam();
+    write_file("data/demoscript", c.script);
+    // "a" and "b" exist; a part with the empty name catches a missing name reaching the lookup.
+    LogPart a("a"), b("b"), empty("");
+    dsys::add_part(&a);
+    dsys::add_part(&b);
+    dsys::add_part(&empty);
+
+    uint32_t base = fake_tick;
+    ASSERT_TRUE(dsys::start_demo());
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step &s = c.steps[i];
+        SCOPED_TRACE("step " + std::to_string(i) + " at " + std::to_string(s.at));
+        fake_tick = base + s.at;
+        start_log.clear();
+        ::testing::internal::CaptureStderr();
+        int r = dsys::run_due_commands();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(r, s.result);
+        EXPECT_EQ(err, s.echo);
+        EXPECT_EQ(start_log, s.starts);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EdgeCases, Script, ::testing::ValuesIn(cases()),
+                         [](const ::testing::TestParamInfo<Case> &info) {
+                             return "case" + std::to_string(info.index);
+                         });
+
+// The reader itself: a line that is not due stays pending and is not counted twice.
+TEST(ScriptReader, PendingLineIsParsedAgainAndCountedOnce) {
+    write_file("reader.txt", "# c\n20 set_clear a true\n30 nonsense\n");
+    dsys::ScriptStream *s = dsys::open_script("reader.txt");
+    ASSERT_NE(s, nullptr);
+    dsys::ScriptCommand cmd;
+    EXPECT_EQ(dsys::read_command(s, &cmd, 10), 1);
+    EXPECT_EQ(cmd.time, 20u);
+    EXPECT_EQ(dsys::read_command(s, &cmd, 19), 1);
+    EXPECT_EQ(s->line_count, 2);
+    ASSERT_EQ(dsys::read_command(s, &cmd, 20), 0);
+    EXPECT_EQ(cmd.type, dsys::CMD_SET_CLEAR);
+    ASSERT_TRUE(cmd.argument);
+    EXPECT_EQ(*cmd.argument, "a true");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(dsys::read_command(s, &cmd, 100), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Skipping invalid line 3: Unrecognized command nonsense\n");
+    dsys::close_script(s);
+    EXPECT_EQ(dsys::open_script("no/such/script"), nullptr);
+}
+
+}  // namespace
