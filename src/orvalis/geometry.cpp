@@ -108,6 +108,7 @@ void GeometryArray<T>::set_data(const T *elements, unsigned n) {
             data[i] = elements[i];
     }
     count = n;
+    vbo_in_sync = false; // new contents, whatever happens to the upload below
 
     if (!dynamic) {
         if (buffer_object && count_changed) {
@@ -226,6 +227,7 @@ void IndexArray::set_data(const Index *indices, unsigned n) {
         std::memcpy(data, indices, std::size_t(n) * sizeof(Index));
     }
     count = n;
+    vbo_in_sync = false; // new contents, whatever happens to the upload below
 
     if (!dynamic) {
         if (buffer_object && count_changed) {
