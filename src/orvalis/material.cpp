@@ -4,8 +4,9 @@
 #include <GL/gl.h>
 
 Material::Material()
-    : ambient_color(1, 1, 1, 1), diffuse_color(1, 1, 1, 1), specular_color(0, 0, 0, 1),
-      emissive_color(0, 0, 0, 1), specular_power(0.0f), env_intensity(1.0f), bump_intensity(1.0f),
+    : ambient_color(1.0f, 1.0f, 1.0f, 1.0f), diffuse_color(1.0f, 1.0f, 1.0f, 1.0f),
+      specular_color(0.0f, 0.0f, 0.0f, 1.0f),
+      emissive_color(0.0f, 0.0f, 0.0f, 1.0f), specular_power(0.0f), env_intensity(1.0f), bump_intensity(1.0f),
       alpha(1.0f), tex{nullptr, nullptr, nullptr, nullptr}, tex_count(0)
 {
 }
