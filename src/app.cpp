@@ -16,6 +16,8 @@ namespace {
 
 // Written only by app_startup (filled) and app_shutdown (emptied).
 std::vector<dsys::Part *> parts;
+// Written only by app_set_config_hook.
+AppConfigHook config_hook = nullptr;
 
 } // namespace
 
@@ -24,11 +26,20 @@ std::vector<dsys::Part *> &app_parts()
     return parts;
 }
 
+AppConfigHook app_set_config_hook(AppConfigHook hook)
+{
+    AppConfigHook old = config_hook;
+    config_hook = hook;
+    return old;
+}
+
 int app_startup()
 {
     // Only the engine's set-up throws; everything after it reports by result.
     try {
         GraphicsInitParameters gip = LoadGraphicsContextConfig("orvalis.conf");
+        if (config_hook)
+            config_hook(gip);
         CreateGraphicsContext(gip);
     } catch (const EngineException &e) {
         std::fprintf(stderr, "%s\n", e.panic_text().c_str());

@@ -10,6 +10,13 @@
 namespace dsys {
 class Part;
 }
+struct GraphicsInitParameters;
+
+// Called by app_startup with the settings read from "orvalis.conf", before the graphics context
+// is made from them, so a tool can change them (the capture tool's --size). None by default, and
+// the show never sets one. Returns the hook that was set.
+typedef void (*AppConfigHook)(GraphicsInitParameters &gip);
+AppConfigHook app_set_config_hook(AppConfigHook hook);
 
 // Loads "orvalis.conf" from the working directory, creates the graphics context, shows the
 // loading screen, constructs and registers the parts and starts the demo. 0 on success; -1 when

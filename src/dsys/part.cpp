@@ -195,6 +195,8 @@ void end_demo() {
 
 bool demo_running() { return demo_is_running; }
 
+std::vector<Part *> running_parts() { return std::vector<Part *>(running.begin(), running.end()); }
+
 int run_due_commands() {
     if (!demo_is_running) return 1;
     for (;;) {

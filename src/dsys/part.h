@@ -3,6 +3,7 @@
 #define DSYS_PART_H
 
 #include <memory>
+#include <vector>
 
 #include "dsys/timer.h"
 
@@ -83,6 +84,8 @@ bool start_demo();
 // Closes the script; the demo stops running.
 void end_demo();
 bool demo_running();
+// The running parts in drawing order (ascending name), for tools that report per part.
+std::vector<Part *> running_parts();
 
 // Runs the script commands that are due on the demo clock. -1: the demo ended (end_demo was
 // called); 0: nothing more is due now; 1: the demo is not running. No GL.

@@ -29,6 +29,7 @@ GLenum stencil_pass_op = GL_ZERO;
 int stencil_reference = 0;
 bool mipmapping = true;
 const Texture *render_target = nullptr; // nullptr: the screen
+FlipHook flip_hook = nullptr;           // written only by set_flip_hook
 
 // Without the multitexture entry point (reported at context creation) unit 0 stays active.
 void select_unit(int u) {
@@ -86,7 +87,17 @@ void clear_zbuffer_stencil(float depth, unsigned char s) {
     glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
-void flip() { SDL_GL_SwapBuffers(); }
+void flip() {
+    if (flip_hook)
+        flip_hook();
+    SDL_GL_SwapBuffers();
+}
+
+FlipHook set_flip_hook(FlipHook hook) {
+    FlipHook old = flip_hook;
+    flip_hook = hook;
+    return old;
+}
 
 void set_viewport(int x, int y, int width, int height) { glViewport(x, y, width, height); }
 

@@ -48,6 +48,10 @@ void clear_zbuffer(float depth);
 void clear_stencil(unsigned char s);
 void clear_zbuffer_stencil(float depth, unsigned char s);
 void flip();
+// Called by flip() just before the swap, while the back buffer still holds the finished frame
+// (the capture tool reads frames back there). None by default; returns the hook that was set.
+typedef void (*FlipHook)();
+FlipHook set_flip_hook(FlipHook hook);
 void set_viewport(int x, int y, int width, int height);
 
 // Switches drawing to a texture (viewport of its size at the frame buffer's lower-left corner) or,
