@@ -113,6 +113,15 @@ TextMask render_text(Face which, const std::string &utf8, int size, float tracki
     return out;
 }
 
+int text_width(Face face, const std::string &utf8, int size, float tracking) {
+    return render_text(face, utf8, size, tracking).advance;
+}
+
+int fit_size(Face face, const std::string &utf8, int size, float width, float tracking) {
+    while (size > 8 && text_width(face, utf8, size, tracking) > width) size -= 2;
+    return size;
+}
+
 int draw_text(Image &img, Face face, const std::string &utf8, int size, float x, float y, Align align,
               const TextStyle &st, float tracking) {
     int pad = std::max({st.glow_px * 2, st.outline_px + 2, st.shadow_blur * 2 + 4, 4});

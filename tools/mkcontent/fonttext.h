@@ -23,6 +23,11 @@ struct TextMask {
 // Exits the program with a message when the face cannot be loaded (the content cannot be made).
 TextMask render_text(Face face, const std::string &utf8, int size, float tracking = 0, int pad = 0);
 
+// Pen travel of a line in pixels, for fitting text into a width.
+int text_width(Face face, const std::string &utf8, int size, float tracking = 0);
+// The largest size up to `size` at which the line fits into `width` pixels.
+int fit_size(Face face, const std::string &utf8, int size, float width, float tracking = 0);
+
 enum class Align { LEFT, CENTER, RIGHT };
 struct TextStyle {
     V3 fill{1, 1, 1};

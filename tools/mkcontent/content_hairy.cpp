@@ -1,0 +1,112 @@
+// Hairy part: the fur shell texture (data/fur.png), the turning backdrop behind the ball
+// (data/greetz-background.png) and the greetings added over the picture
+// (data/full-greetz-without-background.png: black adds nothing).
+#include <algorithm>
+#include <cmath>
+
+#include "fonttext.h"
+#include "noise.h"
+#include "output.h"
+#include "paintkit.h"
+#include "rng.h"
+
+namespace {
+
+// Strands on a jittered, repeating grid: the same texel on all ten shells lines up into a hair,
+// fading with the shells' falling alpha. A thin haze between strands fills the volume.
+void make_fur(Output &out) {
+    const int N = 256, CELLS = 32;
+    Image img(N, N, Rgba(0, 0, 0, 0));
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            float u = (x + 0.5f) / N * CELLS, v = (y + 0.5f) / N * CELLS;
+            CellDistance c = cells2(u, v, CELLS, CELLS, 101);
+            float radius = 0.25f + 0.2f * hash_unit(hash_u32(c.id));
+            float strand = 1 - smoothstep(radius * 0.6f, radius, c.f1);
+            float tone = hash_unit(hash_u32(c.id ^ 0x55u));
+            float patch = fbm2(x / 64.0f, y / 64.0f, 4, 4, 4, 102) * 0.5f + 0.5f;
+            V3 tip = lerp(hex(0xffd88a), hex(0xe0782a), tone * 0.7f + patch * 0.3f);
+            V3 haze = lerp(hex(0x6a2e12), hex(0x9a4a1a), patch);
+            V3 col = lerp(haze, tip, strand);
+            float alpha = std::max(strand, 0.42f + 0.2f * patch);
+            img.at(x, y) = Rgba(col, alpha);
+        }
+    out.png("data/fur.png", img, 4);
+}
+
+// A round, slowly turning vortex: the plane is square, so everything fades to black before its
+// edge and the turning corners stay invisible.
+void make_backdrop(Output &out) {
+    const int N = 1024;
+    Image img(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            float dx = (x + 0.5f) / N * 2 - 1, dy = (y + 0.5f) / N * 2 - 1;
+            float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+            float swirl = a * 3 + std::log(r + 0.05f) * 4.5f;
+            float arms = 0.5f + 0.5f * std::sin(swirl + fbm2(dx * 3, dy * 3, 4, 0, 0, 111) * 1.5f);
+            float dust = fbm2(dx * 6 + 10, dy * 6, 5, 0, 0, 112) * 0.5f + 0.5f;
+            float fade = 1 - smoothstep(0.55f, 0.98f, r);
+            float t = saturate(std::pow(arms, 2.5f) * (0.55f + 0.6f * dust));
+            V3 c = ramp({{0.0f, hex(0x05030f)}, {0.35f, hex(0x24104a)}, {0.65f, hex(0x6a2a8a)},
+                         {0.85f, hex(0xc04a9a)}, {1.0f, hex(0xffa0c8)}}, t);
+            c += hex(0x2a5aa0) * (0.25f * std::exp(-r * r * 6));  // cool light behind the ball
+            img.at(x, y) = Rgba(c * fade, 1);
+        }
+    star_field(img, 500, N, 0.6f, 113);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {  // stars fade with the disc too
+            float dx = (x + 0.5f) / N * 2 - 1, dy = (y + 0.5f) / N * 2 - 1;
+            float fade = 1 - smoothstep(0.6f, 0.98f, std::sqrt(dx * dx + dy * dy));
+            Rgba &p = img.at(x, y);
+            p.r *= fade; p.g *= fade; p.b *= fade;
+        }
+    out.png("data/greetz-background.png", resample(img, 512, 512), 3);
+}
+
+void make_greetings(Output &out) {
+    // Painted at twice the screen size; the ball fills the middle, so the names keep to the sides.
+    Image img(1280, 960);
+    TextStyle head;
+    head.gradient = true;
+    head.fill = hex(0xfff0c0);
+    head.fill_bottom = hex(0xffa060);
+    head.glow = hex(0xa03070);
+    head.glow_px = 22;
+    head.glow_strength = 0.9f;
+    head.glow_additive = true;
+    draw_text(img, Face::SERIF_ITALIC, "greetings to", 92, 640, 128, Align::CENTER, head, 2);
+
+    const char *left[6] = {"Nullgrove", "Velkraft", "Ashen Lyre", "Quarzite", "Moebius Fen", "Umbra Kollektiv"};
+    const char *right[6] = {"Pixelthorn", "Sablewire", "Frostmark", "Halcyon Drift", "Kestrel Nine", "Obsidian Loom"};
+    TextStyle name;
+    name.fill = hex(0xe8f4ff);
+    name.glow = hex(0x4a7aff);
+    name.glow_px = 14;
+    name.glow_strength = 0.8f;
+    name.glow_additive = true;
+    int size = 54;  // one size for all, the largest at which every name fits its column
+    for (int i = 0; i < 6; ++i)
+        size = std::min({size, fit_size(Face::SANS_BOLD, left[i], 54, 330, 1), fit_size(Face::SANS_BOLD, right[i], 54, 330, 1)});
+    for (int i = 0; i < 6; ++i) {
+        float y = 300 + i * 100.0f;
+        draw_text(img, Face::SANS_BOLD, left[i], size, 50, y, Align::LEFT, name, 1);
+        draw_text(img, Face::SANS_BOLD, right[i], size, 1230, y, Align::RIGHT, name, 1);
+    }
+    TextStyle foot;
+    foot.fill = hex(0xd0b0ff);
+    foot.glow = hex(0x8040c0);
+    foot.glow_px = 10;
+    foot.glow_strength = 0.7f;
+    foot.glow_additive = true;
+    draw_text(img, Face::SANS_LIGHT, "and everyone out on the moor tonight", 44, 640, 905, Align::CENTER, foot, 3);
+    out.png("data/full-greetz-without-background.png", resample(img, 1024, 512), 3);
+}
+
+}  // namespace
+
+void make_hairy(Output &out) {
+    make_fur(out);
+    make_backdrop(out);
+    make_greetings(out);
+}
