@@ -103,6 +103,7 @@ private:
 void Loader::report(std::size_t offset, const char *format, ...)
 {
     if(!reported.insert(offset).second) return;
+    if(options.problems) ++*options.problems;
     char what[512];
     va_list args;
     va_start(args, format);

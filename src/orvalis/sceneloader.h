@@ -87,6 +87,7 @@ struct SceneLoadOptions {
     bool load_textures = true;  // false: maps are recorded but no picture is read (no GL needed)
     bool normals_cache = true;  // read (and when saving is on, write) name + ".normals"
     std::vector<SceneMaterialInfo> *materials = nullptr;  // receives the file's material table
+    int *problems = nullptr;  // receives the number of faults reported (parts left out)
 };
 
 // LoadScene on a file image held in memory: reads only [data, data + size). `name` stands for

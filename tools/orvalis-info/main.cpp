@@ -1,0 +1,364 @@
+// orvalis-info FILE...: prints what the loaders see in 3DS scenes, ASE files and PNG pictures, for
+// people who make content and want to know why a part does not show it. --json: one JSON line each.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "math/orvmath.h"
+#include "orvalis/ase/ase.h"
+#include "orvalis/camera.h"
+#include "orvalis/curve.h"
+#include "orvalis/image.h"
+#include "orvalis/light.h"
+#include "orvalis/object.h"
+#include "orvalis/scene.h"
+#include "orvalis/sceneloader.h"
+#include "report.h"
+
+namespace {
+
+struct Options {
+    bool json = false;
+    bool textures_set = false;
+    std::string textures;  // put in front of texture file names; default: the content file's folder
+};
+
+bool read_bytes(const std::string &path, std::vector<unsigned char> *bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if(!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::string folder_of(const std::string &path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// What the PNG header says, and whether (or why not) the image loader takes the picture.
+struct PictureInfo {
+    bool png = false;
+    unsigned width = 0, height = 0;
+    int color_type = -1, bit_depth = -1;
+    bool loads = false;
+    std::string reason;
+};
+
+const char *color_type_name(int t)
+{
+    switch(t) {
+    case 0: return "grey";
+    case 2: return "RGB";
+    case 3: return "palette";
+    case 4: return "grey and alpha";
+    case 6: return "RGBA";
+    default: return "unknown";
+    }
+}
+
+PictureInfo inspect_picture(const std::string &path)
+{
+    PictureInfo info;
+    if(access(path.c_str(), R_OK) != 0) {
+        info.reason = std::string("cannot be read: ") + std::strerror(errno);
+        return info;
+    }
+    std::vector<unsigned char> b;
+    read_bytes(path, &b);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if(b.size() < 8 || std::memcmp(b.data(), signature, 8) != 0) {
+        info.reason = "not a PNG file";
+        return info;
+    }
+    info.png = true;
+    if(b.size() < 33 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) {
+        info.reason = "damaged: no IHDR header";
+        return info;
+    }
+    auto be32 = [&b](std::size_t at) {
+        return (unsigned(b[at]) << 24) | (unsigned(b[at + 1]) << 16) | (unsigned(b[at + 2]) << 8) | unsigned(b[at + 3]);
+    };
+    info.width = be32(16);
+    info.height = be32(20);
+    info.bit_depth = b[24];
+    info.color_type = b[25];
+    unsigned w = 0, h = 0;
+    uint32_t *pixels = load_image(path.c_str(), &w, &h);
+    info.loads = pixels != nullptr;
+    free_image(pixels);
+    if(!info.loads) {
+        if(info.color_type != 2 && info.color_type != 6)
+            info.reason = std::string("colour type ") + color_type_name(info.color_type) + ": only RGB and RGBA load";
+        else if(info.bit_depth != 8 && info.bit_depth != 16)
+            info.reason = "bit depth " + std::to_string(info.bit_depth) + ": only 8 (or 16) bits per channel load";
+        else if(info.width > IMAGE_MAX_SIDE || info.height > IMAGE_MAX_SIDE)
+            info.reason = "larger than " + std::to_string(IMAGE_MAX_SIDE) + " pixels on a side";
+        else
+            info.reason = "damaged";
+    }
+    return info;
+}
+
+std::string load_text(const PictureInfo &p)
+{
+    return p.loads ? "loads" : "does not load (" + p.reason + ")";
+}
+
+Json texture_json(int slot, const std::string &file, const std::string &path, const PictureInfo &p)
+{
+    Json t = Json::object();
+    t.set("slot", Json::number(slot)).set("file", Json::string(file)).set("path", Json::string(path));
+    t.set("loads", Json::boolean(p.loads));
+    if(!p.loads) t.set("reason", Json::string(p.reason));
+    return t;
+}
+
+Json base_json(const std::string &path, const char *format)
+{
+    Json j = Json::object();
+    j.set("file", Json::string(path)).set("format", Json::string(format));
+    return j;
+}
+
+bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes, const Options &o)
+{
+    std::vector<SceneMaterialInfo> materials;
+    int problems = 0;
+    SceneLoadOptions lo;
+    lo.load_textures = false;
+    lo.normals_cache = false;
+    lo.materials = &materials;
+    lo.problems = &problems;
+    Scene *raw = nullptr;
+    if(!LoadSceneFromMemory(bytes.data(), bytes.size(), path.c_str(), &raw, lo)) return false;
+    std::unique_ptr<Scene> scene(raw);
+    std::string tex_dir = o.textures_set ? o.textures : folder_of(path);
+
+    Json j = base_json(path, "3ds");
+    const Color &a = scene->get_ambient_light();
+    j.set("ambient", Json::vector(Vector3(a.r, a.g, a.b)));
+    if(!o.json) std::printf("%s: 3DS scene\n  ambient light (%g, %g, %g)\n", path.c_str(), a.r, a.g, a.b);
+
+    Json objects = Json::array();
+    for(const SceneObject *object : scene->get_object_list()) {
+        const Mesh &mesh = object->get_mesh();
+        const std::string &material = object->get_material().name;
+        Json oj = Json::object();
+        oj.set("name", Json::string(object->name));
+        oj.set("vertices", Json::number(mesh.get_vertex_array().get_count()));
+        oj.set("triangles", Json::number(mesh.get_triangle_array().get_count()));
+        oj.set("material", Json::string(material));
+        if(!o.json)
+            std::printf("  object \"%s\": %u vertices, %u triangles, material \"%s\"\n", object->name.c_str(),
+                        mesh.get_vertex_array().get_count(), mesh.get_triangle_array().get_count(), material.c_str());
+        Json textures = Json::array();
+        for(const SceneMaterialInfo &m : materials) {
+            if(m.name != material) continue;
+            for(const SceneMapInfo &map : m.maps) {
+                std::string file_path = tex_dir + map.file;
+                PictureInfo p = inspect_picture(file_path);
+                textures.add(texture_json(map.slot, map.file, file_path, p));
+                if(!o.json)
+                    std::printf("    texture slot %d: %s: %s\n", map.slot, file_path.c_str(), load_text(p).c_str());
+            }
+            break;  // the object took the first material of its name
+        }
+        oj.set("textures", textures);
+        objects.add(oj);
+    }
+    j.set("objects", objects);
+
+    Json lights = Json::array();
+    for(int slot = 0; slot < SCENE_MAX_LIGHTS; ++slot) {
+        const Light *light = scene->get_light_slot(slot);
+        if(!light) continue;
+        Vector3 p = light->get_prs(XFORM_LOCAL_PRS).position;
+        lights.add(Json::object().set("name", Json::string(light->name)).set("position", Json::vector(p)));
+        if(!o.json) std::printf("  light \"%s\" at %s\n", light->name.c_str(), format_vector(p).c_str());
+    }
+    j.set("lights", lights);
+
+    Json cameras = Json::array();
+    for(const Camera *camera : scene->get_camera_list()) {
+        Vector3 p = camera->get_prs(XFORM_LOCAL_PRS).position;
+        const TargetCamera *tc = dynamic_cast<const TargetCamera *>(camera);
+        Vector3 target = tc ? tc->get_target(XFORM_LOCAL_PRS) : Vector3();
+        Json cj = Json::object();
+        cj.set("name", Json::string(camera->name)).set("position", Json::vector(p));
+        cj.set("target", Json::vector(target)).set("fov", Json::number(camera->get_fov()));
+        cameras.add(cj);
+        if(!o.json)
+            std::printf("  camera \"%s\" at %s, target %s, field of view %g rad\n", camera->name.c_str(),
+                        format_vector(p).c_str(), format_vector(target).c_str(), camera->get_fov());
+    }
+    j.set("cameras", cameras);
+
+    Json curves = Json::array();
+    for(const Curve *curve : scene->get_curve_list()) {
+        Json points = Json::array();
+        if(!o.json) std::printf("  curve \"%s\": %d control points\n", curve->name.c_str(), curve->get_point_count());
+        for(int i = 0; i < curve->get_point_count(); ++i) {
+            points.add(Json::vector(curve->get_control_point(i)));
+            if(!o.json) std::printf("    %s\n", format_vector(curve->get_control_point(i)).c_str());
+        }
+        curves.add(Json::object().set("name", Json::string(curve->name)).set("points", points));
+    }
+    j.set("curves", curves);
+    j.set("problems", Json::number(problems));
+    if(o.json) std::printf("%s\n", j.text().c_str());
+    return problems == 0;
+}
+
+bool report_ase(const std::string &path, const Options &o)
+{
+    AseFile *file = ase_open(path.c_str());
+    if(!file) return false;
+    std::string tex_dir = o.textures_set ? o.textures : folder_of(path);
+    int count = ase_get_object_count(file);
+    bool ok = true;
+    Json j = base_json(path, "ase");
+    if(!o.json)
+        std::printf("%s: ASE file, %d objects, material count %d\n", path.c_str(), count, ase_get_material_count(file));
+    Json objects = Json::array(), refused = Json::array();
+    for(int i = 0; i < count; ++i) {
+        AseObject *object = ase_get_object(file, nullptr, i);
+        if(!object) {
+            ok = false;
+            refused.add(Json::number(i));
+            if(!o.json) std::printf("  object %d: refused (see the message above)\n", i);
+            continue;
+        }
+        Json oj = Json::object();
+        oj.set("name", Json::string(object->name));
+        oj.set("vertices", Json::number(object->vertex_count)).set("triangles", Json::number(object->face_count));
+        oj.set("material_ref", Json::number(object->material_ref));
+        if(!o.json)
+            std::printf("  object \"%s\": %d vertices, %d faces, material %d\n", object->name.c_str(),
+                        object->vertex_count, object->face_count, object->material_ref);
+        Json maps = Json::array();
+        if(object->material_ref != -1) {
+            AseMaterial *m = ase_get_material(file, nullptr, object->material_ref);
+            if(!m) {
+                ok = false;
+                if(!o.json) std::printf("    material %d: not found or refused\n", object->material_ref);
+            } else {
+                oj.set("material", Json::string(m->name));
+                // Slot 0 becomes the texture map, slot 1 the environment map (texture slot 2).
+                static const int texture_slot[2] = {0, 2};
+                for(int s = 0; s < 2; ++s) {
+                    if(!m->maps[s]) continue;
+                    std::string file_path = tex_dir + m->maps[s]->file;
+                    PictureInfo p = inspect_picture(file_path);
+                    maps.add(texture_json(texture_slot[s], m->maps[s]->file, file_path, p));
+                    if(!o.json)
+                        std::printf("    %s map \"%s\": %s: %s\n", s == 0 ? "diffuse" : "reflection",
+                                    m->maps[s]->name.c_str(), file_path.c_str(), load_text(p).c_str());
+                }
+                ase_free_material(m);
+            }
+        }
+        oj.set("textures", maps);
+        objects.add(oj);
+        ase_free_object(object);
+    }
+    ase_close(file);
+    j.set("objects", objects).set("refused_objects", refused);
+    j.set("lights", Json::array()).set("cameras", Json::array()).set("curves", Json::array());
+    if(o.json) std::printf("%s\n", j.text().c_str());
+    return ok;
+}
+
+bool report_png(const std::string &path, const Options &o)
+{
+    PictureInfo p = inspect_picture(path);
+    if(!p.png) {
+        std::fprintf(stderr, "orvalis-info: %s: %s\n", path.c_str(), p.reason.c_str());
+        return false;
+    }
+    if(o.json) {
+        Json j = base_json(path, "png");
+        j.set("width", Json::number(p.width)).set("height", Json::number(p.height));
+        j.set("color_type", Json::string(color_type_name(p.color_type))).set("bit_depth", Json::number(p.bit_depth));
+        j.set("loads", Json::boolean(p.loads));
+        if(!p.loads) j.set("reason", Json::string(p.reason));
+        std::printf("%s\n", j.text().c_str());
+    } else {
+        std::printf("%s: PNG picture, %u x %u, %s, %d bits per channel; the image loader %s\n", path.c_str(), p.width,
+                    p.height, color_type_name(p.color_type), p.bit_depth, p.loads ? "takes it" : "refuses it");
+    }
+    if(!p.loads) std::fprintf(stderr, "orvalis-info: %s: %s\n", path.c_str(), p.reason.c_str());
+    return p.loads;
+}
+
+std::string lower_extension(const std::string &path)
+{
+    std::size_t dot = path.rfind('.');
+    if(dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::string();
+    std::string ext = path.substr(dot + 1);
+    for(char &c : ext)
+        if(c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+// By content first, then by the file name, so that a damaged file gets its loader's own reason.
+bool report_file(const std::string &path, const Options &o)
+{
+    std::vector<unsigned char> bytes;
+    if(!read_bytes(path, &bytes)) {
+        std::fprintf(stderr, "orvalis-info: %s: cannot be read: %s\n", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    std::string ext = lower_extension(path);
+    bool is_png = bytes.size() >= 4 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+    bool is_3ds = bytes.size() >= 2 && bytes[0] == 0x4D && bytes[1] == 0x4D;
+    bool is_ase = std::string(bytes.begin(), bytes.end()).find("ASCIIEXPORT") != std::string::npos;
+    if(is_png || (!is_3ds && !is_ase && ext == "png")) return report_png(path, o);
+    if(is_3ds || (!is_ase && ext == "3ds")) return report_3ds(path, bytes, o);
+    if(is_ase || ext == "ase") return report_ase(path, o);
+    std::fprintf(stderr, "orvalis-info: %s: not a 3DS, ASE or PNG file\n", path.c_str());
+    return false;
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: orvalis-info [--json] [--textures DIR] FILE...\n"
+                 "  Prints what the loaders see in 3DS scenes, ASE files and PNG pictures.\n"
+                 "  --json          one JSON document per file, one per line\n"
+                 "  --textures DIR  where texture files are looked for (default: the file's folder)\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    std::vector<std::string> files;
+    for(int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if(arg == "--json") o.json = true;
+        else if(arg == "--textures" && i + 1 < argc) {
+            o.textures = argv[++i];
+            if(!o.textures.empty() && o.textures.back() != '/') o.textures += '/';
+            o.textures_set = true;
+        } else if(arg == "--help" || arg == "-h") return usage();
+        else if(arg.size() > 1 && arg[0] == '-' && arg != "-") return usage();
+        else files.push_back(arg);
+    }
+    if(files.empty()) return usage();
+    int failed = 0;
+    for(const std::string &f : files) {
+        std::fflush(stdout);
+        if(!report_file(f, o)) ++failed;
+        std::fflush(stdout);
+    }
+    return failed ? 1 : 0;
+}
