@@ -1,0 +1,316 @@
+// Render targets and overlays in the real context, read back with glReadPixels from the frame
+// buffer: placement, colour and alpha, inversion, flash strength, blur orientation, and the GL
+// state every call leaves behind.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <GL/gl.h>
+
+#include "dsys/rendertarget.h"
+#include "math/orvmath.h"
+#include "orvalis/renderstate.h"
+#include "orvalis/textures.h"
+#include "support/glcontext.h"
+
+namespace {
+
+constexpr int W = 640, H = 480;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The pixel at screen-space (sx, sy): x from the left, y from the top, both 0..1.
+Rgb pixel(float sx, float sy)
+{
+    glcontext::finish();
+    int x = int(sx * W), y = H - 1 - int(sy * H);
+    x = x < 0 ? 0 : x >= W ? W - 1 : x;
+    y = y < 0 ? 0 : y >= H ? H - 1 : y;
+    unsigned char p[4] = {0, 0, 0, 0};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0], p[1], p[2]};
+}
+
+#define EXPECT_RGB_NEAR(got, R, G, B, tol)                                                  \
+    do {                                                                                    \
+        const Rgb g_ = (got);                                                               \
+        EXPECT_NEAR(g_.r, (R), (tol));                                                      \
+        EXPECT_NEAR(g_.g, (G), (tol));                                                      \
+        EXPECT_NEAR(g_.b, (B), (tol));                                                      \
+    } while (0)
+
+// A texture holding `values` (0xAARRGGBB, rows top first).
+Texture *make_texture(unsigned w, unsigned h, const std::vector<uint32_t> &values)
+{
+    Image picture;
+    picture.width = w;
+    picture.height = h;
+    picture.pixels = alloc_image(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        picture.pixels[i] = values[i];
+    Texture *tex = new Texture();
+    tex->set_pixels(picture);
+    return tex;
+}
+
+class PicturesOverlay : public GLContextTest {
+protected:
+    void SetUp() override
+    {
+        GLContextTest::SetUp();
+        set_render_target(nullptr);
+        set_alpha_blending(false);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        clear(Color(0));
+    }
+};
+
+TEST(PicturesRenderTarget, SizeIsAPowerOfTwoWithinLimits)
+{
+    const int cases[][2] = {
+        {640, 512}, {480, 256}, {800, 512}, {600, 512}, {1024, 1024}, {768, 512},
+        {1280, 1024}, {100, 64}, {0, 64}, {-5, 64}, {63, 64}, {127, 64}, {128, 128},
+        {2047, 1024}, {2048, 2048}, {5000, 2048},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(dsys::rt_size(c[0]), c[1]) << "screen side " << c[0];
+}
+
+TEST_F(PicturesOverlay, RenderTargetsFollowTheScreenSize)
+{
+    dsys::create_render_targets();
+    for (int i = 0; i < dsys::RT_COUNT; ++i) {
+        ASSERT_NE(dsys::rt_tex[i], nullptr);
+        EXPECT_EQ(dsys::rt_tex[i]->width, 512u);
+        EXPECT_EQ(dsys::rt_tex[i]->height, 256u);
+        EXPECT_EQ(dsys::rt_tex[i]->frame_tex_id.size(), 1u);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(dsys::rt_tex[i]->tex_id, dsys::rt_tex[j]->tex_id);
+    }
+    dsys::delete_render_targets();
+    for (Texture *t : dsys::rt_tex)
+        EXPECT_EQ(t, nullptr);
+}
+
+TEST_F(PicturesOverlay, PlainOverlayCoversItsRectangle)
+{
+    dsys::overlay(nullptr, Vector2(0.25f, 0.25f), Vector2(0.75f, 0.75f),
+                  Color(1.0f, 0.5f, 0.0f, 1.0f), false);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.5f), 255, 128, 0, 1);
+    EXPECT_RGB_NEAR(pixel(0.252f, 0.254f), 255, 128, 0, 1);
+    EXPECT_RGB_NEAR(pixel(0.748f, 0.746f), 255, 128, 0, 1);
+    EXPECT_RGB_NEAR(pixel(0.245f, 0.5f), 0, 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(0.755f, 0.5f), 0, 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.24f), 0, 0, 0, 0);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.76f), 0, 0, 0, 0);
+
+    // y runs down the screen: a band at y 0..0.25 is the top quarter.
+    clear(Color(0));
+    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.25f),
+                  Color(0.0f, 1.0f, 0.0f, 1.0f), false);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.1f), 0, 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.9f), 0, 0, 0, 0);
+
+    // With blending on, an untextured overlay's own alpha mixes it in.
+    clear(Color(0));
+    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
+                  Color(1.0f, 1.0f, 1.0f, 0.25f), true);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.5f), 64, 64, 64, 2);
+}
+
+TEST_F(PicturesOverlay, TexturedOverlayTakesColourFromTextureAndAlphaFromBoth)
+{
+    // Top row red, bottom row green, both at alpha 0x80: a picture as a file gives it.
+    Texture *tex = make_texture(1, 2, {0x80FF0000u, 0x8000FF00u});
+
+    clear(Color(0.0f, 0.0f, 1.0f, 1.0f));
+    // The colour's red, green and blue have no say; its alpha halves the texture's.
+    dsys::overlay(tex, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
+                  Color(0.0f, 0.0f, 1.0f, 0.5f), true);
+    const float a = (128.0f / 255.0f) * 0.5f;
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.25f), int(255 * a + 0.5f), 0, int(255 * (1 - a) + 0.5f), 2);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.75f), 0, int(255 * a + 0.5f), int(255 * (1 - a) + 0.5f), 2);
+
+    // Without blending the texture's colour replaces the picture, upright for a file picture.
+    clear(Color(0));
+    dsys::overlay(tex, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
+                  Color(0.0f, 0.0f, 0.0f, 0.1f), false);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.25f), 255, 0, 0, 1);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.75f), 0, 255, 0, 1);
+    delete tex;
+}
+
+TEST_F(PicturesOverlay, NegativeInvertsItsRectangleOnly)
+{
+    clear(Color(0.2f, 0.4f, 0.6f, 1.0f));
+    const Rgb before = pixel(0.25f, 0.5f);
+    dsys::negative(Vector2(0.0f, 0.0f), Vector2(0.5f, 1.0f));
+    EXPECT_RGB_NEAR(pixel(0.25f, 0.5f), 255 - before.r, 255 - before.g, 255 - before.b, 1);
+    EXPECT_RGB_NEAR(pixel(0.75f, 0.5f), before.r, before.g, before.b, 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+}
+
+TEST_F(PicturesOverlay, FlashRisesHoldsAndFallsAroundItsMoment)
+{
+    struct Case {
+        unsigned long time;
+        int grey;  // over black
+    };
+    // when 10 s, duration 2 s: the window is 9..11 s; v = min(1, 5 sin(pi (t - 9) / 2)).
+    const Case cases[] = {
+        {8000, 0}, {9000, 0},  {9020, int(255 * 5 * std::sin(PI * 0.01f) + 0.5f)},
+        {9200, 255}, {10000, 255}, {10850, 255},
+        {10980, int(255 * 5 * std::sin(PI * 0.99f) + 0.5f)}, {11000, 0}, {12000, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("time " + std::to_string(c.time));
+        clear(Color(0));
+        dsys::flash(c.time, 10000, 2000);
+        EXPECT_RGB_NEAR(pixel(0.5f, 0.5f), c.grey, c.grey, c.grey, 2);
+        EXPECT_RGB_NEAR(pixel(0.01f, 0.99f), c.grey, c.grey, c.grey, 2);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    }
+
+    // A flash whose window would start before 0 never shows; a zero duration neither.
+    clear(Color(0));
+    dsys::flash(500, 500, 2000);
+    dsys::flash(500, 500, 0);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.5f), 0, 0, 0, 0);
+}
+
+TEST_F(PicturesOverlay, RadialBlurShowsARenderTargetUpright)
+{
+    dsys::create_render_targets();
+    Texture *t0 = dsys::rt_tex[0];
+
+    // Red over the top half of the render target, drawn in the target's own screen space.
+    set_render_target(t0);
+    clear(Color(0));
+    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.5f),
+                  Color(1.0f, 0.0f, 0.0f, 1.0f), false);
+    set_render_target(nullptr);
+
+    clear(Color(0));
+    dsys::radial_blur(t0, 0.0f, Vector2(0.5f, 0.5f), false);
+    const Rgb top = pixel(0.5f, 0.2f);
+    EXPECT_GE(top.r, 245);  // twenty stacked layers: nearly full strength
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.8f), 0, 0, 0, 1);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+    // A plain overlay of the same target with corners (0, 0), (1, 1) shows it mirrored.
+    clear(Color(0));
+    dsys::overlay(t0, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1), false);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.8f), 255, 0, 0, 1);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.2f), 0, 0, 0, 1);
+
+    // A small square in the middle, zoomed about the centre up to twice its size.
+    set_render_target(t0);
+    clear(Color(0));
+    dsys::overlay(nullptr, Vector2(0.4f, 0.4f), Vector2(0.6f, 0.6f),
+                  Color(1.0f, 0.0f, 0.0f, 1.0f), false);
+    set_render_target(nullptr);
+    clear(Color(0));
+    dsys::radial_blur(t0, 1.0f, Vector2(0.5f, 0.5f), false);
+    EXPECT_GE(pixel(0.5f, 0.5f).r, 240);
+    EXPECT_GT(pixel(0.65f, 0.5f).r, 30);   // reached by the larger layers only
+    EXPECT_GT(pixel(0.5f, 0.35f).r, 30);
+    EXPECT_LT(pixel(0.65f, 0.5f).r, pixel(0.55f, 0.5f).r);
+    EXPECT_EQ(pixel(0.8f, 0.5f).r, 0);     // beyond twice the size
+    EXPECT_EQ(pixel(0.5f, 0.2f).r, 0);
+
+    // Additive layers add up on top of what is there.
+    clear(Color(0.0f, 0.0f, 0.5f, 1.0f));
+    dsys::radial_blur(t0, 0.15f, Vector2(0.5f, 0.5f), true);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.5f), 255, 0, 128, 1);
+
+    // Below an amount of -0.95 there are no layers at all.
+    clear(Color(0));
+    dsys::radial_blur(t0, -1.0f, Vector2(0.5f, 0.5f), false);
+    EXPECT_RGB_NEAR(pixel(0.5f, 0.5f), 0, 0, 0, 0);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+    dsys::delete_render_targets();
+}
+
+// GL matrices are read column by column.
+std::vector<float> gl_matrix(GLenum which)
+{
+    std::vector<float> m(16);
+    glGetFloatv(which, m.data());
+    return m;
+}
+
+GLint gl_int(GLenum what)
+{
+    GLint v = 0;
+    glGetIntegerv(what, &v);
+    return v;
+}
+
+TEST_F(PicturesOverlay, EveryCallRestoresMatricesAndSwitchesStateOn)
+{
+    Texture *tex = make_texture(1, 1, {0xFFFFFFFFu});
+    struct Call {
+        const char *name;
+        std::function<void()> run;
+        bool blend_before;
+        bool blend_after;
+    };
+    const Call calls[] = {
+        {"overlay blended", [] { dsys::overlay(nullptr, Vector2(0, 0), Vector2(1, 1), Color(1), true); }, true, false},
+        {"overlay keeps blending off", [] { dsys::overlay(nullptr, Vector2(0, 0), Vector2(1, 1), Color(1), false); }, false, false},
+        {"overlay keeps blending on", [tex] { dsys::overlay(tex, Vector2(0, 0), Vector2(1, 1), Color(1), false); }, true, true},
+        {"textured overlay blended", [tex] { dsys::overlay(tex, Vector2(0, 0), Vector2(1, 1), Color(1), true); }, false, false},
+        {"radial_blur", [tex] { dsys::radial_blur(tex, 0.5f, Vector2(0.5f, 0.5f), true); }, true, false},
+        {"negative", [] { dsys::negative(Vector2(0, 0), Vector2(1, 1)); }, true, false},
+        {"flash", [] { dsys::flash(1000, 1000, 1000); }, true, false},
+    };
+    const float modelview[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 1, 2, 3, 1};
+    const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, -1, 0};
+    for (const Call &c : calls) {
+        SCOPED_TRACE(c.name);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(modelview);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(projection);
+        const GLint modelview_depth = gl_int(GL_MODELVIEW_STACK_DEPTH);
+        const GLint projection_depth = gl_int(GL_PROJECTION_STACK_DEPTH);
+        set_lighting(false);
+        set_zbuffering(false);
+        set_backface_culling(false);
+        set_alpha_blending(c.blend_before);
+
+        c.run();
+
+        EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+        EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+        EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+        EXPECT_EQ(bool(glIsEnabled(GL_BLEND)), c.blend_after);
+        EXPECT_EQ(gl_int(GL_MATRIX_MODE), GL_MODELVIEW);
+        EXPECT_EQ(gl_int(GL_MODELVIEW_STACK_DEPTH), modelview_depth);
+        EXPECT_EQ(gl_int(GL_PROJECTION_STACK_DEPTH), projection_depth);
+        EXPECT_EQ(gl_matrix(GL_MODELVIEW_MATRIX), std::vector<float>(modelview, modelview + 16));
+        EXPECT_EQ(gl_matrix(GL_PROJECTION_MATRIX),
+                  std::vector<float>(projection, projection + 16));
+        enable_texture_unit(0);
+        disable_texture_unit(0);  // leaves unit 0 active for the next check
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+
+    // A textured overlay switches texturing of unit 0 off again.
+    enable_texture_unit(1);
+    dsys::overlay(tex, Vector2(0, 0), Vector2(1, 1), Color(1), false);
+    glActiveTexture(GL_TEXTURE0);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    glActiveTexture(GL_TEXTURE0);
+    delete tex;
+}
+
+}  // namespace
