@@ -11,6 +11,7 @@
 #include "dsys/part.h"
 #include "dsys/script.h"
 #include "dsys/timer.h"
+#include "support/glcontext.h"
 
 namespace {
 
@@ -156,9 +157,9 @@ TEST_P(Script, RunsDueLinesAndEchoes) {
         SCOPED_TRACE("step " + std::to_string(i) + " at " + std::to_string(s.at));
         fake_tick = base + s.at;
         start_log.clear();
-        ::testing::internal::CaptureStderr();
+        StderrCapture capture;
         int r = dsys::run_due_commands();
-        std::string err = ::testing::internal::GetCapturedStderr();
+        std::string err = capture.finish();
         EXPECT_EQ(r, s.result);
         EXPECT_EQ(err, s.echo);
         EXPECT_EQ(start_log, s.starts);
@@ -184,10 +185,9 @@ TEST(ScriptReader, PendingLineIsParsedAgainAndCountedOnce) {
     EXPECT_EQ(cmd.type, dsys::CMD_SET_CLEAR);
     ASSERT_TRUE(cmd.argument);
     EXPECT_EQ(*cmd.argument, "a true");
-    ::testing::internal::CaptureStderr();
+    StderrCapture capture;
     EXPECT_EQ(dsys::read_command(s, &cmd, 100), -1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Skipping invalid line 3: Unrecognized command nonsense\n");
+    EXPECT_EQ(capture.finish(), "Skipping invalid line 3: Unrecognized command nonsense\n");
     dsys::close_script(s);
     EXPECT_EQ(dsys::open_script("no/such/script"), nullptr);
 }
