@@ -20,11 +20,20 @@
 #include "support/glcontext.h"
 
 // Counts C++ heap allocations while `counting` is set, to show that drawing allocates nothing.
+// AddressSanitizer brings its own allocation functions (every variant); the count is left to the
+// plain build there.
+#if defined(__SANITIZE_ADDRESS__)
+#define COUNT_ALLOCATIONS 0
+#else
+#define COUNT_ALLOCATIONS 1
+#endif
+
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
 } // namespace
 
+#if COUNT_ALLOCATIONS
 // GCC pairs the inlined replacement new with free() and warns; they do match here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
@@ -38,6 +47,7 @@ void *operator new(std::size_t size) {
 void operator delete(void *p) noexcept { std::free(p); }
 void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -274,6 +284,8 @@ TEST_F(Drawing, EmptyArraysDrawNothing) {
 }
 
 TEST_F(Drawing, FrameDrawPathAllocatesNothing) {
+    if (!COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting needs the plain allocator";
     Mesh mesh;
     create_plane(mesh, Plane(), Vector2(1.5f, 1.5f), 50);
     mesh.get_mod_vertex_array().set_dynamic(false);
