@@ -234,6 +234,23 @@ TEST_F(Frame, TargetAndClearSetBeforeStartTakeEffectWhenStarted) {
     EXPECT_EQ(under_b, BLACK);  // "b" cleared the green of "a"
 }
 
+// An effect may set any number; one without a texture draws to the screen as it is.
+TEST_F(Frame, ATargetNumberWithoutATextureDrawsToTheScreen) {
+    ProbePart a("a"), b("b");
+    a.set_render_target(9);
+    b.set_render_target(-1);
+    dsys::add_part(&a);
+    dsys::add_part(&b);
+    start("0 start_part a\n0 start_part b\n100 end.\n");
+    ASSERT_EQ(frame(0), 0);
+    ASSERT_EQ(names(), "a;b;");
+    for (const Seen &x : seen) {
+        EXPECT_EQ(x.target, nullptr);
+        EXPECT_EQ(x.viewport[2], 640);
+        EXPECT_EQ(x.viewport[3], 480);
+    }
+}
+
 TEST_F(Frame, EveryPartFindsTheLightsOffAndTheAmbientBlack) {
     GLboolean light0 = GL_TRUE, light7 = GL_TRUE;
     GLfloat ambient[4] = {1, 1, 1, 1};
