@@ -1,0 +1,119 @@
+// The frame-time report: statistics per running part, printed as a table or as JSON.
+#include "bench.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace capture {
+
+namespace {
+
+const char *ALL_FRAMES = "all frames";
+
+std::string json_string(const std::string &s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out + "\"";
+}
+
+std::string json_number(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", std::isfinite(v) ? v : 0.0);
+    return buf;
+}
+
+std::string json_stats(const FrameStats &s)
+{
+    return "{\"name\": " + json_string(s.name) + ", \"frames\": " + std::to_string(s.frames) +
+           ", \"median_ms\": " + json_number(s.median_ms) + ", \"p95_ms\": " + json_number(s.p95_ms) +
+           ", \"max_ms\": " + json_number(s.max_ms) + ", \"fps\": " + json_number(s.fps) + "}";
+}
+
+} // namespace
+
+FrameStats frame_stats(const std::string &name, std::vector<double> times)
+{
+    FrameStats s;
+    s.name = name;
+    s.frames = times.size();
+    if (times.empty())
+        return s;
+    std::sort(times.begin(), times.end());
+    std::size_t n = times.size();
+    s.median_ms = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
+    std::size_t rank = std::size_t(std::ceil(0.95 * double(n)));
+    s.p95_ms = times[std::max<std::size_t>(rank, 1) - 1];
+    s.max_ms = times.back();
+    double sum = 0.0;
+    for (double t : times)
+        sum += t;
+    s.fps = sum > 0.0 ? double(n) * 1000.0 / sum : 0.0;
+    return s;
+}
+
+void BenchReport::add_frame(double ms, const std::vector<std::string> &running)
+{
+    all_times.push_back(ms);
+    for (const std::string &name : running) {
+        auto it = std::find(names.begin(), names.end(), name);
+        if (it == names.end()) {
+            names.push_back(name);
+            part_times.emplace_back();
+            it = names.end() - 1;
+        }
+        part_times[std::size_t(it - names.begin())].push_back(ms);
+    }
+}
+
+std::vector<FrameStats> BenchReport::rows() const
+{
+    std::vector<FrameStats> out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out.push_back(frame_stats(names[i], part_times[i]));
+    out.push_back(frame_stats(ALL_FRAMES, all_times));
+    return out;
+}
+
+std::string BenchReport::table() const
+{
+    std::string out;
+    char line[160];
+    std::snprintf(line, sizeof line, "load time: %.1f ms (process start to the first frame)\n", load_ms);
+    out += line;
+    std::snprintf(line, sizeof line, "%-16s %8s %10s %10s %10s %9s\n", "part", "frames", "median ms",
+                  "p95 ms", "max ms", "fps");
+    out += line;
+    for (const FrameStats &s : rows()) {
+        std::snprintf(line, sizeof line, "%-16s %8zu %10.2f %10.2f %10.2f %9.1f\n", s.name.c_str(),
+                      s.frames, s.median_ms, s.p95_ms, s.max_ms, s.fps);
+        out += line;
+    }
+    return out;
+}
+
+std::string BenchReport::json(const std::string &fps_text) const
+{
+    std::vector<FrameStats> r = rows();
+    std::string out = "{\"load_ms\": " + json_number(load_ms) + ", \"step_fps\": " + json_string(fps_text) +
+                      ", \"parts\": [";
+    for (std::size_t i = 0; i + 1 < r.size(); ++i)
+        out += (i ? ", " : "") + json_stats(r[i]);
+    out += "], \"all\": " + json_stats(r.back()) + "}\n";
+    return out;
+}
+
+} // namespace capture

@@ -1,0 +1,42 @@
+// The frame-time report: per running part, the spread of the wall-clock time of its frames.
+#ifndef CAPTURE_BENCH_H
+#define CAPTURE_BENCH_H
+
+#include <string>
+#include <vector>
+
+namespace capture {
+
+struct FrameStats {
+    std::string name;
+    std::size_t frames = 0;
+    double median_ms = 0.0;
+    double p95_ms = 0.0;  // nearest rank: 95 % of the frames took at most this long
+    double max_ms = 0.0;
+    double fps = 0.0;     // frames / their summed time
+};
+
+// The statistics of a set of frame times (ms); all zero for none.
+FrameStats frame_stats(const std::string &name, std::vector<double> times_ms);
+
+class BenchReport {
+public:
+    // One frame that took `ms` of wall-clock time while the parts `running` drew.
+    void add_frame(double ms, const std::vector<std::string> &running);
+    void set_load_ms(double ms) { load_ms = ms; }
+
+    // One row per part in the order the parts first ran, then "all frames".
+    std::vector<FrameStats> rows() const;
+    std::string table() const;
+    std::string json(const std::string &fps_text) const;
+
+private:
+    double load_ms = 0.0;
+    std::vector<std::string> names;              // first-run order
+    std::vector<std::vector<double>> part_times; // parallel to names
+    std::vector<double> all_times;
+};
+
+} // namespace capture
+
+#endif

@@ -1,0 +1,318 @@
+// brakmoor-capture: the show's start-up, script and parts driven by a fixed-step clock, so every
+// frame is the one the show would draw at that moment, written out as pictures, video, a contact
+// sheet or a frame-time report.
+#include <SDL.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "bench.h"
+#include "dsys/part.h"
+#include "dsys/timer.h"
+#include "framestep.h"
+#include "options.h"
+#include "orvalis/config.h"
+#include "orvalis/renderstate.h"
+#include "pngout.h"
+#include "sheet.h"
+#include "video.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Taken while the program's statics are set up: as close to the start of the process as the
+// program itself can see.
+const Clock::time_point process_start = Clock::now();
+
+double ms_since(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// The demo's only clock during a capture: advanced by the main loop, one frame at a time.
+std::uint32_t current_tick = 0;
+
+std::uint32_t fixed_tick()
+{
+    return current_tick;
+}
+
+// Everything the flip hook needs. Written by main and by the hook, both on the main thread.
+struct Capture {
+    capture::Options options;
+    bool starting = true;        // the flip during start-up shows the loading screen
+    bool write_frame = false;    // the frame being drawn lies in the range
+    std::uint64_t frame = 0;
+    double frame_ms = 0.0;
+    capture::RgbPicture picture;
+    std::vector<std::uint8_t> scratch;
+    capture::VideoPipe video;
+    capture::ContactSheet sheet;
+    double next_thumb_ms = 0.0;
+    std::uint64_t frames_written = 0;
+    std::string error;           // the first failure to write; ends the capture
+};
+Capture cap;
+
+void fail(const std::string &why)
+{
+    if (cap.error.empty())
+        cap.error = why;
+}
+
+// The back buffer as a top-down RGB picture of the screen's size.
+void read_back(capture::RgbPicture &picture)
+{
+    const GraphicsInitParameters &gip = get_graphics_init_parameters();
+    int w = gip.x, h = gip.y;
+    if (picture.width != w || picture.height != h)
+        picture.resize(w, h);
+    cap.scratch.resize(picture.rgb.size());
+    GLint old_alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &old_alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, cap.scratch.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, old_alignment);
+    std::size_t row = std::size_t(w) * 3;
+    for (int y = 0; y < h; ++y) // GL's rows run from the bottom up
+        std::memcpy(picture.pixel(0, y), &cap.scratch[std::size_t(h - 1 - y) * row], row);
+}
+
+std::string frame_path(std::uint64_t frame)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame_%06llu.png", static_cast<unsigned long long>(frame));
+    return cap.options.out_dir + name;
+}
+
+// Runs just before every buffer swap.
+void on_flip()
+{
+    if (!cap.error.empty())
+        return;
+    const capture::Options &o = cap.options;
+    if (cap.starting) {
+        if (!o.loading_file.empty()) {
+            capture::RgbPicture loading;
+            read_back(loading);
+            std::string why = capture::write_png(o.loading_file, loading);
+            if (!why.empty())
+                fail(why);
+        }
+        return;
+    }
+    if (!cap.write_frame || !o.reads_back())
+        return;
+    read_back(cap.picture);
+    if (!o.out_dir.empty()) {
+        std::string why = capture::write_png(frame_path(cap.frame), cap.picture);
+        if (!why.empty())
+            fail(why);
+    }
+    if (!o.video_file.empty() && !cap.video.write(cap.picture))
+        fail("ffmpeg stopped taking frames");
+    if (!o.sheet_file.empty() && cap.frame_ms + capture::TIME_SLACK_MS >= cap.next_thumb_ms) {
+        cap.sheet.add(cap.picture, cap.frame_ms);
+        double every_ms = o.every_s * 1000.0;
+        while (cap.next_thumb_ms <= cap.frame_ms + capture::TIME_SLACK_MS)
+            cap.next_thumb_ms += every_ms;
+    }
+    ++cap.frames_written;
+}
+
+void apply_size(GraphicsInitParameters &gip)
+{
+    if (cap.options.width > 0) {
+        gip.x = cap.options.width;
+        gip.y = cap.options.height;
+    }
+    // A capture never takes the whole screen.
+    gip.fullscreen = false;
+}
+
+// The time of the script's "end." (or of its last line): only to tell how far a capture has
+// got. -1 when the script cannot be read.
+double script_end_ms(const char *path)
+{
+    FILE *f = std::fopen(path, "r");
+    if (!f)
+        return -1.0;
+    char line[1024];
+    double last = 0.0;
+    while (std::fgets(line, sizeof line, f)) {
+        unsigned long t;
+        char command[16];
+        if (std::sscanf(line, "%lu %15s", &t, command) != 2)
+            continue;
+        last = std::max(last, double(t));
+        if (std::strcmp(command, "end.") == 0) {
+            last = double(t);
+            break;
+        }
+    }
+    std::fclose(f);
+    return last;
+}
+
+void print_progress(std::uint64_t done, std::uint64_t total, Clock::time_point loop_start)
+{
+    double secs = ms_since(loop_start) / 1000.0;
+    double rate = secs > 0.0 ? double(done) / secs : 0.0;
+    if (total > 0) {
+        std::fprintf(stderr, "brakmoor-capture: frame %llu of %llu (%.0f%%), %.1f frames/s\n",
+                     static_cast<unsigned long long>(done), static_cast<unsigned long long>(total),
+                     100.0 * double(done) / double(total), rate);
+    } else {
+        std::fprintf(stderr, "brakmoor-capture: frame %llu, %.1f frames/s\n",
+                     static_cast<unsigned long long>(done), rate);
+    }
+}
+
+std::vector<std::string> running_names()
+{
+    std::vector<std::string> names;
+    for (dsys::Part *p : dsys::running_parts())
+        names.push_back(p->get_name() ? p->get_name() : "(unnamed)");
+    return names;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    capture::Options &o = cap.options;
+    std::string why = capture::parse_options(argc, argv, o);
+    if (!why.empty()) {
+        std::fprintf(stderr, "brakmoor-capture: %s; %s\n", why.c_str(), capture::usage_text());
+        return 2;
+    }
+    if (o.help) {
+        std::printf("%s\n", capture::usage_text());
+        return 0;
+    }
+
+    std::string ffmpeg;
+    if (!o.video_file.empty()) {
+        ffmpeg = capture::find_program("ffmpeg");
+        if (ffmpeg.empty()) {
+            std::fprintf(stderr, "brakmoor-capture: --video needs ffmpeg, which is not installed "
+                                 "(apt-get install ffmpeg)\n");
+            return 1;
+        }
+    }
+    if (!o.out_dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(o.out_dir, ec);
+        if (ec || !std::filesystem::is_directory(o.out_dir)) {
+            std::fprintf(stderr, "brakmoor-capture: could not make the folder %s\n", o.out_dir.c_str());
+            return 1;
+        }
+    }
+
+    dsys::set_tick_function(fixed_tick);
+    app_set_config_hook(apply_size);
+    set_flip_hook(on_flip);
+
+    // The show's own start-up, failures and all.
+    if (app_startup() == -1)
+        return -1;
+    cap.starting = false;
+
+    int status = 0;
+    if (!cap.error.empty()) {
+        status = 1;
+    } else if (!o.runs_frames()) {
+        // Only the loading screen was asked for.
+    } else if (!dsys::demo_running()) {
+        std::fprintf(stderr, "brakmoor-capture: the demo is not running (is data/demoscript there?)\n");
+        status = 1;
+    } else {
+        const GraphicsInitParameters &gip = get_graphics_init_parameters();
+        if (!o.video_file.empty()) {
+            std::string open_why = cap.video.open(ffmpeg, o.video_file, gip.x, gip.y, o.rate);
+            if (!open_why.empty())
+                fail(open_why);
+        }
+        if (!o.sheet_file.empty()) {
+            double every_ms = o.every_s * 1000.0;
+            cap.next_thumb_ms = std::ceil(double(o.from_ms) / every_ms - 1e-9) * every_ms;
+        }
+
+        double end_ms = o.has_to ? double(o.to_ms) : script_end_ms("data/demoscript");
+        std::uint64_t total = 0;
+        if (o.has_to)
+            total = std::uint64_t(std::floor(end_ms * o.rate.fps() / 1000.0 + 1e-9)) + 1;
+        else if (end_ms >= 0.0)
+            total = capture::first_frame_at_or_after(o.rate, end_ms);
+
+        capture::BenchReport report;
+        Clock::time_point loop_start = Clock::now();
+        Clock::time_point last_progress = loop_start;
+        bool quit = false;
+        for (std::uint64_t k = 0; cap.error.empty() && !quit; ++k) {
+            double t = capture::frame_time_ms(o.rate, k);
+            if (o.has_to && t > double(o.to_ms) + capture::TIME_SLACK_MS)
+                break;
+            current_tick = capture::frame_tick(o.rate, k);
+            cap.frame = k;
+            cap.frame_ms = t;
+            cap.write_frame = capture::frame_in_range(o.rate, k, double(o.from_ms),
+                                                      o.has_to ? double(o.to_ms) : 1e300);
+
+            SDL_Event event;
+            while (SDL_PollEvent(&event)) {
+                if (app_handle_event(event) == -1)
+                    quit = true;
+            }
+            if (k == 0)
+                report.set_load_ms(ms_since(process_start));
+            Clock::time_point frame_start = Clock::now();
+            int result = dsys::update_graphics();
+            double frame_ms = ms_since(frame_start);
+            if (result != 0)
+                break; // the script said "end." (nothing drawn), or the demo stopped
+            if (o.bench && cap.write_frame) {
+                report.add_frame(frame_ms, running_names());
+                ++cap.frames_written;
+            }
+            if (ms_since(last_progress) >= 1000.0) {
+                print_progress(k + 1, total, loop_start);
+                last_progress = Clock::now();
+            }
+        }
+
+        if (!o.video_file.empty()) {
+            std::string close_why = cap.video.close();
+            if (!close_why.empty())
+                fail(close_why);
+        }
+        if (cap.error.empty() && cap.frames_written == 0) {
+            fail("no frame fell in the range: the demo ends before --from");
+        } else if (cap.error.empty() && !o.sheet_file.empty()) {
+            std::string sheet_why = cap.sheet.write(o.sheet_file);
+            if (!sheet_why.empty())
+                fail(sheet_why);
+        }
+        if (cap.error.empty() && o.bench)
+            std::fputs(o.json ? report.json(o.rate.text).c_str() : report.table().c_str(), stdout);
+        if (!cap.error.empty())
+            status = 1;
+    }
+
+    if (!cap.error.empty())
+        std::fprintf(stderr, "brakmoor-capture: %s\n", cap.error.c_str());
+    app_shutdown();
+    return status;
+}

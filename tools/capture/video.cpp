@@ -1,0 +1,138 @@
+// Raw frames piped into ffmpeg: fork and exec with an argument vector, never through a shell.
+#include "video.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace capture {
+
+std::string find_program(const std::string &name)
+{
+    const char *path = std::getenv("PATH");
+    if (!path)
+        return "";
+    std::string dirs = path;
+    std::string::size_type start = 0;
+    while (start <= dirs.size()) {
+        std::string::size_type end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (dir.empty())
+            dir = ".";
+        std::string candidate = dir + "/" + name;
+        struct stat st;
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        start = end + 1;
+    }
+    return "";
+}
+
+std::vector<std::string> ffmpeg_arguments(const std::string &ffmpeg, const std::string &file, int width,
+                                          int height, const FrameRate &rate)
+{
+    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
+                                      "-f", "rawvideo", "-pix_fmt", "rgb24",
+                                      "-video_size", std::to_string(width) + "x" + std::to_string(height),
+                                      "-framerate", rate.text, "-i", "pipe:0"};
+    // The pixel format players expect needs even sides; odd ones keep the encoder's choice.
+    if (width % 2 == 0 && height % 2 == 0) {
+        args.push_back("-pix_fmt");
+        args.push_back("yuv420p");
+    }
+    args.push_back("file:" + file);
+    return args;
+}
+
+VideoPipe::~VideoPipe()
+{
+    close();
+}
+
+std::string VideoPipe::open(const std::string &ffmpeg, const std::string &file, int width, int height,
+                            const FrameRate &rate)
+{
+    std::vector<std::string> args = ffmpeg_arguments(ffmpeg, file, width, height, rate);
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+
+    int fds[2];
+    if (pipe(fds) != 0)
+        return std::string("could not make a pipe: ") + std::strerror(errno);
+    // The write end must not leak into the child, or the encoder would never see the end.
+    fcntl(fds[1], F_SETFD, FD_CLOEXEC);
+    pid_t pid = fork();
+    if (pid < 0) {
+        int e = errno;
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return std::string("could not start ffmpeg: ") + std::strerror(e);
+    }
+    if (pid == 0) {
+        dup2(fds[0], 0);
+        ::close(fds[0]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    ::close(fds[0]);
+    // A dying encoder must end in a failed write, not kill the capture.
+    std::signal(SIGPIPE, SIG_IGN);
+    fd = fds[1];
+    child = pid;
+    return "";
+}
+
+bool VideoPipe::write(const RgbPicture &frame)
+{
+    if (fd < 0)
+        return false;
+    const std::uint8_t *p = frame.rgb.data();
+    std::size_t left = frame.rgb.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        left -= std::size_t(n);
+    }
+    return true;
+}
+
+std::string VideoPipe::close()
+{
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (child < 0)
+        return "";
+    int status = 0;
+    pid_t r;
+    do {
+        r = waitpid(child, &status, 0);
+    } while (r < 0 && errno == EINTR);
+    child = -1;
+    if (r < 0)
+        return std::string("could not wait for ffmpeg: ") + std::strerror(errno);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return "";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        return "ffmpeg could not be run";
+    if (WIFEXITED(status))
+        return "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status));
+    return "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+}
+
+} // namespace capture
