@@ -88,6 +88,7 @@ TEST(Application, RunsUntilAQuittingEventAndShutsDownInOrder)
         conf << "fullscreen = false\nresolution = 640x480\nbpp = 32\nzbuffer = 24\nstencil = 8\n";
     }
     std::remove("data/demoscript");
+    glcontext::pin_gl_driver();
     ASSERT_EQ(app_startup(), 0);
 
     char *title = nullptr, *icon = nullptr;

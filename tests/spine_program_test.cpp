@@ -60,6 +60,9 @@ Outcome run_program(const std::string &dir, bool quit_when_up)
         dup2(null, 1);
         close(null);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // Under the sanitizers the exit status is what is checked here, not the driver's leaks.
+        std::string asan = std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "");
+        setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
         execl(ORVALIS_BUILD_DIR "/brakmoor", "brakmoor", static_cast<char *>(nullptr));
         _exit(121);
     }

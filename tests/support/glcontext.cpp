@@ -21,16 +21,14 @@ namespace {
 bool context_up = false;
 int made_width = 0, made_height = 0;
 
-// Keeps Mesa's driver mapped until exit so the leak checker can name its frames (its own
-// allocations are suppressed; the program's are still reported).
+} // namespace
+
 void pin_gl_driver()
 {
     const char *libs[] = {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
     for (const char *lib : libs)
         dlopen(lib, RTLD_NOW | RTLD_NODELETE);
 }
-
-} // namespace
 
 GraphicsInitParameters window_parameters(int width, int height)
 {

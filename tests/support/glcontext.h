@@ -20,6 +20,11 @@ GraphicsInitParameters window_parameters(int width = 640, int height = 480);
 std::string ensure(const GraphicsInitParameters &gip);
 std::string ensure(int width = 640, int height = 480);
 
+// Keeps Mesa's driver loaded until the process ends, so the leak checker can name the frames of
+// its allocations (which are suppressed) and still reports the program's own. ensure() calls it;
+// tests that bring a context up by other means call it first.
+void pin_gl_driver();
+
 // True once a context is up in this process.
 bool is_up();
 
