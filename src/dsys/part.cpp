@@ -63,7 +63,7 @@ static Texture *target_texture(int target) {
 void Part::pre_draw() {
     if (render_target != RT_FRAMEBUFFER) ::set_render_target(target_texture(render_target));
     if (clear_flag) {
-        clear(Color(0, 0, 0, 1));
+        clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
         clear_zbuffer_stencil(1.0f, 0);
     }
     time = timer.get_msec();
@@ -213,7 +213,7 @@ int update_graphics() {
     if (!demo_is_running) return 1;
     if (run_due_commands() == -1) return -1;
 
-    clear(Color(0, 0, 0, 1));
+    clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
     clear_zbuffer_stencil(1.0f, 0);
     for (Part *p : running) p->update();
     flip();
