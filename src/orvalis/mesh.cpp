@@ -58,9 +58,10 @@ void Mesh::calculate_normals() {
 }
 
 void create_plane(Mesh &mesh, const Plane &plane, const Vector2 &size, int subdivisions) {
-    // 254 subdivisions make 256 x 256 vertices, the most 16-bit indices address.
+    // 254 subdivisions make 256 x 256 vertices, the most 16-bit indices address; more would
+    // wrap the corners onto the wrong vertices.
     if (subdivisions < 0 || subdivisions > 254) {
-        std::fprintf(stderr, "create_plane(): %d subdivisions do not fit 16-bit indices\n",
+        std::fprintf(stderr, "create_plane(): %d subdivisions, the plane takes 0 to 254\n",
                      subdivisions);
         return;
     }

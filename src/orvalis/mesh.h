@@ -39,7 +39,8 @@ private:
 // Fills mesh with a size.x by size.y rectangle in z = 0 centred on the origin, facing -z, made of
 // (subdivisions + 1)^2 cells of two triangles; vertices row by row from the top-left, texture
 // coordinates (0, 0) there to (1, 1) at the bottom-right, every normal (0, 0, -1). plane is not
-// used. Vertex counts beyond what 16-bit indices address (subdivisions >= 255) are refused.
+// used. Negative subdivisions, and vertex counts beyond what 16-bit indices address
+// (subdivisions >= 255), are refused with a line on stderr; the mesh is left as it was.
 void create_plane(Mesh &mesh, const Plane &plane, const Vector2 &size, int subdivisions);
 
 #endif
