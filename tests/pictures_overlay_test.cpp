@@ -95,6 +95,16 @@ TEST_F(PicturesOverlay, RenderTargetsFollowTheScreenSize)
     dsys::delete_render_targets();
     for (Texture *t : dsys::rt_tex)
         EXPECT_EQ(t, nullptr);
+
+    // Deleting the target being drawn into hands drawing back to the screen first.
+    dsys::create_render_targets();
+    set_render_target(dsys::rt_tex[2]);
+    dsys::delete_render_targets();
+    EXPECT_EQ(get_render_target(), nullptr);
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], W);
+    EXPECT_EQ(viewport[3], H);
 }
 
 TEST_F(PicturesOverlay, PlainOverlayCoversItsRectangle)

@@ -32,6 +32,10 @@ void create_render_targets()
 
 void delete_render_targets()
 {
+    // The render-state layer must not be left pointing at a deleted target.
+    for (Texture *target : rt_tex)
+        if (target && get_render_target() == target)
+            set_render_target(nullptr);
     for (Texture *&target : rt_tex) {
         delete target;
         target = nullptr;

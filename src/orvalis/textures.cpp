@@ -24,10 +24,12 @@ constexpr unsigned int BUCKETS = 101;
 using Bucket = std::vector<std::pair<std::string, Texture *>>;
 
 // The texture manager's table. Entries are appended and never removed; the textures are not
-// owned. Written only by add_texture().
+// owned. Written only by add_texture() and get_texture(). The table is made on first use and
+// never destroyed: the textures it refers to live until the process is gone, and they stay
+// reachable (not leaked) until then.
 Bucket *buckets()
 {
-    static Bucket table[BUCKETS];
+    static Bucket *const table = new Bucket[BUCKETS];
     return table;
 }
 
