@@ -1,0 +1,254 @@
+// Object import from ASE data: load paths, file and memory sources, materials, meshes with
+// recomputed normals, refusals, and every object of Debian's ASE test models.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+#include "orvalis/ase/ase.h"
+#include "orvalis/aseimport.h"
+#include "orvalis/object.h"
+#include "support/glcontext.h"
+#include "support/pngfixture.h"
+
+namespace {
+
+const char *const SPHERES = R"(*3DSMAX_ASCIIEXPORT	200
+*MATERIAL_LIST {
+	*MATERIAL_COUNT 1
+	*MATERIAL 0 {
+		*MATERIAL_NAME "Shiny"
+		*MATERIAL_AMBIENT 0.2000	0.3000	0.4000
+		*MATERIAL_DIFFUSE 0.5000	0.6000	0.7000
+		*MATERIAL_SPECULAR 1.0000	1.0000	1.0000
+		*MATERIAL_SHINE 0.2500
+		*MATERIAL_SHINESTRENGTH 0.5000
+		*MATERIAL_TRANSPARENCY 0.5000
+		*MATERIAL_SELFILLUM 0.0000
+	}
+}
+*GEOMOBJECT {
+	*NODE_NAME "Ball"
+	*NODE_TM {
+		*TM_POS 1.0000	2.0000	3.0000
+		*TM_ROTAXIS 0.0000	0.0000	1.0000
+		*TM_ROTANGLE 1.5708
+		*TM_SCALE 2.0000	2.0000	2.0000
+	}
+	*MESH {
+		*MESH_NUMVERTEX 4
+		*MESH_NUMFACES 2
+		*MESH_VERTEX_LIST {
+			*MESH_VERTEX    0	0.0000	0.0000	0.0000
+			*MESH_VERTEX    1	1.0000	0.0000	0.0000
+			*MESH_VERTEX    2	0.0000	1.0000	0.0000
+			*MESH_VERTEX    3	1.0000	1.0000	0.0000
+		}
+		*MESH_FACE_LIST {
+			*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0
+			*MESH_FACE    1:    A:    1 B:    3 C:    2 AB:    1 BC:    1 CA:    0
+		}
+		*MESH_TVERTLIST {
+			*MESH_TVERT 0	0.2500	0.5000	0.0000
+		}
+		*MESH_NORMALS {
+			*MESH_FACENORMAL 0	0.0000	0.0000	1.0000
+			*MESH_VERTEXNORMAL 0	0.0000	0.0000	1.0000
+		}
+	}
+	*MATERIAL_REF 0
+}
+*GEOMOBJECT {
+	*NODE_NAME "Plain"
+	*NODE_TM {
+		*TM_POS 0.0000	0.0000	0.0000
+		*TM_ROTAXIS 0.0000	0.0000	1.0000
+		*TM_ROTANGLE 0.0000
+		*TM_SCALE 1.0000	1.0000	1.0000
+	}
+	*MESH {
+		*MESH_NUMVERTEX 3
+		*MESH_NUMFACES 1
+		*MESH_VERTEX_LIST {
+			*MESH_VERTEX    0	0.0000	0.0000	0.0000
+			*MESH_VERTEX    1	1.0000	0.0000	0.0000
+			*MESH_VERTEX    2	0.0000	1.0000	0.0000
+		}
+		*MESH_FACE_LIST {
+			*MESH_FACE    0:    A:    0 B:    1 C:    2
+		}
+	}
+}
+*GEOMOBJECT {
+	*NODE_NAME "Lost"
+	*NODE_TM {
+		*TM_POS 0.0000	0.0000	0.0000
+		*TM_ROTAXIS 0.0000	0.0000	1.0000
+		*TM_ROTANGLE 0.0000
+		*TM_SCALE 1.0000	1.0000	1.0000
+	}
+	*MESH {
+		*MESH_NUMVERTEX 0
+		*MESH_NUMFACES 0
+	}
+	*MATERIAL_REF 4
+}
+)";
+
+struct Captured {
+    std::unique_ptr<SceneObject> object;
+    std::string err;
+};
+
+Captured import(const char *name, const char *source, unsigned flags)
+{
+    Captured c;
+    StderrCapture capture;
+    c.object.reset(load_object_ase(name, source, flags));
+    c.err = capture.finish();
+    return c;
+}
+
+}  // namespace
+
+TEST(LoadersAse, LoadPaths)
+{
+    EXPECT_EQ(get_load_path(PATH_MODELS), nullptr);
+    set_load_path("data/", PATH_MODELS);
+    EXPECT_STREQ(get_load_path(PATH_MODELS), "data/");
+    set_load_path("ignored/", 2);
+    EXPECT_EQ(get_load_path(2), nullptr);
+    EXPECT_STREQ(get_load_path(PATH_MODELS), "data/");
+    set_load_path(nullptr, PATH_MODELS);
+    EXPECT_EQ(get_load_path(PATH_MODELS), nullptr);
+}
+
+TEST(LoadersAse, ModelPrefixGoesInFrontOfTheFileName)
+{
+    mkdir("models", 0755);
+    ASSERT_TRUE(pngfixture::write_bytes("models/spheres.ase", SPHERES));
+    Captured bare = import("Ball", "spheres.ase", ASE_FROM_FILE);
+    EXPECT_EQ(bare.object, nullptr);
+    EXPECT_EQ(bare.err.rfind("(keldASE) error opening file spheres.ase: ", 0), 0u) << bare.err;
+
+    set_load_path("models/", PATH_MODELS);
+    Captured found = import("Ball", "spheres.ase", ASE_FROM_FILE);
+    set_load_path(nullptr, PATH_MODELS);
+    ASSERT_NE(found.object, nullptr) << found.err;
+    EXPECT_EQ(found.err, "");
+    std::remove("models/spheres.ase");
+}
+
+TEST(LoadersAse, MemorySourceIsReadAndLeftUntouched)
+{
+    std::string text = SPHERES;
+    Captured c = import("Ball", text.c_str(), ASE_FROM_MEMORY);
+    ASSERT_NE(c.object, nullptr) << c.err;
+    EXPECT_EQ(text, SPHERES);
+    // Bit 0 decides first: the text is taken for a file name.
+    Captured both = import("Ball", text.c_str(), ASE_FROM_FILE | ASE_FROM_MEMORY);
+    EXPECT_EQ(both.object, nullptr);
+    EXPECT_NE(both.err.find("(keldASE) error opening file *3DSMAX_ASCIIEXPORT"), std::string::npos);
+    Captured neither = import("Ball", text.c_str(), 0);
+    EXPECT_EQ(neither.object, nullptr);
+    EXPECT_EQ(neither.err, "");
+}
+
+TEST(LoadersAse, ObjectMaterialMeshAndTransform)
+{
+    Captured c = import("Ball", SPHERES, ASE_FROM_MEMORY);
+    ASSERT_NE(c.object, nullptr) << c.err;
+    SceneObject &o = *c.object;
+    EXPECT_EQ(o.name, "");
+    EXPECT_TRUE(o.get_dynamic());
+
+    const Material &m = o.get_material();
+    EXPECT_EQ(m.ambient_color, Color(0.2f, 0.3f, 0.4f, 1.0f));
+    EXPECT_EQ(m.diffuse_color, Color(0.5f, 0.6f, 0.7f, 1.0f));
+    EXPECT_EQ(m.specular_color, Color(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_FLOAT_EQ(m.specular_power, 25.0f);
+    EXPECT_FLOAT_EQ(m.alpha, 1.0f);  // transparency is not used
+    EXPECT_EQ(m.get_texture_count(), 0u);
+
+    const VertexArray &va = o.get_mesh().get_vertex_array();
+    ASSERT_EQ(va.get_count(), 4u);
+    EXPECT_EQ(va.get_data()[1].pos, Vector3(1, 0, 0));
+    EXPECT_EQ(va.get_data()[2].pos, Vector3(0, 0, 1));
+    EXPECT_FLOAT_EQ(va.get_data()[0].tex[0].u, 0.25f);
+    EXPECT_FLOAT_EQ(va.get_data()[0].tex[1].v, 0.5f);
+    EXPECT_EQ(va.get_data()[0].color, Color(1.0f));
+    // Recomputed smooth normals of the flat quad in the engine's y = 0 plane, not the file's.
+    for(unsigned i = 0; i < 4; ++i) {
+        EXPECT_NEAR(std::fabs(va.get_data()[i].normal.y), 1.0f, 1e-5) << i;
+        EXPECT_NEAR(va.get_data()[i].normal.z, 0.0f, 1e-5) << i;
+    }
+    const TriangleArray &ta = o.get_mesh().get_triangle_array();
+    ASSERT_EQ(ta.get_count(), 2u);
+    EXPECT_EQ(ta.get_data()[1].v[0], 1);
+    EXPECT_EQ(ta.get_data()[1].v[1], 2);
+    EXPECT_EQ(ta.get_data()[1].v[2], 3);
+
+    PRS prs = o.get_prs(XFORM_LOCAL_PRS);
+    EXPECT_EQ(prs.position, Vector3(1, 3, 2));
+    EXPECT_EQ(prs.scale, Vector3(2, 2, 2));
+    EXPECT_NEAR(prs.rotation.s, std::cos(0.7854f), 1e-4);
+    EXPECT_NEAR(prs.rotation.v.y, std::sin(0.7854f), 1e-4);
+}
+
+TEST(LoadersAse, MaterialReferences)
+{
+    Captured plain = import("Plain", SPHERES, ASE_FROM_MEMORY);
+    ASSERT_NE(plain.object, nullptr);
+    const Material &m = plain.object->get_material();
+    EXPECT_EQ(m.ambient_color, Material().ambient_color);
+    EXPECT_EQ(m.specular_color, Material().specular_color);
+    EXPECT_FLOAT_EQ(m.specular_power, 0.0f);
+
+    Captured lost = import("Lost", SPHERES, ASE_FROM_MEMORY);
+    EXPECT_EQ(lost.object, nullptr);
+    EXPECT_NE(lost.err.find("\"Lost\": *MATERIAL_REF 4 names no usable material"), std::string::npos) << lost.err;
+
+    Captured missing = import("Nobody", SPHERES, ASE_FROM_MEMORY);
+    EXPECT_EQ(missing.object, nullptr);
+    EXPECT_EQ(missing.err, "");
+}
+
+TEST(LoadersAse, MoreVerticesThanSixteenBitIndicesAreRefused)
+{
+    std::string text = "*3DSMAX_ASCIIEXPORT\n*GEOMOBJECT {\n*NODE_NAME \"Big\"\n*TM_POS 0 0 0\n*TM_ROTAXIS 0 0 1\n"
+                       "*TM_ROTANGLE 0\n*TM_SCALE 1 1 1\n*MESH_NUMVERTEX 65537\n*MESH_NUMFACES 0\n";
+    for(int i = 0; i < 65537; ++i) text += "*MESH_VERTEX " + std::to_string(i) + " 0 0 0\n";
+    text += "}\n";
+    Captured c = import("Big", text.c_str(), ASE_FROM_MEMORY);
+    EXPECT_EQ(c.object, nullptr);
+    EXPECT_NE(c.err.find("65537 vertices, more than 16-bit indices address"), std::string::npos) << c.err;
+}
+
+TEST(LoadersAse, DebianTestModelsImportEveryObject)
+{
+    const char *files[] = {
+        "/usr/share/assimp/models/ASE/ThreeCubesGreen.ASE", "/usr/share/assimp/models/ASE/MotionCaptureROM.ase",
+        "/usr/share/assimp/models/ASE/TestFormatDetection", "/usr/share/assimp/models/ASE/anim2.ASE",
+        "/usr/share/assimp/models/ASE/TestUVTransform/UVTransform_Normal.ASE"};
+    if(!glcontext::file_exists(files[0])) GTEST_SKIP() << "assimp-testmodels is not installed";
+    set_load_path("/nonexistent-textures/", PATH_TEXTURES);
+    for(const char *path : files) {
+        SCOPED_TRACE(path);
+        AseFile *f = ase_open(path);
+        ASSERT_NE(f, nullptr);
+        int n = ase_get_object_count(f);
+        for(int i = 0; i < n; ++i) {
+            AseObject *record = ase_get_object(f, nullptr, i);
+            ASSERT_NE(record, nullptr);
+            Captured c = import(record->name.c_str(), path, ASE_FROM_FILE);
+            ASSERT_NE(c.object, nullptr) << record->name << c.err;
+            EXPECT_EQ(c.object->get_mesh().get_triangle_array().get_count(), static_cast<unsigned>(record->face_count));
+            EXPECT_EQ(c.object->get_mesh().get_vertex_array().get_count(), static_cast<unsigned>(record->vertex_count));
+            ase_free_object(record);
+        }
+        ase_close(f);
+    }
+    set_load_path(nullptr, PATH_TEXTURES);
+}
