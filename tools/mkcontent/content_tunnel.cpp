@@ -1,0 +1,146 @@
+// Tunnel part: data/tunnel.3ds, a ring tunnel whose centre line is the circle of radius 50 at
+// height 0 that the effect flies the camera round; walls face inwards, glowing ribs cross them
+// and lights hang along the centre line. With its pictures and the full-screen frame
+// data/overlay2.png (mostly transparent, blended with its own alpha).
+#include <cmath>
+#include <cstdio>
+
+#include "fonttext.h"
+#include "noise.h"
+#include "output.h"
+#include "paintkit.h"
+#include "rng.h"
+#include "tdswriter.h"
+
+namespace {
+
+// Riveted wall panels with a glowing seam: repeats in both directions.
+Image wall_texture() {
+    const int N = 256;
+    Image img(N, N);
+    for (int y = 0; y < N; ++y)
+        for (int x = 0; x < N; ++x) {
+            float u = (x + 0.5f) / N, v = (y + 0.5f) / N;
+            int px = x / 64, py = y / 128;
+            float lx = (x % 64) + 0.5f, ly = (y % 128) + 0.5f;
+            float edge = std::min({lx, 64 - lx, ly, 128 - ly});
+            float bevel = smoothstep(0.0f, 6.0f, edge);
+            float dirt = fbm2(u * 8, v * 8, 5, 8, 8, 301) * 0.5f + 0.5f;
+            float tone = 0.8f + 0.25f * hash_unit(hash3(px, py, 0, 302));
+            V3 c = lerp(hex(0x1a2028), hex(0x4a5566), dirt) * tone * (0.45f + 0.55f * bevel);
+            // Rivets near the panel corners.
+            for (float cx : {6.0f, 58.0f})
+                for (float cy : {6.0f, 122.0f}) {
+                    float d = std::hypot(lx - cx, ly - cy);
+                    if (d < 2.6f) c = lerp(c, hex(0x9aa4b4), saturate(2.6f - d));
+                }
+            // A light strip runs along every second panel row.
+            float strip = std::exp(-std::pow((ly - 64) / 2.2f, 2.0f)) * (py % 2 == 0 ? 1.0f : 0.0f);
+            c += hex(0x30d8ff) * (strip * 0.9f);
+            c += hex(0x0a4a66) * (std::exp(-std::pow((ly - 64) / 10.0f, 2.0f)) * 0.35f * (py % 2 == 0));
+            img.at(x, y) = Rgba(c, 1);
+        }
+    return img;
+}
+
+Image rib_texture() {
+    Image img(128, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 128; ++x) {
+            float v = (y + 0.5f) / 32;
+            float core = std::exp(-std::pow((v - 0.5f) / 0.18f, 2.0f));
+            float pulse = 0.7f + 0.3f * std::sin(x / 128.0f * TWO_PI_F * 8);
+            V3 c = lerp(hex(0x10141c), hex(0xffb040), core * pulse);
+            img.at(x, y) = Rgba(c, 1);
+        }
+    return img;
+}
+
+// Mostly clear: darkened corners, bracket marks, a faint scan pattern and two small labels.
+Image frame_overlay() {
+    const int W = 1280, H = 960;
+    Image img(W, H, Rgba(0, 0, 0, 0));
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            float dx = (x + 0.5f) / W * 2 - 1, dy = (y + 0.5f) / H * 2 - 1;
+            float d = std::sqrt(dx * dx * 0.9f + dy * dy);
+            float a = 0.75f * smoothstep(0.75f, 1.45f, d);
+            float scan = (y / 2) % 3 == 0 ? 0.06f : 0.0f;
+            img.at(x, y) = Rgba(hex(0x000408), std::min(1.0f, a + scan));
+        }
+    Mask marks(W, H);
+    const float m = 60, L = 110;
+    for (int corner = 0; corner < 4; ++corner) {
+        float cx = corner % 2 ? W - m : m, cy = corner / 2 ? H - m : m;
+        float sx = corner % 2 ? -1.0f : 1.0f, sy = corner / 2 ? -1.0f : 1.0f;
+        mask_line(marks, V2(cx, cy), V2(cx + sx * L, cy), 3);
+        mask_line(marks, V2(cx, cy), V2(cx, cy + sy * L), 3);
+    }
+    // A thin reticle round the middle, broken into four arcs.
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 40; ++k) {
+            float a0 = (i * 90 + 15 + k * 1.5f) * PI_F / 180, a1 = a0 + 1.5f * PI_F / 180;
+            mask_line(marks, V2(W / 2 + 150 * std::cos(a0), H / 2 + 150 * std::sin(a0)),
+                      V2(W / 2 + 150 * std::cos(a1), H / 2 + 150 * std::sin(a1)), 2);
+        }
+    paint(img, blur(marks, 8), 0, 0, hex(0x40e0ff), 0.6f);
+    paint(img, marks, 0, 0, hex(0xc8f6ff), 0.85f);
+    TextStyle hud;
+    hud.fill = hex(0xb8f0ff);
+    hud.fill_alpha = 0.9f;
+    hud.glow = hex(0x20a0ff);
+    hud.glow_px = 8;
+    hud.glow_strength = 0.6f;
+    draw_text(img, Face::MONO_BOLD, "BRAKMOOR // RING TRANSIT", 30, m + 14, m + 48, Align::LEFT, hud, 2);
+    draw_text(img, Face::MONO, "R 50.0  \xc2\xb7  DEPTH 0.0  \xc2\xb7  SECTOR 07", 26, W - m - 14, H - m - 24, Align::RIGHT, hud, 1);
+    return img;
+}
+
+}  // namespace
+
+void make_tunnel(Output &out) {
+    out.png("data/tunwall.png", wall_texture(), 3);
+    out.png("data/tunrib.png", rib_texture(), 3);
+    out.png("data/overlay2.png", resample(frame_overlay(), 1024, 512), 4);
+
+    TdsScene s;
+    s.ambient = V3(0.2f, 0.2f, 0.2f);
+    MaterialDef wall;
+    wall.name = "TunnelWall";
+    wall.ambient = V3(0.5f, 0.55f, 0.6f);
+    wall.diffuse = V3(0.55f, 0.6f, 0.7f);
+    wall.specular = V3(0.8f, 0.9f, 1.0f);
+    wall.shine = 0.4f;
+    wall.shine_strength = 0.6f;
+    wall.texture_map = "tunwall.png";
+    MaterialDef rib;
+    rib.name = "TunnelRib";
+    rib.ambient = V3(1, 1, 1);
+    rib.diffuse = V3(0.6f, 0.6f, 0.6f);
+    rib.self_illum = 0.7f;
+    rib.texture_map = "tunrib.png";
+    s.materials = {wall, rib};
+
+    const float R = 50, r = 11;
+    s.meshes.push_back({"tunnel", make_torus(R, r, 192, 20, 48, 2, true), V3(0, 0, 0), "TunnelWall"});
+    // Ribs: rings round the tube, each in the plane across the tunnel at its angle.
+    const int RIBS = 24;
+    for (int i = 0; i < RIBS; ++i) {
+        float a = TWO_PI_F * (i + 0.5f) / RIBS;
+        MeshData ring = make_torus(r - 0.5f, 0.55f, 32, 8, 4, 1);
+        ring.rotate(M3::rotation(V3(1, 0, 0), PI_F / 2));   // stand up in the xy plane
+        ring.rotate(M3::rotation(V3(0, 1, 0), -a + PI_F / 2));  // turn across the tunnel at angle a
+        char name[16];
+        std::snprintf(name, sizeof name, "rib%02d", i + 1);
+        s.meshes.push_back({name, ring, V3(R * std::cos(a), 0, R * std::sin(a)), "TunnelRib"});
+    }
+    for (int i = 0; i < 6; ++i) {
+        float a = TWO_PI_F * i / 6;
+        char name[16];
+        std::snprintf(name, sizeof name, "lamp%d", i + 1);
+        s.lights.push_back({name, V3(R * std::cos(a), 4, R * std::sin(a)), V3(0.7f, 0.9f, 1), true, 75, 1});
+    }
+    s.cameras.push_back({"Camera01", V3(0, 0, R), V3(R * std::sin(0.8f), 0, R * std::cos(0.8f)), 0,
+                         lens_for_vertical_fov(60)});
+    out.bytes("data/tunnel.3ds", tds_bytes(s));
+}
