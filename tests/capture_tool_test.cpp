@@ -1,0 +1,258 @@
+// The capture tool run on the generated show: options, loading screen, script-driven black
+// frames, picture size, determinism, contact sheet, video and frame-time report.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "support/capture_helpers.h"
+
+namespace fs = std::filesystem;
+using namespace capture_test;
+
+namespace {
+
+// Area-average reduction of a picture, to compare a screen against the picture it shows.
+Picture shrink(const Picture &src, int w, int h)
+{
+    Picture out;
+    out.width = w;
+    out.height = h;
+    out.rgb.assign(std::size_t(w) * h * 3, 0);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            int x0 = x * src.width / w, x1 = std::max(x0 + 1, (x + 1) * src.width / w);
+            int y0 = y * src.height / h, y1 = std::max(y0 + 1, (y + 1) * src.height / h);
+            for (int c = 0; c < 3; ++c) {
+                long sum = 0;
+                for (int sy = y0; sy < y1; ++sy)
+                    for (int sx = x0; sx < x1; ++sx)
+                        sum += src.pixel(sx, sy)[c];
+                out.rgb[(std::size_t(y) * w + x) * 3 + c] = std::uint8_t(sum / ((x1 - x0) * (y1 - y0)));
+            }
+        }
+    }
+    return out;
+}
+
+int count_lines(const std::string &text)
+{
+    return int(std::count(text.begin(), text.end(), '\n'));
+}
+
+} // namespace
+
+TEST(CaptureTool, BadOptionsGetOneUsageLineAndNoOutput)
+{
+    const std::string out = (fs::current_path() / "refused_frames").string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--bogus"},
+        {"--out"},
+        {"--fps", "0", "--out", out},
+        {"--fps", "fast", "--out", out},
+        {"--fps", "60/0", "--out", out},
+        {"--from", "500", "--to", "100", "--out", out},
+        {"--from", "-5", "--out", out},
+        {"--to", "4294967296", "--out", out},
+        {"--size", "640", "--out", out},
+        {"--size", "0x480", "--out", out},
+        {"--size", "640x480x2", "--out", out},
+        {"--every", "5", "--out", out},
+        {"--sheet", "s.png", "--every", "0", "--out", out},
+        {"--json", "--out", out},
+        {"--bench", "--out", out},
+        {"--out", ""},
+    };
+    for (const std::vector<std::string> &args : cases) {
+        std::string shown;
+        for (const std::string &a : args)
+            shown += " '" + a + "'";
+        RunResult r = run_capture(args, show_dir());
+        EXPECT_EQ(r.status, 2) << shown << "\n" << r.err;
+        EXPECT_EQ(count_lines(r.err), 1) << shown << "\n" << r.err;
+        EXPECT_EQ(r.err.rfind("brakmoor-capture: ", 0), 0u) << shown << "\n" << r.err;
+        EXPECT_NE(r.err.find("usage: brakmoor-capture"), std::string::npos) << shown;
+        EXPECT_FALSE(fs::exists(out)) << shown;
+        EXPECT_EQ(r.out, "") << shown;
+    }
+}
+
+TEST(CaptureTool, VideoWithoutFfmpegSaysSoAndFails)
+{
+    fs::create_directories("empty_path");
+    const std::string video = (fs::current_path() / "no_ffmpeg.mp4").string();
+    RunResult r = run_capture({"--to", "100", "--video", video}, show_dir(),
+                              {"PATH=" + fs::absolute("empty_path").string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("ffmpeg"), std::string::npos) << r.err;
+    EXPECT_EQ(count_lines(r.err), 1) << r.err;
+    EXPECT_FALSE(fs::exists(video));
+}
+
+TEST(CaptureTool, LoadingScreenShowsTheLoadingPicture)
+{
+    Picture source = read_png(show_dir() + "/data/loading.png");
+    ASSERT_FALSE(source.empty());
+    for (auto size : {std::pair<int, int>{0, 0}, {320, 200}}) {
+        Settings s;
+        s.width = size.first;
+        s.height = size.second;
+        Picture screen = render_loading_screen(s);
+        ASSERT_FALSE(screen.empty());
+        // Without --size the configured 640 x 480 window; with it, the size asked for.
+        EXPECT_EQ(screen.width, size.first ? size.first : 640);
+        EXPECT_EQ(screen.height, size.second ? size.second : 480);
+        // The whole picture, stretched over the whole screen, the right way up.
+        Picture expected = shrink(source, screen.width, screen.height);
+        EXPECT_LT(mean_difference(screen, expected), 8.0);
+        Picture upside_down = expected;
+        for (int y = 0; y < expected.height; ++y)
+            std::copy(expected.pixel(0, y), expected.pixel(0, y) + expected.width * 3,
+                      upside_down.rgb.begin() + std::size_t(expected.height - 1 - y) * expected.width * 3);
+        EXPECT_LT(mean_difference(screen, expected), mean_difference(screen, upside_down));
+    }
+}
+
+TEST(CaptureTool, FramesAreBlackWhereTheScriptRunsNothingAndStopAtEnd)
+{
+    const std::string show = make_show("black_show",
+                                       "0    start_part part_start\n"
+                                       "500  end_part part_start\n"
+                                       "1500 end.\n");
+    ASSERT_FALSE(show.empty());
+    Settings s;
+    s.fps = "10";
+    s.width = 160;
+    s.height = 120;
+    s.show = show;
+    std::vector<Frame> frames = render_range(0, 3000, s);
+    // "end." at 1500 ms draws nothing: the last frame is the one at 1400 ms.
+    ASSERT_EQ(frames.size(), 15u);
+    EXPECT_EQ(frames.front().index, 0u);
+    EXPECT_EQ(frames.back().index, 14u);
+    for (const Frame &f : frames) {
+        EXPECT_EQ(f.picture.width, 160);
+        EXPECT_EQ(f.picture.height, 120);
+        if (f.time_ms >= 500.0) {
+            EXPECT_EQ(max_channel(f.picture), 0) << "frame at " << f.time_ms << " ms";
+        }
+    }
+    if (part_missing(last_stderr(), "part_start"))
+        GTEST_SKIP() << "part_start is not in the program yet";
+    // While the part runs the screen is not black.
+    EXPECT_GT(max_channel(frames[2].picture), 40);
+}
+
+TEST(CaptureTool, SameRangeTwiceGivesIdenticalFrames)
+{
+    Settings s;
+    s.fps = "30";
+    s.width = 320;
+    s.height = 240;
+    std::vector<Frame> first = render_range(2000, 2400, s);
+    std::vector<Frame> second = render_range(2000, 2400, s);
+    ASSERT_EQ(first.size(), 13u);
+    ASSERT_EQ(second.size(), first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].index, second[i].index);
+        EXPECT_TRUE(first[i].picture.rgb == second[i].picture.rgb) << "frame " << first[i].index;
+    }
+}
+
+TEST(CaptureTool, FrameNumbersFollowFractionalRates)
+{
+    Settings s;
+    s.fps = "60000/1001";
+    s.width = 64;
+    s.height = 48;
+    std::vector<Frame> frames = render_range(1000, 1100, s);
+    std::vector<std::uint64_t> indices;
+    for (const Frame &f : frames)
+        indices.push_back(f.index);
+    // Frames 60 (1001 ms) to 65 (1084.2 ms); 66 is at 1101.1 ms.
+    EXPECT_EQ(indices, (std::vector<std::uint64_t>{60, 61, 62, 63, 64, 65}));
+}
+
+TEST(CaptureTool, ContactSheetHasAThumbnailPerStepWithItsTime)
+{
+    const std::string sheet_path = (fs::current_path() / "sheet.png").string();
+    const std::string show = make_show("sheet_show", "0 start_part part_start\n"
+                                                    "9000 end.\n");
+    ASSERT_FALSE(show.empty());
+    RunResult r = run_capture({"--fps", "10", "--size", "320x240", "--to", "3000", "--sheet", sheet_path,
+                               "--every", "1"},
+                              show);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Picture sheet = read_png(sheet_path);
+    ASSERT_FALSE(sheet.empty());
+    // Four thumbnails (0, 1, 2 and 3 s) of 160 x 120 side by side, each over its time.
+    const int margin = 8, thumb_w = 160, thumb_h = 120;
+    EXPECT_EQ(sheet.width, margin + 4 * (thumb_w + margin));
+    EXPECT_GT(sheet.height, thumb_h + 2 * margin);
+    EXPECT_LT(sheet.height, 2 * thumb_h);
+    std::vector<Picture> labels;
+    for (int i = 0; i < 4; ++i) {
+        Picture label;
+        label.width = thumb_w;
+        label.height = sheet.height - (margin + thumb_h) - margin;
+        for (int y = 0; y < label.height; ++y) {
+            const std::uint8_t *row = sheet.pixel(margin + i * (thumb_w + margin), margin + thumb_h + y);
+            label.rgb.insert(label.rgb.end(), row, row + thumb_w * 3);
+        }
+        EXPECT_GT(fraction_near(label, Rgb{230, 230, 230}, 30, WHOLE), 0.02) << "no time under thumbnail " << i;
+        labels.push_back(label);
+    }
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GT(mean_difference(labels[i], labels[i - 1]), 0.5) << "thumbnails " << i - 1 << " and " << i;
+}
+
+TEST(CaptureTool, VideoNamedLikeAnOptionIsStillAFile)
+{
+    if (system("command -v ffprobe >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    fs::create_directories("videos");
+    std::error_code ec;
+    fs::remove("videos/-y.mkv", ec);
+    RunResult r = run_capture({"--fps", "10", "--size", "160x120", "--to", "1000", "--video", "-y.mkv"},
+                              show_dir(), {}, 300);
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The tool ran in the show folder: the file is there, under exactly that name.
+    fs::path video = fs::path(show_dir()) / "-y.mkv";
+    ASSERT_TRUE(fs::exists(video));
+    fs::rename(video, "videos/-y.mkv");
+    FILE *probe = popen("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                        "stream=width,height,nb_read_frames -of csv=p=0 ./videos/-y.mkv", "r");
+    ASSERT_NE(probe, nullptr);
+    char line[128] = {0};
+    ASSERT_NE(fgets(line, sizeof line, probe), nullptr);
+    pclose(probe);
+    EXPECT_EQ(std::string(line), "160,120,11\n");  // 0 to 1000 ms at 10 frames a second
+}
+
+TEST(CaptureTool, BenchReportsLoadTimeAndEveryRunningPart)
+{
+    const std::string show = make_show("bench_show",
+                                       "0   start_part part_start\n"
+                                       "500 end_part part_start\n"
+                                       "9000 end.\n");
+    ASSERT_FALSE(show.empty());
+    RunResult r = run_capture({"--fps", "30", "--size", "160x120", "--to", "1000", "--bench", "--json"}, show);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"load_ms\": ([0-9.]+)"))) << r.out;
+    EXPECT_GT(std::stod(m[1]), 0.0);
+    // 0 to 1000 ms at 30 frames a second.
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"all\": \\{\"name\": \"all frames\", \"frames\": ([0-9]+)")))
+        << r.out;
+    EXPECT_EQ(std::stoi(m[1]), 31);
+    RunResult table = run_capture({"--fps", "30", "--size", "160x120", "--to", "1000", "--bench"}, show);
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("load time: "), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("median ms"), std::string::npos) << table.out;
+    if (part_missing(r.err, "part_start"))
+        GTEST_SKIP() << "part_start is not in the program yet";
+    // Frames 0 to 466 ms: the part ran in 15 of them.
+    EXPECT_NE(r.out.find("{\"name\": \"part_start\", \"frames\": 15,"), std::string::npos) << r.out;
+}
