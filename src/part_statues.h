@@ -1,0 +1,70 @@
+// Statues part: a camera flight along a path through a statue scene, with morphing knots,
+// additive star fields, two radial-blur swells and a negative stretch between their middles.
+#ifndef BRAKMOOR_PART_STATUES_H
+#define BRAKMOOR_PART_STATUES_H
+
+#include <cstdint>
+
+#include "dsys/part.h"
+
+class Camera;
+class Curve;
+class Scene;
+class SceneObject;
+struct Vertex;
+
+// The blur of one frame: `on` only strictly inside one of the two intervals; then `interval`
+// (0 or 1) names it, u runs 0..1 through it and amount = sin(u * pi).
+struct StatuesBlur {
+    bool on = false;
+    int interval = -1;
+    float u = 0.0f;
+    float amount = 0.0f;
+};
+StatuesBlur statues_blur(unsigned long time);
+
+// The negative switch after the frame at part time `time`, given its value before: set past
+// the middle of the first blur interval, cleared past the middle of the second, kept elsewhere.
+bool statues_negative(unsigned long time, bool negative_on);
+
+// Where a morph pass stands: `back` in the second half of each period (second knot towards
+// the first), f in [0, 1) the fraction of the current half.
+struct MorphPhase {
+    bool back = false;
+    float f = 0.0f;
+};
+MorphPhase morph_phase(std::uint32_t time, std::uint32_t half_period);  // half_period > 0
+
+// Writes the positions of n vertices of `out`: the blend of the two shapes for `time`, scaled
+// by the morph scale. Other vertex fields are left alone.
+void morph_vertices(const Vertex *shape1, const Vertex *shape2, Vertex *out, unsigned n,
+                    std::uint32_t time, std::uint32_t half_period);
+
+// Puts the camera at the origin (own values) and on `path` (arc-length parametrised) from part
+// time 0 to 32000 ms, held at the ends.
+void rig_path_camera(Camera &camera, Curve &path);
+
+class PartStatues : public dsys::Part {
+public:
+    PartStatues();
+    ~PartStatues() override;
+
+    void draw() override;
+    void morph_step(std::uint32_t time, std::uint32_t half_period);
+
+    // For inspection; each may be none when the content lacks it.
+    Scene *get_scene() const { return scene; }
+    SceneObject *get_morph() const { return morph; }
+    SceneObject *get_knot(int i) const { return i == 0 ? knot1 : knot2; }
+    SceneObject *get_stars(int i) const { return stars[i]; }
+    static bool get_negative_on();
+
+private:
+    Scene *scene = nullptr;
+    SceneObject *knot1 = nullptr;
+    SceneObject *knot2 = nullptr;
+    SceneObject *morph = nullptr;
+    SceneObject *stars[2] = {nullptr, nullptr};
+};
+
+#endif

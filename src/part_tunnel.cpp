@@ -1,0 +1,96 @@
+// Tunnel part: data/tunnel.3ds seen from a camera that circles the ring's centre line, rolling,
+// with data/overlay2.png blended over the whole screen.
+#include "part_tunnel.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "dsys/rendertarget.h"
+#include "math/orvmath.h"
+#include "orvalis/camera.h"
+#include "orvalis/scene.h"
+#include "orvalis/sceneloader.h"
+#include "orvalis/textures.h"
+
+namespace {
+
+const float CIRCLE_RADIUS = 50.0f;
+const float LOOK_AHEAD = 0.8f;  // seconds of the controllers' clock: radians along the circle
+
+// Module state, one copy for the program; written by the constructor (and cleared by the
+// destructor of the part whose scene holds the camera).
+TargetCamera *camera = nullptr;
+Texture *overlay_picture = nullptr;
+
+void add_circle_controllers(XFormNode &node, float phase)
+{
+    MotionController sx(CTRL_SIN, TIME_FREE);
+    sx.set_sin_func(1.0f, CIRCLE_RADIUS, phase);
+    sx.set_control_axis(CTRL_X);
+    MotionController cz(CTRL_COS, TIME_FREE);
+    cz.set_sin_func(1.0f, CIRCLE_RADIUS, phase);
+    cz.set_control_axis(CTRL_Z);
+    node.add_controller(sx, CTRL_TRANSLATION);
+    node.add_controller(cz, CTRL_TRANSLATION);
+}
+
+}  // namespace
+
+float tunnel_roll(unsigned long time_ms)
+{
+    float t = float(time_ms) / 1000.0f;
+    return 2.0f * std::cos(t / 2.0f) + std::sin(t) + std::cos(2.0f * t) / 2.0f;
+}
+
+void rig_circle_camera(TargetCamera &cam)
+{
+    cam.set_position(Vector3(0, 0, 0), XFORM_LOCAL_PRS);
+    cam.set_target(Vector3(0, 0, 0));
+    add_circle_controllers(cam, 0.0f);
+    add_circle_controllers(cam.target, LOOK_AHEAD);
+}
+
+PartTunnel::PartTunnel() : Part()
+{
+    set_name("part_tunnel");
+    SetTexturePath("data/");
+    if (!LoadScene("data/tunnel.3ds", &scene)) {
+        scene = nullptr;
+        std::fprintf(stderr, "could not load scene \"tunnel.3ds\"\n");
+        return;
+    }
+    scene->set_ambient_light(Color(0.2f, 0.2f, 0.2f, 1.0f));
+
+    // The loader makes target cameras; any other kind has no target to rig.
+    camera = dynamic_cast<TargetCamera *>(scene->get_active_camera());
+    if (camera)
+        rig_circle_camera(*camera);
+
+    overlay_picture = get_texture("data/overlay2.png");
+}
+
+PartTunnel::~PartTunnel()
+{
+    if (scene && camera && camera == scene->get_active_camera())
+        camera = nullptr;  // it goes with the scene
+    delete scene;
+}
+
+TargetCamera *PartTunnel::get_camera()
+{
+    return camera;
+}
+
+void PartTunnel::draw()
+{
+    if (!scene)
+        return;
+    const std::uint32_t t = std::uint32_t(time);
+    if (camera)
+        camera->roll(tunnel_roll(time), t);
+    scene->render(t);
+    // Without its picture the overlay would be a plain white screen over the tunnel.
+    if (overlay_picture)
+        dsys::overlay(overlay_picture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1.0f),
+                      true);
+}

@@ -1,0 +1,34 @@
+// Tunnel part: the camera circles a ring tunnel looking a little ahead, the view rolls back
+// and forth, and a picture is blended over every frame.
+#ifndef BRAKMOOR_PART_TUNNEL_H
+#define BRAKMOOR_PART_TUNNEL_H
+
+#include "dsys/part.h"
+
+class Scene;
+class TargetCamera;
+class Texture;
+
+// Roll of the view at part time `time_ms` (radians, before the camera takes it modulo pi).
+float tunnel_roll(unsigned long time_ms);
+
+// Moves the eye round the circle of radius 50 in the y = 0 plane, once every 2 pi seconds of
+// part time, the target 0.8 radians ahead of it: the eye's own position and the target become
+// the origin and sine/cosine translation controllers carry both.
+void rig_circle_camera(TargetCamera &camera);
+
+class PartTunnel : public dsys::Part {
+public:
+    PartTunnel();
+    ~PartTunnel() override;
+
+    void draw() override;
+
+    Scene *get_scene() const { return scene; }  // none when it could not be loaded
+    static TargetCamera *get_camera();          // none without a scene or a target camera
+
+private:
+    Scene *scene = nullptr;
+};
+
+#endif

@@ -1,0 +1,219 @@
+// Second tunnel part: data/tunnel2.3ds with the object "thing" twisted ring by ring, the torus
+// "Torus01" spinning in a rolled view from 11 s, data/overlay1.png sliding in, a negative band
+// sweeping across from 14 to 24 s and a flash at 11 s.
+#include "part_tunnel2.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "dsys/rendertarget.h"
+#include "orvalis/camera.h"
+#include "orvalis/object.h"
+#include "orvalis/scene.h"
+#include "orvalis/sceneloader.h"
+#include "orvalis/textures.h"
+
+namespace {
+
+const float ZONE_WIDTH = 0.4f;
+const float SPIN_STEP = 0.1f;  // radians per update
+const float THING_X = -46.042f;
+const unsigned long TORUS_FROM_MS = 11000;
+const unsigned long FLASH_AT_MS = 11000;
+const unsigned long FLASH_MS = 300;
+const unsigned long BAND_FROM_MS = 14000;
+const unsigned long BAND_TO_MS = 24000;  // excluded
+
+// Module state, one copy for the program, kept between runs of the part. The constructor sets
+// it up; draw() advances the twist; the destructor releases what the part owned.
+SceneObject *thing = nullptr;  // stays in the scene
+SceneObject *torus = nullptr;  // taken out of the scene: the part owns it
+Camera *camera = nullptr;
+std::vector<Vertex> rest;      // thing's vertices as loaded
+TwistState twist_state;
+Texture *overlay_picture = nullptr;
+
+}  // namespace
+
+TwistState::TwistState()
+{
+    for (int i = 0; i < TWIST_ZONES; ++i)
+        zones[i].radius = float(i + 1) * ZONE_WIDTH;
+}
+
+bool twist_zones(TwistState &s, std::uint32_t time)
+{
+    if (float(std::uint32_t(time - s.last_update)) < TWIST_MIN_INTERVAL_MS)
+        return false;
+    s.last_update = time;
+    const float t = float(time) / 1000.0f;
+
+    s.spin.rotate(Vector3(0, 0, 1), SPIN_STEP);
+    const Vector3 axis = Vector3(1, 0, 1).transformed(s.spin).normalized();
+    const float angle = std::sin(t) / 10.0f + std::cos(2.0f * t) / 20.0f;
+
+    // Each ring takes over the orientation of the ring inside it; the centre gets the new one.
+    for (int i = TWIST_ZONES - 1; i >= 1; --i) {
+        s.zones[i].orientation = s.zones[i - 1].orientation;
+        s.zones[i].matrix = s.zones[i].orientation.get_rotation_matrix();
+    }
+    s.zones[0].orientation.rotate(axis, angle);
+    s.zones[0].matrix = s.zones[0].orientation.get_rotation_matrix();
+    return true;
+}
+
+int twist_zone_index(const TwistState &s, float r)
+{
+    for (int j = 0; j < TWIST_ZONES; ++j) {
+        if (s.zones[j].radius >= r)
+            return j;
+    }
+    return -1;
+}
+
+void twist_vertices(const TwistState &s, const Vertex *rest_vertices, Vertex *out, unsigned n)
+{
+    for (unsigned k = 0; k < n; ++k) {
+        const Vector3 &p = rest_vertices[k].pos;
+        int j = twist_zone_index(s, p.length());
+        if (j < 0) {
+            std::fprintf(stderr, "vertex out of any zone!\n");
+            continue;
+        }
+        out[k].pos = p.transformed(s.zones[j].matrix);
+    }
+}
+
+float tunnel2_thing_height(unsigned long time)
+{
+    float t = float(time) / 1000.0f;
+    return t < 2.0f ? 10.0f * t - 20.0f : 0.0f;
+}
+
+float tunnel2_slide(unsigned long time)
+{
+    float t = float(time) / 1000.0f;
+    return time < 2000 ? std::sin(PI * t / 4.0f) : 1.0f;
+}
+
+bool tunnel2_torus_shown(unsigned long time)
+{
+    return time >= TORUS_FROM_MS;
+}
+
+bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner2)
+{
+    if (time < BAND_FROM_MS || time >= BAND_TO_MS)
+        return false;
+    float e = float(time - BAND_FROM_MS) / 1000.0f / 7.0f;
+    corner1 = Vector2(e - 0.3f, 0.3f);
+    corner2 = Vector2(e, 0.7f);
+    return true;
+}
+
+PartTunnel2::PartTunnel2() : Part()
+{
+    set_name("part_tunnel2");
+    SetTexturePath("data/");
+    if (!LoadScene("data/tunnel2.3ds", &scene)) {
+        scene = nullptr;
+        std::fprintf(stderr, "could not load scene \"tunnel2.3ds\"\n");
+        return;
+    }
+
+    torus = scene->get_object("Torus01");
+    thing = scene->get_object("thing");
+    camera = scene->get_active_camera();
+
+    if (thing)
+        thing->set_dynamic(true);
+    if (torus)
+        scene->remove_object(torus);
+
+    rest.clear();
+    if (thing) {
+        const VertexArray &va = thing->get_mesh().get_vertex_array();
+        rest.assign(va.get_data(), va.get_data() + va.get_count());
+    }
+
+    for (int i = 0; i < TWIST_ZONES; ++i)
+        twist_state.zones[i].radius = float(i + 1) * ZONE_WIDTH;
+
+    overlay_picture = get_texture("data/overlay1.png");
+}
+
+PartTunnel2::~PartTunnel2()
+{
+    if (!scene)
+        return;  // nothing of the module state is this part's
+    rest.clear();
+    rest.shrink_to_fit();
+    delete torus;
+    torus = nullptr;
+    thing = nullptr;   // goes with the scene
+    camera = nullptr;  // likewise
+    delete scene;
+}
+
+SceneObject *PartTunnel2::get_thing()
+{
+    return thing;
+}
+
+SceneObject *PartTunnel2::get_torus()
+{
+    return torus;
+}
+
+const TwistState &PartTunnel2::get_twist_state()
+{
+    return twist_state;
+}
+
+void PartTunnel2::twist(std::uint32_t t)
+{
+    if (!thing)
+        return;
+    if (!twist_zones(twist_state, t))
+        return;
+    VertexArray &va = thing->get_mod_mesh().get_mod_vertex_array();
+    unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
+    twist_vertices(twist_state, rest.data(), va.get_mod_data(), n);
+}
+
+void PartTunnel2::draw()
+{
+    if (!scene)
+        return;
+    const float t = float(time) / 1000.0f;
+
+    if (thing)
+        thing->set_position(Vector3(THING_X, tunnel2_thing_height(time), 0.0f), XFORM_LOCAL_PRS);
+    twist(std::uint32_t(time));
+
+    if (camera)
+        camera->roll(0.0f, XFORM_LOCAL_PRS);  // up is (0, 1, 0) again
+    scene->render(XFORM_LOCAL_PRS);
+
+    // What follows is seen in a view rolled by t.
+    if (camera) {
+        camera->roll(t, XFORM_LOCAL_PRS);
+        camera->activate(XFORM_LOCAL_PRS);
+    }
+    if (torus && tunnel2_torus_shown(time)) {
+        torus->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
+        torus->render(XFORM_LOCAL_PRS);
+    }
+
+    // Without its picture the overlay would be a plain white screen.
+    if (overlay_picture) {
+        float q = tunnel2_slide(time);
+        dsys::overlay(overlay_picture, Vector2(q - 1.0f, 0.0f), Vector2(q, 1.0f), Color(1.0f), true);
+    }
+
+    Vector2 c1, c2;
+    if (tunnel2_negative_band(time, c1, c2))
+        dsys::negative(c1, c2);
+
+    dsys::flash(time, FLASH_AT_MS, FLASH_MS);
+}

@@ -1,0 +1,76 @@
+// Second tunnel part: an object twisted like a rope in rings that travel outwards, a picture
+// sliding in, a spinning torus brought in by a flash, and a sweeping band of inverted colours.
+#ifndef BRAKMOOR_PART_TUNNEL2_H
+#define BRAKMOOR_PART_TUNNEL2_H
+
+#include <cstdint>
+#include <vector>
+
+#include "dsys/part.h"
+#include "math/orvmath.h"
+#include "orvalis/geometry.h"
+
+class Scene;
+class SceneObject;
+class Camera;
+class Texture;
+
+const int TWIST_ZONES = 20;
+// Twist updates come at most this often, whatever the frame rate (ms).
+const float TWIST_MIN_INTERVAL_MS = 33.3333f;
+
+// A ring of the twist: vertices no farther than `radius` from the object's origin (and beyond
+// the ring inside it) turn by `matrix`, the rotation of `orientation`.
+struct TwistZone {
+    Quaternion orientation;
+    Matrix3x3 matrix;
+    float radius = 0.0f;
+};
+
+// The twist's history: zone i shows the wobble as it was i updates ago. Carried from frame to
+// frame, so it depends on the sequence of updates, not on the time alone.
+struct TwistState {
+    TwistZone zones[TWIST_ZONES];  // radii 0.4, 0.8, ... 8.0
+    Quaternion spin;               // turns the wobble axis a little each update
+    std::uint32_t last_update = 0; // ms
+
+    TwistState();
+};
+
+// One twist update for `time` (ms): false, with nothing changed, when less than the minimum
+// interval has passed since the last update (unsigned difference, so an earlier time updates).
+bool twist_zones(TwistState &state, std::uint32_t time);
+
+// The first zone whose radius is at least r; -1 when r lies beyond the outermost ring.
+int twist_zone_index(const TwistState &state, float r);
+
+// out[k].pos := the matrix of rest[k]'s zone x rest[k].pos for k < n; a vertex beyond every
+// zone is reported on stderr and keeps its position. Other vertex fields are left alone.
+void twist_vertices(const TwistState &state, const Vertex *rest, Vertex *out, unsigned n);
+
+// Timeline of the part, from its part time in ms.
+float tunnel2_thing_height(unsigned long time);  // rises from -20 to 0 in the first 2 s
+float tunnel2_slide(unsigned long time);         // right edge of the picture, 0..1 in the first 2 s
+bool tunnel2_torus_shown(unsigned long time);
+// The inverted band's corners, when there is one at this time.
+bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner2);
+
+class PartTunnel2 : public dsys::Part {
+public:
+    PartTunnel2();
+    ~PartTunnel2() override;
+
+    void draw() override;
+    void twist(std::uint32_t time);
+
+    Scene *get_scene() const { return scene; }  // none when it could not be loaded
+    // The program's twisted object and torus; none without them.
+    static SceneObject *get_thing();
+    static SceneObject *get_torus();
+    static const TwistState &get_twist_state();
+
+private:
+    Scene *scene = nullptr;
+};
+
+#endif
