@@ -11,6 +11,9 @@
 #include "orvalis/log.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
+#include "part_statues.h"
+#include "part_tunnel.h"
+#include "part_tunnel2.h"
 
 namespace {
 
@@ -60,6 +63,9 @@ int app_startup()
 
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
     // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
+    parts.push_back(new PartTunnel());
+    parts.push_back(new PartStatues());
+    parts.push_back(new PartTunnel2());
 
     for (dsys::Part *part : parts)
         dsys::add_part(part);
