@@ -11,9 +11,13 @@
 #include "orvalis/log.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
+#include "part_hairy.h"
+#include "part_pic.h"
+#include "part_start.h"
 #include "part_statues.h"
 #include "part_tunnel.h"
 #include "part_tunnel2.h"
+#include "part_volsph.h"
 
 namespace {
 
@@ -63,9 +67,13 @@ int app_startup()
 
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
     // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
+    parts.push_back(new PartVolSph());
+    parts.push_back(new PartStart());
+    parts.push_back(new PartHairy());
     parts.push_back(new PartTunnel());
     parts.push_back(new PartStatues());
     parts.push_back(new PartTunnel2());
+    parts.push_back(new PartPic());
 
     for (dsys::Part *part : parts)
         dsys::add_part(part);
