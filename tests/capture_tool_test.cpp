@@ -91,6 +91,16 @@ TEST(CaptureTool, VideoWithoutFfmpegSaysSoAndFails)
     EXPECT_FALSE(fs::exists(video));
 }
 
+TEST(CaptureTool, StartUpFailureIsTheShowsOwn)
+{
+    // No orvalis.conf: the show's panic text and its exit status -1.
+    fs::create_directories("no_show");
+    RunResult r = run_capture({"--to", "100", "--bench"}, fs::absolute("no_show").string());
+    EXPECT_EQ(r.status, 255);
+    EXPECT_NE(r.err.find("could not load config file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
 TEST(CaptureTool, LoadingScreenShowsTheLoadingPicture)
 {
     Picture source = read_png(show_dir() + "/data/loading.png");
@@ -212,18 +222,15 @@ TEST(CaptureTool, VideoNamedLikeAnOptionIsStillAFile)
 {
     if (system("command -v ffprobe >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
-    fs::create_directories("videos");
-    std::error_code ec;
-    fs::remove("videos/-y.mkv", ec);
-    RunResult r = run_capture({"--fps", "10", "--size", "160x120", "--to", "1000", "--video", "-y.mkv"},
-                              show_dir(), {}, 300);
+    const std::string show = make_show("video_show", "0 start_part part_start\n"
+                                                     "9000 end.\n");
+    ASSERT_FALSE(show.empty());
+    RunResult r = run_capture({"--fps", "10", "--size", "160x120", "--to", "1000", "--video", "-y.mkv"}, show);
     ASSERT_EQ(r.status, 0) << r.err;
-    // The tool ran in the show folder: the file is there, under exactly that name.
-    fs::path video = fs::path(show_dir()) / "-y.mkv";
-    ASSERT_TRUE(fs::exists(video));
-    fs::rename(video, "videos/-y.mkv");
+    // Written in the folder the tool ran in, under exactly that name.
+    ASSERT_TRUE(fs::exists(fs::path(show) / "-y.mkv"));
     FILE *probe = popen("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                        "stream=width,height,nb_read_frames -of csv=p=0 ./videos/-y.mkv", "r");
+                        "stream=width,height,nb_read_frames -of csv=p=0 ./video_show/-y.mkv", "r");
     ASSERT_NE(probe, nullptr);
     char line[128] = {0};
     ASSERT_NE(fgets(line, sizeof line, probe), nullptr);

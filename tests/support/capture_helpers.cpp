@@ -78,9 +78,16 @@ std::vector<std::string> settings_args(const Settings &s)
     return args;
 }
 
+// Runs without a show folder of their own use a private copy of the generated show, so the
+// logs they write never mix with another test program's in the shared folder.
 std::string run_dir(const Settings &s)
 {
-    return s.show.empty() ? show_dir() : s.show;
+    if (!s.show.empty())
+        return s.show;
+    static std::string copy;
+    if (copy.empty())
+        copy = make_show("show_copy", read_file(show_dir() + "/data/demoscript"));
+    return copy;
 }
 
 } // namespace

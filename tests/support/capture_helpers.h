@@ -77,7 +77,7 @@ struct Settings {
     std::string fps = "60";  // as --fps takes it
     int width = 0;           // with height: --size; 0 keeps the configured resolution
     int height = 0;
-    std::string show;        // "" means show_dir()
+    std::string show;        // "" means the generated show (a private copy of it)
 };
 
 struct Frame {
