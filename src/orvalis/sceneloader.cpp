@@ -267,7 +267,6 @@ bool Loader::read_material(const Header &h, Material *m, SceneMaterialInfo *info
         if(!sub_chunk(pos, h.end(), &s, fault)) return false;
         int value;
         float fraction, strength;
-        Color color;
         std::size_t after;
         switch(s.id) {
         case Chunk_Mat_Name:

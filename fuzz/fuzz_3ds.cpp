@@ -1,0 +1,23 @@
+// Fuzz target: the 3DS scene loader on a file image, and the normals-cache reader on the same
+// bytes against the scene they made.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "fuzzinput.h"
+#include "orvalis/scene.h"
+#include "orvalis/sceneloader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
+{
+    ExactBuffer input(data, size);
+    SceneLoadOptions options;
+    options.load_textures = false;  // no GL context here
+    options.normals_cache = false;
+    Scene *raw = nullptr;
+    if(LoadSceneFromMemory(input.data(), size, "fuzz.3ds", &raw, options)) {
+        std::unique_ptr<Scene> scene(raw);
+        ReadNormalsData(input.data(), size, scene.get());
+    }
+    return 0;
+}

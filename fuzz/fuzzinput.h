@@ -1,0 +1,28 @@
+// Fuzz-target helpers: inputs in buffers of exactly their size, and as files for file readers.
+#ifndef FUZZ_FUZZINPUT_H
+#define FUZZ_FUZZINPUT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A copy of the input in a heap block of exactly `size` bytes (plus `extra` zero bytes for
+// readers that take zero-terminated text), so that a read past it is caught.
+class ExactBuffer {
+public:
+    ExactBuffer(const uint8_t *data, std::size_t size, std::size_t extra = 0);
+    ~ExactBuffer();
+    ExactBuffer(const ExactBuffer &) = delete;
+    ExactBuffer &operator=(const ExactBuffer &) = delete;
+    unsigned char *data() const { return bytes; }
+
+private:
+    unsigned char *bytes;
+};
+
+// The input as a file in memory, named by a path that fopen and open accept; rewritten for each
+// input, so a file reader sees exactly the input's bytes.
+const char *input_as_file(const uint8_t *data, std::size_t size);
+
+#endif

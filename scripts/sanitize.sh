@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Loaders and parsers under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then
+# every fuzz target on its regression cases and for a short time on its corpus (build-fuzz/).
+# Exits non-zero on any failure. FUZZ_SECONDS (default 20) sets the time of each fuzz run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-20}
+export SDL_AUDIODRIVER=dummy
+status=0
+
+# ---- unit tests of the loaders and parsers, sanitized ----
+asan="$root/build-asan"
+cmake -S "$root" -B "$asan" -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_BENCH=OFF \
+      -DORVALIS_CONTENT=OFF >/dev/null
+tests=()
+for f in "$root"/tests/loaders_*_test.cpp "$root"/tests/ase_*_test.cpp "$root"/tests/pictures_image_test.cpp \
+         "$root"/tests/spine_config_test.cpp "$root"/tests/dsys_script_test.cpp; do
+    [ -f "$f" ] && tests+=("$(basename "$f" .cpp)")
+done
+cmake --build "$asan" -j"$jobs" --target "${tests[@]}"
+# Leaks inside the X and Mesa libraries are theirs, not the program's.
+supp="$asan/lsan.supp"
+printf 'leak:libX11.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\n' > "$supp"
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS=suppressions=$supp
+pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
+if ! (cd "$asan" && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$jobs" -R "$pattern"); then
+    echo "sanitize.sh: sanitized unit tests failed" >&2
+    status=1
+fi
+unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+
+# ---- fuzz targets ----
+fz="$root/build-fuzz"
+CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$fz" -DORVALIS_FUZZ=ON -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF \
+      -DORVALIS_CONTENT=OFF >/dev/null
+targets=(3ds ase png config script)
+cmake --build "$fz" -j"$jobs" --target "${targets[@]/#/fuzz_}"
+
+assimp=/usr/share/assimp/models
+shows=("$root"/build*/show)
+extras() {
+    case "$1" in
+        3ds) ls "$assimp"/3DS/*.3ds "$assimp"/3DS/*.3DS "$assimp"/3DS/testFormatDetection \
+                /usr/share/glmark2/models/*.3ds "${shows[@]/%//data}"/*.3ds ;;
+        ase) ls "$assimp"/ASE/*.ase "$assimp"/ASE/*.ASE "$assimp"/ASE/TestFormatDetection \
+                "$assimp"/ASE/TestUVTransform/* "${shows[@]/%//data}"/*.ase ;;
+        png) ls "$assimp"/3DS/test.png "${shows[@]/%//data}"/*.png ;;
+        config) ls "${shows[@]/%//orvalis.conf}" ;;
+        script) ls "${shows[@]/%//data/demoscript}" ;;
+    esac 2>/dev/null || true
+}
+
+# Every kept crash must stay fixed.
+for t in "${targets[@]}"; do
+    cases=("$root"/fuzz/regressions/"$t"/*)
+    [ -e "${cases[0]}" ] || continue
+    if ! "$fz/fuzz_$t" -close_fd_mask=2 "${cases[@]}" > "$fz/regressions-$t.log" 2>&1; then
+        echo "sanitize.sh: fuzz_$t fails on a regression case; see $fz/regressions-$t.log" >&2
+        status=1
+    fi
+done
+
+pids=()
+for t in "${targets[@]}"; do
+    corpus="$fz/corpus/$t"
+    mkdir -p "$corpus" "$fz/artifacts/$t"
+    cp -n "$root"/fuzz/seeds/"$t"/* "$corpus"/ 2>/dev/null || true
+    for f in $(extras "$t"); do cp -n "$f" "$corpus/" 2>/dev/null || true; done
+    "$fz/fuzz_$t" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+        -dict="$root/fuzz/dict/$t.dict" -close_fd_mask=2 -print_final_stats=1 \
+        -artifact_prefix="$fz/artifacts/$t/" "$corpus" > "$fz/fuzz-$t.log" 2>&1 &
+    pids+=($!)
+done
+for i in "${!targets[@]}"; do
+    t=${targets[$i]}
+    if wait "${pids[$i]}"; then
+        execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fz/fuzz-$t.log")
+        echo "sanitize.sh: fuzz_$t: ${execs:-?} runs in ${fuzz_seconds} s, no findings"
+    else
+        echo "sanitize.sh: fuzz_$t found a failure; see $fz/fuzz-$t.log and $fz/artifacts/$t/" >&2
+        status=1
+    fi
+done
+exit $status
