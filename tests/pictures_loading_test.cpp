@@ -1,22 +1,17 @@
 // The loading screen of start-up: "data/loading.png" over the whole window, or plain white
 // without it. Each case runs the application's start-up in a child process of its own (a
-// process brings up its graphics context once) and reads what the window shows through X.
-#include <dlfcn.h>
+// process brings up its graphics context once) and reads the frame back.
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include "app.h"
 #include "support/pngfixture.h"
-
-// Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace {
 
@@ -27,45 +22,8 @@ struct Expected {
     int r, g, b;
 };
 
-int channel(unsigned long pixel, unsigned long mask)
-{
-    if (!mask)
-        return 0;
-    while (!(mask & 1)) {
-        mask >>= 1;
-        pixel >>= 1;
-    }
-    return int((pixel & mask) * 255 / mask);
-}
-
-// The window's contents as the X server has them: what was swapped to the screen. Mesa's
-// software driver reads its front buffer back as black here, so GL cannot be asked. libX11 is
-// already loaded by SDL; it is reached through dlsym to keep the test's link line as it is.
-XImage *grab_window()
-{
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) != 1 || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (!x11)
-        return nullptr;
-    using GetImage = XImage *(*)(Display *, Drawable, int, int, unsigned, unsigned,
-                                 unsigned long, int);
-    using Sync = int (*)(Display *, Bool);
-    auto get_image = reinterpret_cast<GetImage>(dlsym(x11, "XGetImage"));
-    auto sync = reinterpret_cast<Sync>(dlsym(x11, "XSync"));
-    if (!get_image || !sync)
-        return nullptr;
-    info.info.x11.lock_func();
-    sync(info.info.x11.display, False);
-    XImage *image = get_image(info.info.x11.display, info.info.x11.window, 0, 0, W, H,
-                              AllPlanes, ZPixmap);
-    info.info.x11.unlock_func();
-    return image;
-}
-
-// Runs start-up in this (child) process and exits 0 when every expected pixel is on screen.
+// Runs start-up in this (child) process and exits 0 when the frame it swapped to the screen
+// holds every expected pixel.
 [[noreturn]] void start_and_check(const Expected *expected, int count)
 {
     if (!pngfixture::write_bytes("orvalis.conf",
@@ -75,27 +33,25 @@ XImage *grab_window()
         std::_Exit(2);
     }
     if (app_startup() != 0) {
-        std::fprintf(stderr, "start-up failed\n");
+        std::fprintf(stderr, "start-up failed: %s\n", SDL_GetError());
         std::_Exit(3);
     }
-    XImage *image = grab_window();
-    if (!image) {
-        std::fprintf(stderr, "cannot read the window\n");
-        std::_Exit(4);
-    }
+    // Mesa's software driver swaps by copying, so the back buffer still holds the frame just
+    // shown; its front buffer reads back black, and the window itself may be covered by the
+    // windows of tests running alongside.
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     bool ok = true;
     for (int i = 0; i < count; ++i) {
         const Expected &e = expected[i];
-        const unsigned long p = image->f.get_pixel(image, int(e.sx * W), int(e.sy * H));
-        const int r = channel(p, image->red_mask), g = channel(p, image->green_mask),
-                  b = channel(p, image->blue_mask);
-        if (std::abs(r - e.r) > 2 || std::abs(g - e.g) > 2 || std::abs(b - e.b) > 2) {
-            std::fprintf(stderr, "at (%g, %g): got %d %d %d, want %d %d %d\n", e.sx, e.sy, r, g,
-                         b, e.r, e.g, e.b);
+        unsigned char p[4] = {0, 0, 0, 0};
+        glReadPixels(int(e.sx * W), H - 1 - int(e.sy * H), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        if (std::abs(p[0] - e.r) > 2 || std::abs(p[1] - e.g) > 2 || std::abs(p[2] - e.b) > 2) {
+            std::fprintf(stderr, "at (%g, %g): got %d %d %d, want %d %d %d\n", e.sx, e.sy, p[0],
+                         p[1], p[2], e.r, e.g, e.b);
             ok = false;
         }
     }
-    image->f.destroy_image(image);
     app_shutdown();
     if (ok)
         std::fprintf(stderr, "loading screen shown\n");
