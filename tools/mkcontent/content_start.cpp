@@ -110,7 +110,7 @@ MeshData emblem() {
         ring.rotate(M3::rotation(V3(0, 1, 0), tilt[i][1]));
         m.append(ring);
     }
-    return m;
+    return m.scale(V3(1.35f, 1.35f, 1.35f));
 }
 
 // An elongated eight-sided bipyramid with a flat face per triangle, so the facets catch light.

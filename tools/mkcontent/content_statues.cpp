@@ -234,7 +234,7 @@ void make_statues(Output &out) {
     // overview; the camera keeps looking at the middle of the plaza.
     TdsCurveDef path{"cpath01", {}};
     const float pts[][3] = {{200, 230, 70}, {228, 175, 52}, {262, 125, 36}, {298, 78, 22}, {338, 40, 13},
-                            {20, 24, 10},   {70, 26, 15},   {110, 62, 24},  {150, 112, 40}, {190, 150, 56},
+                            {20, 24, 10},   {70, 26, 15},   {110, 62, 24},  {168, 128, 70}, {205, 150, 78},
                             {240, 132, 80}, {290, 92, 112}, {332, 62, 140}};
     for (const auto &p : pts) path.points.push_back(polar(p[0], p[1], p[2]));
     s.curves.push_back(path);

@@ -107,9 +107,9 @@ void make_tunnel(Output &out) {
     s.ambient = V3(0.2f, 0.2f, 0.2f);
     MaterialDef wall;
     wall.name = "TunnelWall";
-    wall.ambient = V3(0.5f, 0.55f, 0.6f);
-    wall.diffuse = V3(0.55f, 0.6f, 0.7f);
-    wall.specular = V3(0.8f, 0.9f, 1.0f);
+    wall.ambient = V3(0.4f, 0.45f, 0.5f);
+    wall.diffuse = V3(0.42f, 0.46f, 0.55f);
+    wall.specular = V3(0.5f, 0.6f, 0.7f);
     wall.shine = 0.4f;
     wall.shine_strength = 0.6f;
     wall.texture_map = "tunwall.png";
@@ -121,15 +121,16 @@ void make_tunnel(Output &out) {
     rib.texture_map = "tunrib.png";
     s.materials = {wall, rib};
 
+    // The texture seam (and the crease of its split normals) runs along the floor.
     const float R = 50, r = 11;
-    s.meshes.push_back({"tunnel", make_torus(R, r, 192, 20, 48, 2, true), V3(0, 0, 0), "TunnelWall"});
+    s.meshes.push_back({"tunnel", make_torus(R, r, 192, 20, 48, 2, true, -PI_F / 2), V3(0, 0, 0), "TunnelWall"});
     // Ribs: rings round the tube, each in the plane across the tunnel at its angle.
     const int RIBS = 24;
     for (int i = 0; i < RIBS; ++i) {
         float a = TWO_PI_F * (i + 0.5f) / RIBS;
         MeshData ring = make_torus(r - 0.5f, 0.55f, 32, 8, 4, 1);
         ring.rotate(M3::rotation(V3(1, 0, 0), PI_F / 2));   // stand up in the xy plane
-        ring.rotate(M3::rotation(V3(0, 1, 0), -a + PI_F / 2));  // turn across the tunnel at angle a
+        ring.rotate(M3::rotation(V3(0, 1, 0), -a));  // its axis along the tunnel at angle a
         char name[16];
         std::snprintf(name, sizeof name, "rib%02d", i + 1);
         s.meshes.push_back({name, ring, V3(R * std::cos(a), 0, R * std::sin(a)), "TunnelRib"});
@@ -138,7 +139,7 @@ void make_tunnel(Output &out) {
         float a = TWO_PI_F * i / 6;
         char name[16];
         std::snprintf(name, sizeof name, "lamp%d", i + 1);
-        s.lights.push_back({name, V3(R * std::cos(a), 4, R * std::sin(a)), V3(0.7f, 0.9f, 1), true, 75, 1});
+        s.lights.push_back({name, V3(R * std::cos(a), 4, R * std::sin(a)), V3(0.7f, 0.9f, 1), true, 60, 1});
     }
     s.cameras.push_back({"Camera01", V3(0, 0, R), V3(R * std::sin(0.8f), 0, R * std::cos(0.8f)), 0,
                          lens_for_vertical_fov(60)});

@@ -15,6 +15,20 @@ MeshData &MeshData::scale(V3 s) { for (MVertex &x : v) x.p = x.p * s; return *th
 MeshData &MeshData::rotate(const M3 &m) { for (MVertex &x : v) x.p = m * x.p; return *this; }
 MeshData &MeshData::flip() { for (MFace &t : f) std::swap(t.b, t.c); return *this; }
 
+MeshData &MeshData::drop_unused() {
+    std::vector<int> remap(v.size(), -1);
+    for (const MFace &t : f) remap[t.a] = remap[t.b] = remap[t.c] = 0;
+    std::vector<MVertex> kept;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (remap[i] == 0) {
+            remap[i] = static_cast<int>(kept.size());
+            kept.push_back(v[i]);
+        }
+    v.swap(kept);
+    for (MFace &t : f) t = {remap[t.a], remap[t.b], remap[t.c]};
+    return *this;
+}
+
 void MeshData::bounds(V3 &lo, V3 &hi) const {
     lo = hi = v.empty() ? V3() : v[0].p;
     for (const MVertex &x : v) {
@@ -66,12 +80,13 @@ MeshData make_sphere(float radius, int segments, int rings) {
         float cp = (u <= 0 || u >= 1) ? 1.0f : std::cos(ph), sp = (u <= 0 || u >= 1) ? 0.0f : std::sin(ph);
         return V3(radius * st * cp, radius * ct, radius * st * sp);
     };
-    return grid_surface(segments, rings, pos, [](float, float) { return V3(); }, 1, 1);
+    MeshData m = grid_surface(segments, rings, pos, [](float, float) { return V3(); }, 1, 1);
+    return m.drop_unused();
 }
 
-MeshData make_torus(float major, float minor, int nu, int nv, float tile_u, float tile_v, bool inward) {
+MeshData make_torus(float major, float minor, int nu, int nv, float tile_u, float tile_v, bool inward, float v_phase) {
     auto pos = [=](float u, float v) {
-        float a = u * TWO_PI_F, b = v * TWO_PI_F;
+        float a = u * TWO_PI_F, b = v * TWO_PI_F + v_phase;
         float r = major + minor * std::cos(b);
         return V3(r * std::cos(a), minor * std::sin(b), r * std::sin(a));
     };
@@ -169,7 +184,7 @@ MeshData make_lathe(const std::vector<V2> &profile, int segments, float tile_u, 
     // Texture v follows the distance along the profile rather than the row number.
     for (int j = 0; j <= rows; ++j)
         for (int i = 0; i <= segments; ++i) m.v[j * (segments + 1) + i].uv.y = along[j] / along.back() * tile_v;
-    return m;
+    return m.drop_unused();
 }
 
 MeshData make_box(V3 lo, V3 hi, float texel) {

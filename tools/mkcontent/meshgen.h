@@ -24,6 +24,7 @@ struct MeshData {
     MeshData &scale(V3 s);
     MeshData &rotate(const M3 &m);
     MeshData &flip();                          // turns every face to the other side
+    MeshData &drop_unused();                   // removes vertices no face uses (the poles' spares)
     void bounds(V3 &lo, V3 &hi) const;
     float max_radius() const;                  // largest distance of a vertex from the local origin
 };
@@ -35,7 +36,9 @@ MeshData grid_surface(int nu, int nv, const std::function<V3(float, float)> &pos
                       const std::function<V3(float, float)> &core, float tile_u, float tile_v, bool outward = true);
 
 MeshData make_sphere(float radius, int segments, int rings);
-MeshData make_torus(float major, float minor, int nu, int nv, float tile_u, float tile_v, bool inward = false);
+// The texture's v = 0 lies at the tube angle v_phase (radians; 0 is the outer equator).
+MeshData make_torus(float major, float minor, int nu, int nv, float tile_u, float tile_v, bool inward = false,
+                    float v_phase = 0);
 // Tube around a closed loop given by `path(s)`, s in 0..1 (path(0) == path(1)); radius may vary.
 MeshData make_loop_tube(const std::function<V3(float)> &path, const std::function<float(float)> &radius,
                         int samples, int sides, float tile_u, float tile_v);
