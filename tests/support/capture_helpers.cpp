@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -88,6 +89,28 @@ std::string run_dir(const Settings &s)
     if (copy.empty())
         copy = make_show("show_copy", read_file(show_dir() + "/data/demoscript"));
     return copy;
+}
+
+// An X server resets when its last client leaves, and refuses connections while it does; a
+// test that starts one capture after another would see the next one fail now and then. Holding
+// a connection of our own for the life of the test program keeps the server from resetting.
+// libX11 is opened at run time: the tests link no X library of their own.
+void hold_display_open()
+{
+    static bool tried = false;
+    if (tried || !std::getenv("DISPLAY"))
+        return;
+    tried = true;
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (!x11)
+        return;
+    using OpenDisplay = void *(*)(const char *);
+    OpenDisplay open_display = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+    if (!open_display)
+        return;
+    // The server may be in the middle of a reset right now.
+    for (int attempt = 0; attempt < 50 && !open_display(nullptr); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 } // namespace
@@ -193,6 +216,7 @@ std::string show_dir()
 RunResult run_capture(const std::vector<std::string> &args, const std::string &working_dir,
                       const std::vector<std::string> &env, int timeout_s)
 {
+    hold_display_open();
     RunResult result;
     static int counter = 0;
     std::string base = (fs::current_path() / ("capture_run_" + std::to_string(getpid()) + "_" +
