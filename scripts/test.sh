@@ -14,4 +14,4 @@ fi
 cmake -S "$root" -B "$root/build" -DORVALIS_TESTS=ON -DORVALIS_BENCH=ON
 cmake --build "$root/build" -j"$jobs"
 cd "$root/build"
-xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$jobs"
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure -j"$jobs"
