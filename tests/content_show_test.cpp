@@ -592,7 +592,7 @@ TEST_F(ContentTest, CentreEmblemDrawsAsTheStartPartStagesIt)
     TargetCamera cam(Vector3(0, 20, -70), Vector3(0, 0, 0));
     cam.activate(XFORM_LOCAL_PRS);
     set_matrix(XFORM_PROJECTION, create_projection_matrix(cam.get_fov(), 1.333333f, 1.0f, 1000.0f));
-    PointLight l0(Vector3(100, 100, -100), Color(1, 1, 1, 1)), l1(Vector3(-100, 30, -80), Color(1, 1, 1, 1));
+    PointLight l0(Vector3(100, 100, -100), Color(1.0f, 1.0f, 1.0f, 1.0f)), l1(Vector3(-100, 30, -80), Color(1.0f, 1.0f, 1.0f, 1.0f));
     l0.set_gl_light(0, XFORM_LOCAL_PRS);
     l1.set_gl_light(1, XFORM_LOCAL_PRS);
     o->set_scaling(Vector3(3, 3, 3));
@@ -603,6 +603,114 @@ TEST_F(ContentTest, CentreEmblemDrawsAsTheStartPartStagesIt)
     EXPECT_LT(share, 0.6f);
     glDisable(GL_LIGHT0);
     glDisable(GL_LIGHT1);
+}
+
+// The two spheres as the volumetric part layers them: thirty additive shells inside and
+// outside the lava core. The glow must show round the core without burning it out to white.
+TEST_F(ContentTest, LavaGlowLayersIntoAHaloWithoutBurningOut)
+{
+    std::unique_ptr<SceneObject> shell(load_object_ase("SphereLow", "spheres.ase", ASE_FROM_FILE));
+    std::unique_ptr<SceneObject> core(load_object_ase("SphereMed", "spheres.ase", ASE_FROM_FILE));
+    ASSERT_NE(shell, nullptr);
+    ASSERT_NE(core, nullptr);
+    core->get_material_ptr()->set_texture(get_texture(show_path("data/lavacr_s.png")), 0);
+    Material *m = shell->get_material_ptr();
+    m->set_texture(get_texture(show_path("data/vol/lava02.png")), 0);
+    m->diffuse_color = Color(0, 0, 0, 255);
+    m->ambient_color = m->diffuse_color;
+    shell->set_blending_mode(GL_ONE, GL_ONE);
+    shell->set_blending(true);
+
+    begin_frame();
+    Camera cam;
+    cam.set_position(Vector3(0, 0, -6));
+    cam.activate(XFORM_LOCAL_PRS);
+    set_matrix(XFORM_PROJECTION, create_projection_matrix(cam.get_fov(), 1.333333f, 1.0f, 1000.0f));
+    PointLight light(Vector3(10, 10, -20), Color(1.0f, 1.0f, 1.0f, 1.0f));
+    light.set_gl_light(0, XFORM_LOCAL_PRS);
+    core->set_rotation(Vector3(1.2f, 2.4f, 0));
+    shell->set_rotation(Vector3(1.2f, 2.4f, 0));
+    set_zbuffering(false);
+    auto shells = [&]() {
+        float scale = 1, level = 1;
+        for(int i = 0; i < 30; ++i) {
+            m->emissive_color = Color(level, level, level, 1);
+            shell->set_scaling(Vector3(scale, scale, scale));
+            shell->render(XFORM_LOCAL_PRS);
+            scale += 0.5f * 2.5f / 30;
+            level -= 1.0f / 30;
+        }
+    };
+    set_front_face(GL_CCW);
+    shells();
+    set_front_face(GL_CW);
+    core->render(XFORM_LOCAL_PRS);
+    shells();
+    set_zbuffering(true);
+    glDisable(GL_LIGHT0);
+    keep_frame("volsph.png");
+
+    std::vector<uint8_t> rgb(640 * 480 * 3);
+    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    auto luma_at = [&](int x, int y) {
+        const uint8_t *p = &rgb[(size_t(y) * 640 + x) * 3];
+        return (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) / 255.0f;
+    };
+    float centre = 0, white = 0;
+    int n = 0;
+    for(int y = 200; y < 280; ++y)
+        for(int x = 280; x < 360; ++x, ++n) {
+            centre += luma_at(x, y);
+            white += luma_at(x, y) > 0.97f;
+        }
+    EXPECT_LT(white / n, 0.5f) << "the core burns out under the glow";
+    EXPECT_GT(centre / n, 0.1f);
+    // The halo: between the core's edge (about 97 pixels from the centre) and the outer shells.
+    float halo = 0;
+    for(int d = 110; d < 170; ++d) halo += luma_at(320 - d, 240) + luma_at(320 + d, 240);
+    EXPECT_GT(halo / 120, 0.03f) << "no glow round the core";
+}
+
+// The furred ball as the hairy part draws it: ten shells of the fur texture over the sphere.
+TEST_F(ContentTest, FurShellsCoverTheBall)
+{
+    std::unique_ptr<SceneObject> sphere(load_object_ase("SphereMed", "spheres.ase", ASE_FROM_FILE));
+    ASSERT_NE(sphere, nullptr);
+    Texture *fur = get_texture(show_path("data/fur.png"));
+    ASSERT_NE(fur, nullptr);
+    begin_frame();
+    Camera cam;
+    cam.set_position(Vector3(0, 0, -10));
+    cam.activate(XFORM_LOCAL_PRS);
+    set_matrix(XFORM_PROJECTION, create_projection_matrix(cam.get_fov(), 1.333333f, 1.0f, 1000.0f));
+    PointLight light(Vector3(0, 10, -20), Color(1.0f, 1.0f, 1.0f, 1.0f));
+    light.set_gl_light(0, XFORM_LOCAL_PRS);
+    sphere->set_rotation(Vector3(0.7f, 0.7f, 0));
+    sphere->set_scaling(Vector3(2.2f, 2.2f, 2.2f));  // as displaced by the pulse
+    sphere->render(XFORM_LOCAL_PRS);
+    set_zbuffering(false);
+    sphere->set_blending(true);
+    sphere->get_material_ptr()->set_texture(fur, 0);
+    float scale = 2.2f;
+    for(int i = 0; i < 10; ++i) {
+        sphere->get_material_ptr()->alpha = 1 - i / 10.0f;
+        sphere->set_scaling(Vector3(scale, scale, scale));
+        sphere->render(XFORM_LOCAL_PRS);
+        scale += 2.2f * 0.02f;
+    }
+    set_zbuffering(true);
+    glDisable(GL_LIGHT0);
+    keep_frame("fur.png");
+    std::vector<uint8_t> rgb(640 * 480 * 3);
+    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    // In the middle of the ball the fur's warm colour shows, not the bare white sphere.
+    double r = 0, b = 0;
+    for(int y = 220; y < 260; ++y)
+        for(int x = 300; x < 340; ++x) {
+            r += rgb[(size_t(y) * 640 + x) * 3];
+            b += rgb[(size_t(y) * 640 + x) * 3 + 2];
+        }
+    EXPECT_GT(r, b * 1.4) << "the ball looks bare";
 }
 
 TEST(ContentAssimp, ModelFilesReadWithoutError)

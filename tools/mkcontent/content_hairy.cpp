@@ -25,8 +25,8 @@ void make_fur(Output &out) {
             float strand = 1 - smoothstep(radius * 0.6f, radius, c.f1);
             float tone = hash_unit(hash_u32(c.id ^ 0x55u));
             float patch = fbm2(x / 64.0f, y / 64.0f, 4, 4, 4, 102) * 0.5f + 0.5f;
-            V3 tip = lerp(hex(0xffd88a), hex(0xe0782a), tone * 0.7f + patch * 0.3f);
-            V3 haze = lerp(hex(0x6a2e12), hex(0x9a4a1a), patch);
+            V3 tip = lerp(hex(0xfff2c8), hex(0xffa848), tone * 0.7f + patch * 0.3f);
+            V3 haze = lerp(hex(0xd07a30), hex(0xf4b058), patch);
             V3 col = lerp(haze, tip, strand);
             float alpha = std::max(strand, 0.42f + 0.2f * patch);
             img.at(x, y) = Rgba(col, alpha);
