@@ -28,17 +28,22 @@ void skyline(Image &img, float ground_y, uint32_t seed, V3 body, V3 rim, float s
             poly.push_back(V2(fx, fy));
         }
         poly.push_back(V2(x + w, ground_y + 4));
-        Mask m(img.width(), img.height());
+        // Drawn through a mask the size of the tower's bounding box.
+        float top = ground_y + 4;
+        for (const V2 &q : poly) top = std::min(top, q.y);
+        int bx = static_cast<int>(std::floor(x)), by = static_cast<int>(std::floor(top));
+        int bw = static_cast<int>(std::ceil(w)) + 2, bh = static_cast<int>(ground_y + 6) - by;
+        for (V2 &q : poly) q = q - V2(static_cast<float>(bx), static_cast<float>(by));
+        Mask m(bw, bh);
         mask_polygon(m, poly);
-        for (int yy = 0; yy < img.height(); ++yy)
-            for (int xx = std::max(0, static_cast<int>(x)); xx < std::min(img.width(), static_cast<int>(x + w + 1)); ++xx) {
+        for (int yy = 0; yy < bh; ++yy)
+            for (int xx = 0; xx < bw; ++xx) {
                 float c = m.at(xx, yy);
                 if (c <= 0) continue;
+                int px = bx + xx, py = by + yy;
                 // The side facing the sun catches a thin rim of light.
-                bool facing = (sun_x > x + w / 2) ? (xx > x + w - 3) : (xx < x + 3);
-                V3 col = body;
-                if (facing) col = lerp(body, rim, 0.6f);
-                img.over(xx, yy, col, c);
+                bool facing = (sun_x > x + w / 2) ? (px > x + w - 3) : (px < x + 3);
+                img.over(px, py, facing ? lerp(body, rim, 0.6f) : body, c);
             }
         int windows = rng.below(6);
         for (int i = 0; i < windows; ++i) {

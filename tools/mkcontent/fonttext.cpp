@@ -30,10 +30,11 @@ const char *face_file(Face f) {
     return "DejaVuSans.ttf";
 }
 
-// The library and the faces opened so far; they live until the program ends.
+// The library and the faces opened so far, one set per thread (FreeType objects are not shared
+// between threads); they live until the program ends.
 FT_Face open_face(Face f) {
-    static FT_Library lib = nullptr;
-    static std::map<Face, FT_Face> faces;
+    thread_local FT_Library lib = nullptr;
+    thread_local std::map<Face, FT_Face> faces;
     if (!lib && FT_Init_FreeType(&lib)) {
         std::fprintf(stderr, "mkcontent: FreeType could not start\n");
         std::exit(1);

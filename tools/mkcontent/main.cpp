@@ -3,7 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "output.h"
 
@@ -18,14 +21,33 @@ int main(int argc, char **argv) {
         {"start", make_start},     {"hairy", make_hairy},     {"tunnel", make_tunnel},
         {"statues", make_statues}, {"tunnel2", make_tunnel2}, {"pic", make_pic},
     };
-    Output out(argv[1]);
     auto t0 = std::chrono::steady_clock::now();
+    // The modules share nothing but the folders, which are made first; each runs on a thread of
+    // its own with its own file counts. The bytes written do not depend on the order.
+    std::error_code ec;
+    for (const char *dir : {"data/vol", "data/credits"}) std::filesystem::create_directories(std::filesystem::path(argv[1]) / dir, ec);
+    std::vector<Output> outs;
+    std::vector<const Module *> chosen;
     for (const Module &m : modules) {
         bool wanted = argc == 2;
         for (int i = 2; i < argc; ++i) wanted = wanted || std::strcmp(argv[i], m.name) == 0;
-        if (wanted) m.make(out);
+        if (wanted) {
+            chosen.push_back(&m);
+            outs.emplace_back(argv[1]);
+        }
+    }
+    std::vector<std::thread> workers;
+    for (size_t i = 0; i < chosen.size(); ++i) workers.emplace_back([&, i] { chosen[i]->make(outs[i]); });
+    for (std::thread &t : workers) t.join();
+    int files = 0;
+    size_t bytes = 0;
+    bool ok = true;
+    for (const Output &o : outs) {
+        files += o.files();
+        bytes += o.total_bytes();
+        ok = ok && o.ok();
     }
     double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("mkcontent: %d files, %zu bytes in %s (%.1f s)\n", out.files(), out.total_bytes(), argv[1], secs);
-    return out.ok() ? 0 : 1;
+    std::printf("mkcontent: %d files, %zu bytes in %s (%.1f s)\n", files, bytes, argv[1], secs);
+    return ok ? 0 : 1;
 }
