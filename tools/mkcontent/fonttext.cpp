@@ -31,23 +31,30 @@ const char *face_file(Face f) {
 }
 
 // The library and the faces opened so far, one set per thread (FreeType objects are not shared
-// between threads); they live until the program ends.
+// between threads); released when the thread ends.
+struct FontLibrary {
+    FT_Library lib = nullptr;
+    std::map<Face, FT_Face> faces;
+    ~FontLibrary() {
+        if (lib) FT_Done_FreeType(lib);  // also closes every face
+    }
+};
+
 FT_Face open_face(Face f) {
-    thread_local FT_Library lib = nullptr;
-    thread_local std::map<Face, FT_Face> faces;
-    if (!lib && FT_Init_FreeType(&lib)) {
+    thread_local FontLibrary fonts;
+    if (!fonts.lib && FT_Init_FreeType(&fonts.lib)) {
         std::fprintf(stderr, "mkcontent: FreeType could not start\n");
         std::exit(1);
     }
-    auto it = faces.find(f);
-    if (it != faces.end()) return it->second;
+    auto it = fonts.faces.find(f);
+    if (it != fonts.faces.end()) return it->second;
     std::string path = std::string(font_folder()) + face_file(f);
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, path.c_str(), 0, &face)) {
+    if (FT_New_Face(fonts.lib, path.c_str(), 0, &face)) {
         std::fprintf(stderr, "mkcontent: cannot load font %s (package fonts-dejavu-core)\n", path.c_str());
         std::exit(1);
     }
-    faces[f] = face;
+    fonts.faces[f] = face;
     return face;
 }
 
