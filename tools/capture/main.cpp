@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "app.h"
 #include "bench.h"
 #include "dsys/part.h"
@@ -115,6 +117,12 @@ void on_flip()
     }
     if (!cap.write_frame || !o.reads_back())
         return;
+    bool thumb_due = !o.sheet_file.empty() && cap.frame_ms + capture::TIME_SLACK_MS >= cap.next_thumb_ms;
+    // A sheet alone needs only the frames its thumbnails are taken from.
+    if (o.out_dir.empty() && o.video_file.empty() && !thumb_due) {
+        ++cap.frames_written;
+        return;
+    }
     read_back(cap.picture);
     if (!o.out_dir.empty()) {
         std::string why = capture::write_png(frame_path(cap.frame), cap.picture);
@@ -123,7 +131,7 @@ void on_flip()
     }
     if (!o.video_file.empty() && !cap.video.write(cap.picture))
         fail("ffmpeg stopped taking frames");
-    if (!o.sheet_file.empty() && cap.frame_ms + capture::TIME_SLACK_MS >= cap.next_thumb_ms) {
+    if (thumb_due) {
         cap.sheet.add(cap.picture, cap.frame_ms);
         double every_ms = o.every_s * 1000.0;
         while (cap.next_thumb_ms <= cap.frame_ms + capture::TIME_SLACK_MS)
@@ -261,6 +269,8 @@ int main(int argc, char *argv[])
         Clock::time_point loop_start = Clock::now();
         Clock::time_point last_progress = loop_start;
         bool quit = false;
+        // On a terminal every second; into a log file less often.
+        const double progress_period_ms = isatty(2) ? 1000.0 : 5000.0;
         for (std::uint64_t k = 0; cap.error.empty() && !quit; ++k) {
             double t = capture::frame_time_ms(o.rate, k);
             if (o.has_to && t > double(o.to_ms) + capture::TIME_SLACK_MS)
@@ -287,7 +297,7 @@ int main(int argc, char *argv[])
                 report.add_frame(frame_ms, running_names());
                 ++cap.frames_written;
             }
-            if (ms_since(last_progress) >= 1000.0) {
+            if (ms_since(last_progress) >= progress_period_ms) {
                 print_progress(k + 1, total, loop_start);
                 last_progress = Clock::now();
             }
