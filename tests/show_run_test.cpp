@@ -1,0 +1,130 @@
+// The whole show, as the program runs it, on a fixed-step clock at 10 frames a second: every
+// frame free of GL errors, the error stream holding exactly the script's echo, and a shut-down
+// that leaves no part and no render target behind.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "dsys/part.h"
+#include "dsys/rendertarget.h"
+#include "dsys/timer.h"
+#include "orvalis/log.h"
+#include "support/capture_helpers.h"
+#include "support/glcontext.h"
+
+namespace {
+
+const std::uint32_t FRAME_MS = 100;
+const std::uint32_t GIVE_UP_MS = 600000;  // far beyond any end the script could have
+
+std::uint32_t tick = 0;
+std::uint32_t fixed_tick()
+{
+    return tick;
+}
+
+// What the script reader echoes for each command line of `script`, in file order, up to and
+// including "end.".
+std::vector<std::string> expected_echo(const std::string &script)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string time, command, a, b;
+        if (!(words >> time) || time[0] == '#')
+            continue;
+        words >> command >> a >> b;
+        if (command == "end.") {
+            lines.push_back("end.");
+            break;
+        }
+        lines.push_back(command + "(" + a + (b.empty() ? "" : ", " + b) + ")");
+    }
+    return lines;
+}
+
+// The time of the script's "end." line; 0 when it has none.
+std::uint32_t end_time(const std::string &script)
+{
+    std::istringstream in(script);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string time, command;
+        if (words >> time >> command && time[0] != '#' && command == "end.")
+            return std::uint32_t(std::stoul(time));
+    }
+    return 0;
+}
+
+std::vector<std::string> split_lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
+{
+    // A folder of its own: the engine writes its logs into the working folder.
+    std::string script =
+        glcontext::read_text_file(capture_test::show_dir() + "/data/demoscript");
+    ASSERT_NE(script, "") << "no generated show in " << capture_test::show_dir();
+    std::string show = capture_test::make_show("show_run", script);
+    ASSERT_NE(show, "");
+    std::filesystem::current_path(show);
+
+    glcontext::pin_gl_driver();
+    dsys::set_tick_function(fixed_tick);
+    tick = 0;
+
+    StderrCapture err;
+    if (app_startup() != 0)
+        FAIL() << "start-up failed: " << err.finish();
+    EXPECT_EQ(app_parts().size(), 7u);
+    GLenum e = glGetError();
+    EXPECT_EQ(e, GLenum(GL_NO_ERROR)) << "during start-up: " << gl_error_string(e);
+
+    std::vector<std::string> gl_errors;
+    bool ended = false;
+    for (tick = 0; tick <= GIVE_UP_MS; tick += FRAME_MS) {
+        if (!app_frame()) {
+            ended = true;
+            break;
+        }
+        while ((e = glGetError()) != GL_NO_ERROR) {
+            if (gl_errors.size() < 20)
+                gl_errors.push_back(std::to_string(tick) + " ms: " + gl_error_string(e));
+        }
+    }
+    std::uint32_t end_tick = tick;
+
+    app_shutdown();
+    std::string text = err.finish();
+    dsys::set_tick_function(nullptr);
+
+    EXPECT_TRUE(ended) << "the demo did not end by " << GIVE_UP_MS << " ms";
+    // The first frame at or after "end." ends the demo (the script's times are whole frames).
+    EXPECT_EQ(end_tick, end_time(script));
+    EXPECT_TRUE(gl_errors.empty()) << ::testing::PrintToString(gl_errors);
+    // Nothing but the script's echo: no loader, effect or script failure.
+    EXPECT_EQ(split_lines(text), expected_echo(script)) << text;
+    EXPECT_TRUE(app_parts().empty());
+    for (int i = 0; i < dsys::RT_COUNT; ++i)
+        EXPECT_EQ(dsys::rt_tex[i], nullptr) << "render target " << i;
+}
+
+}  // namespace
