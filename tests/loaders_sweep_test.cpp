@@ -51,14 +51,15 @@ void append(std::vector<std::string> *to, const std::vector<std::string> &from)
     to->insert(to->end(), from.begin(), from.end());
 }
 
-// The seeds of one reader: the fuzz seeds and kept regressions, the Debian test files and the
-// show's own content when it has been generated.
+// The seeds of one reader: the fuzz seeds (and, for the 3DS and ASE readers, the kept fuzz
+// regressions; the other readers' cases run in scripts/sanitize.sh), the Debian test files and
+// the show's own content when it has been generated.
 std::vector<std::string> seeds(const std::string &kind, const std::vector<std::string> &debian,
                                const std::vector<std::string> &show_suffixes)
 {
     std::vector<std::string> all;
     append(&all, files_in(std::string(ORVALIS_SOURCE_DIR) + "/fuzz/seeds/" + kind));
-    append(&all, files_in(std::string(ORVALIS_SOURCE_DIR) + "/fuzz/regressions/" + kind));
+    if(kind == "3ds" || kind == "ase") append(&all, files_in(std::string(ORVALIS_SOURCE_DIR) + "/fuzz/regressions/" + kind));
     for(const std::string &d : debian) {
         std::size_t slash = d.rfind('/');
         append(&all, files_in(d.substr(0, slash), {d.substr(slash + 1)}));

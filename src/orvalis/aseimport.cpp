@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "orvalis/ase/ase.h"
@@ -17,6 +18,41 @@ namespace {
 
 // The two load prefixes; written only by set_load_path.
 std::unique_ptr<std::string> load_paths[2];
+
+// The file read last, kept so that loading several objects of one file (the effects ask for
+// them one call at a time) reads it once. Used again only while the file system reports the
+// same file, size and modification time; written only by opened_file.
+struct CachedFile {
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified = {0, 0};
+    std::unique_ptr<AseFile, void (*)(AseFile *)> file{nullptr, ase_close};
+};
+CachedFile cached;
+
+// The open file of `path`, read again whenever it may have changed; none (with the reader's
+// message) when it cannot be opened.
+AseFile *opened_file(const std::string &path)
+{
+    struct stat st;
+    if(stat(path.c_str(), &st) != 0) {
+        cached.file.reset();
+    } else if(cached.file && cached.path == path && cached.device == st.st_dev && cached.inode == st.st_ino &&
+              cached.size == st.st_size && cached.modified.tv_sec == st.st_mtim.tv_sec &&
+              cached.modified.tv_nsec == st.st_mtim.tv_nsec) {
+        return cached.file.get();
+    }
+    cached.file.reset(ase_open(path.c_str()));
+    if(!cached.file) return nullptr;
+    cached.path = path;
+    cached.device = st.st_dev;
+    cached.inode = st.st_ino;
+    cached.size = st.st_size;
+    cached.modified = st.st_mtim;
+    return cached.file.get();
+}
 
 // Vertex numbers are 16-bit in the mesh.
 const int32_t MAX_MESH_VERTICES = 65536;
@@ -104,13 +140,11 @@ const char *get_load_path(int kind)
 SceneObject *load_object_ase(const char *name, const char *source, unsigned flags)
 {
     if(!source) return nullptr;
-    AseFile *opened = nullptr;
     AseFile memory;
     AseFile *file;
     if(flags & ASE_FROM_FILE) {
-        opened = ase_open(with_prefix(PATH_MODELS, source).c_str());
-        if(!opened) return nullptr;
-        file = opened;
+        file = opened_file(with_prefix(PATH_MODELS, source));
+        if(!file) return nullptr;
     } else if(flags & ASE_FROM_MEMORY) {
         // The text stays the caller's: the handle is only dropped, never closed.
         memory.data = const_cast<char *>(source);
@@ -137,6 +171,5 @@ SceneObject *load_object_ase(const char *name, const char *source, unsigned flag
         }
         if(usable) result = build_object(file, *r.object, r.material);
     }
-    if(opened) ase_close(opened);
     return result;
 }

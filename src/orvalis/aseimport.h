@@ -20,7 +20,7 @@ const char *get_load_path(int kind);  // none for an unknown kind or an unset pr
 // a file name with ASE_FROM_FILE or the ASE text itself with ASE_FROM_MEMORY (not copied, not
 // changed). None when the data cannot be opened, has no such object, or the object is unusable.
 // Normals are recomputed smooth normals; the object's name is left empty and it stays dynamic.
-// Each call reads the data again.
+// A file is read again whenever it may have changed since the last call (path, size, time).
 SceneObject *load_object_ase(const char *name, const char *source, unsigned flags);
 
 #endif

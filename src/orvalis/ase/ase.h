@@ -21,6 +21,12 @@ struct AseFile {
     int fd = -1;        // -1: `data` is an allocation of its own, freed by ase_close
     std::size_t size = 0;
     std::string path;   // names the text in messages
+    // Where each *GEOMOBJECT starts, found once on first use (the text does not change).
+    std::vector<std::size_t> object_starts;
+    bool objects_indexed = false;
+    // Likewise each *MATERIAL key from *MATERIAL_LIST on; empty without a material list.
+    std::vector<std::size_t> material_starts;
+    bool materials_indexed = false;
 };
 
 struct AseVertex {
@@ -81,6 +87,8 @@ AseMaterial *ase_get_material(AseFile *file, const char *name, int id);
 
 // Occurrences of *GEOMOBJECT in the text.
 int ase_get_object_count(AseFile *file);
+// Their offsets in the text, in file order.
+const std::vector<std::size_t> &ase_object_starts(AseFile *file);
 // With a name, the first object of that *NODE_NAME; without (null), the index-th (0 = first).
 // None when there is no such object, or (with a message) when its block is malformed.
 AseObject *ase_get_object(AseFile *file, const char *name, int index);
@@ -89,6 +97,8 @@ void ase_free_object(AseObject *object);
 void ase_free_material(AseMaterial *material);
 
 // Text operations. `end`, when given, bounds the search; the text's zero byte always does.
+// The first occurrence of `key` at or after `from` (before `end` when given), as strstr finds it.
+const char *ase_find_text(const char *from, const char *key, const char *end = nullptr);
 // The first `key` at or after text that is followed by whitespace (a longer keyword that starts
 // with the same letters is passed over).
 const char *ase_find_key(const char *text, const char *key, const char *end = nullptr);

@@ -99,8 +99,17 @@ int ase_get_material_count(AseFile *file)
 int ase_get_object_count(AseFile *file)
 {
     if(!file || !file->data) return 0;
-    int count = 0;
-    for(const char *p = std::strstr(file->data, "*GEOMOBJECT"); p; p = std::strstr(p + 1, "*GEOMOBJECT"))
-        ++count;
-    return count;
+    return static_cast<int>(ase_object_starts(file).size());
+}
+
+const std::vector<std::size_t> &ase_object_starts(AseFile *file)
+{
+    if(!file->objects_indexed) {
+        file->object_starts.clear();
+        const char *end = file->data + file->size;
+        for(const char *p = ase_find_text(file->data, "*GEOMOBJECT", end); p; p = ase_find_text(p + 1, "*GEOMOBJECT", end))
+            file->object_starts.push_back(static_cast<std::size_t>(p - file->data));
+        file->objects_indexed = true;
+    }
+    return file->object_starts;
 }

@@ -21,14 +21,30 @@ void report(const AseFile *file, int id, const char *format, ...)
     std::fprintf(stderr, "(keldASE) %s: material %d: %s\n", file->path.c_str(), id, what);
 }
 
-// The block of the material whose key is at m: up to the next *MATERIAL key, else the first
-// *GEOMOBJECT after it, else the end of the text.
-const char *material_end(const AseFile *file, const char *m)
+// Where every *MATERIAL key from the *MATERIAL_LIST on lies, found once per text.
+const std::vector<std::size_t> &material_starts(AseFile *file)
 {
-    const char *next = ase_find_key(m + 1, "*MATERIAL");
-    if(next) return next;
-    const char *object = std::strstr(m + 1, "*GEOMOBJECT");
-    return object ? object : file->data + file->size;
+    if(!file->materials_indexed) {
+        const char *text_end = file->data + file->size;
+        file->material_starts.clear();
+        const char *list = ase_find_text(file->data, "*MATERIAL_LIST", text_end);
+        for(const char *m = list ? ase_find_key(list, "*MATERIAL", text_end) : nullptr; m;
+            m = ase_find_key(m + 1, "*MATERIAL", text_end))
+            file->material_starts.push_back(static_cast<std::size_t>(m - file->data));
+        file->materials_indexed = true;
+    }
+    return file->material_starts;
+}
+
+// The block of material i: up to the next *MATERIAL key, else the first *GEOMOBJECT after it,
+// else the end of the text.
+const char *material_end(AseFile *file, std::size_t i)
+{
+    const std::vector<std::size_t> &starts = material_starts(file);
+    if(i + 1 < starts.size()) return file->data + starts[i + 1];
+    for(std::size_t object : ase_object_starts(file))
+        if(object > starts[i]) return file->data + object;
+    return file->data + file->size;
 }
 
 // The map whose key is at `map` (inside [map, end)); none when it is not a bitmap or lacks a
@@ -132,10 +148,10 @@ bool material_id(const char *m, int32_t *id)
 AseMaterial *ase_get_material(AseFile *file, const char *name, int id)
 {
     if(!file || !file->data) return nullptr;
-    const char *list = std::strstr(file->data, "*MATERIAL_LIST");
-    if(!list) return nullptr;
-    for(const char *m = ase_find_key(list, "*MATERIAL"); m; m = ase_find_key(m + 1, "*MATERIAL")) {
-        const char *end = material_end(file, m);
+    const std::vector<std::size_t> &starts = material_starts(file);
+    for(std::size_t i = 0; i < starts.size(); ++i) {
+        const char *m = file->data + starts[i];
+        const char *end = material_end(file, i);
         int32_t m_id;
         if(!material_id(m, &m_id)) return nullptr;  // the text ends right there
         bool match;
@@ -155,8 +171,7 @@ std::vector<std::unique_ptr<AseMaterial>> ase_get_materials(AseFile *file)
 {
     std::vector<std::unique_ptr<AseMaterial>> materials;
     if(!file || !file->data) return materials;
-    const char *list = std::strstr(file->data, "*MATERIAL_LIST");
-    if(!list) return materials;
+    if(!ase_find_text(file->data, "*MATERIAL_LIST", file->data + file->size)) return materials;
     int count = ase_get_material_count(file);
     if(count < 0) {
         std::fprintf(stderr, "(keldASE) %s: *MATERIAL_LIST without a usable *MATERIAL_COUNT\n", file->path.c_str());
@@ -170,12 +185,14 @@ std::vector<std::unique_ptr<AseMaterial>> ase_get_materials(AseFile *file)
     materials.resize(static_cast<std::size_t>(count));
     // One walk fills every element with the first material of its id, as ase_get_material would.
     std::vector<bool> seen(static_cast<std::size_t>(count), false);
-    for(const char *m = ase_find_key(list, "*MATERIAL"); m; m = ase_find_key(m + 1, "*MATERIAL")) {
+    const std::vector<std::size_t> &starts = material_starts(file);
+    for(std::size_t i = 0; i < starts.size(); ++i) {
+        const char *m = file->data + starts[i];
         int32_t id;
         if(!material_id(m, &id)) break;
         if(id < 0 || id >= count || seen[static_cast<std::size_t>(id)]) continue;
         seen[static_cast<std::size_t>(id)] = true;
-        materials[static_cast<std::size_t>(id)].reset(read_material(file, m, material_end(file, m), id));
+        materials[static_cast<std::size_t>(id)].reset(read_material(file, m, material_end(file, i), id));
     }
     for(int i = 0; i < count; ++i)
         if(!seen[static_cast<std::size_t>(i)]) {

@@ -1,5 +1,6 @@
 // ASE objects: one *GEOMOBJECT block read into an AseObject record.
 #include "orvalis/ase/ase.h"
+#include "orvalis/ase/asenumber.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -7,6 +8,11 @@
 #include <cstring>
 
 namespace {
+
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // Reads the keys of one object block [begin, end). Every search stays inside the block, so a
 // key the block lacks is reported instead of being taken from a later object.
@@ -21,9 +27,9 @@ private:
     bool fail(const char *format, ...) __attribute__((format(printf, 2, 3)));
     const char *value_of(const char *key);  // reports a missing key
     bool read_vector_of(const char *key, Vector3 *out);
-    bool read_vertices(AseObject *object);
-    bool read_texture_vertices(AseObject *object);
-    bool read_faces(AseObject *object);
+    template <std::size_t N>
+    bool key_at(const char *p, const char (&key)[N]) const;
+    bool read_entries(AseObject *object);
     bool read_count(const char *key, const char *entry_key, int32_t *out);
 
     const AseFile *file;
@@ -76,58 +82,95 @@ bool ObjectReader::read_count(const char *key, const char *entry_key, int32_t *o
     return true;
 }
 
-bool ObjectReader::read_vertices(AseObject *object)
+// The key at p (inside the block), followed by whitespace as ase_find_key requires.
+template <std::size_t N>
+bool ObjectReader::key_at(const char *p, const char (&key)[N]) const
 {
-    const std::size_t key_len = std::strlen("*MESH_VERTEX");
-    for(const char *p = ase_find_key(begin, "*MESH_VERTEX", end); p; p = ase_find_key(p + 1, "*MESH_VERTEX", end)) {
-        int32_t i;
-        const char *after;
-        Vector3 position;
-        if(!ase_read_int(p + key_len, &i, &after) || !ase_read_vector(after, &position))
-            return fail("text ends inside %s", "*MESH_VERTEX");
-        if(i >= 0 && i < object->vertex_count) object->vertices[i].position = position;
-    }
+    return static_cast<std::size_t>(end - p) >= N - 1 && std::memcmp(p, key, N - 1) == 0 && is_space(p[N - 1]);
+}
+
+// Three numbers stored Y-up, as ase_read_vector does.
+bool read_vector3(const char *p, Vector3 *out)
+{
+    float c[3];
+    for(int i = 0; i < 3; ++i)
+        if(!ase_parse_float(p, &c[i], &p)) return false;
+    *out = Vector3(c[0], c[2], c[1]);
     return true;
 }
 
-bool ObjectReader::read_texture_vertices(AseObject *object)
+// The first "A:", "C:" and "B:" in [p, end), in one pass; a corner not found stays null.
+void find_corners(const char *p, const char *end, const char *corners[3])
 {
-    const std::size_t key_len = std::strlen("*MESH_TVERT");
-    for(const char *p = ase_find_key(begin, "*MESH_TVERT", end); p; p = ase_find_key(p + 1, "*MESH_TVERT", end)) {
-        int32_t i;
-        const char *after;
-        if(!ase_read_int(p + key_len, &i, &after)) return fail("text ends inside %s", "*MESH_TVERT");
-        if(i >= object->vertex_count) break;  // texture vertex i belongs to vertex i
-        float u, v;
-        if(!ase_read_float(after, &u, &after) || !ase_read_float(after, &v, &after))
-            return fail("text ends inside %s", "*MESH_TVERT");
-        if(i < 0) continue;
-        object->vertices[i].u = u;
-        object->vertices[i].v = v;
-    }
-    return true;
-}
-
-bool ObjectReader::read_faces(AseObject *object)
-{
-    const std::size_t key_len = std::strlen("*MESH_FACE");
-    static const char *const corner_keys[3] = {"A:", "C:", "B:"};
-    for(const char *p = ase_find_key(begin, "*MESH_FACE", end); p; p = ase_find_key(p + 1, "*MESH_FACE", end)) {
-        int32_t k;
-        const char *after;
-        if(!ase_read_int(p + key_len, &k, &after)) return fail("text ends inside %s", "*MESH_FACE");
-        // The corners are looked for on the face's own line only.
-        const char *line_end = static_cast<const char *>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
-        if(!line_end) line_end = end;
-        int32_t corner[3];
-        for(int c = 0; c < 3; ++c) {
-            const void *hit = memmem(after, static_cast<std::size_t>(line_end - after), corner_keys[c], 2);
-            if(!hit) return fail("*MESH_FACE %d has no corner %s", static_cast<int>(k), corner_keys[c]);
-            if(!ase_read_int(static_cast<const char *>(hit) + 2, &corner[c]))
-                return fail("text ends inside %s", "*MESH_FACE");
+    corners[0] = corners[1] = corners[2] = nullptr;
+    int found = 0;
+    for(const char *q = p + 1; q < end && found < 3; ++q) {
+        if(*q != ':') continue;
+        int c = q[-1] == 'A' ? 0 : q[-1] == 'C' ? 1 : q[-1] == 'B' ? 2 : -1;
+        if(c >= 0 && !corners[c]) {
+            corners[c] = q - 1;
+            ++found;
         }
-        if(k < 0 || k >= object->face_count) continue;
-        for(int c = 0; c < 3; ++c) object->faces[k].v[c] = corner[c];
+    }
+}
+
+// One pass over the block for every vertex, texture vertex and face entry and the material
+// reference: the same entries, in the same order, as a search for each key from the block's
+// start would find (every key begins with '*').
+bool ObjectReader::read_entries(AseObject *object)
+{
+    static const char VERTEX[] = "*MESH_VERTEX", TVERT[] = "*MESH_TVERT", FACE[] = "*MESH_FACE",
+                      REF[] = "*MATERIAL_REF";
+    static const char *const corner_keys[3] = {"A:", "C:", "B:"};
+    bool tverts_done = false, ref_done = false;
+    for(const char *p = static_cast<const char *>(std::memchr(begin, '*', static_cast<std::size_t>(end - begin))); p;
+        p = p + 1 < end ? static_cast<const char *>(std::memchr(p + 1, '*', static_cast<std::size_t>(end - p - 1)))
+                        : nullptr) {
+        // Which of the four keys it can be, from the letters where they differ (all four are at
+        // least ten bytes long, so those letters lie inside the block).
+        if(end - p < 10 || p[1] != 'M') continue;
+        int kind = p[2] == 'A' ? 3 : p[2] != 'E' ? -1 : p[6] == 'V' ? 0 : p[6] == 'T' ? 1 : p[6] == 'F' ? 2 : -1;
+        const char *after;
+        if(kind == 0 && key_at(p, VERTEX)) {
+            int32_t i;
+            Vector3 position;
+            if(!ase_parse_int(p + sizeof VERTEX - 1, &i, &after) || !read_vector3(after, &position))
+                return fail("text ends inside %s", VERTEX);
+            if(i >= 0 && i < object->vertex_count) object->vertices[i].position = position;
+        } else if(kind == 1 && key_at(p, TVERT)) {
+            if(tverts_done) continue;
+            int32_t i;
+            if(!ase_parse_int(p + sizeof TVERT - 1, &i, &after)) return fail("text ends inside %s", TVERT);
+            if(i >= object->vertex_count) {
+                tverts_done = true;  // texture vertex i belongs to vertex i: the list ends here
+                continue;
+            }
+            float u, v;
+            if(!ase_parse_float(after, &u, &after) || !ase_parse_float(after, &v, &after))
+                return fail("text ends inside %s", TVERT);
+            if(i < 0) continue;
+            object->vertices[i].u = u;
+            object->vertices[i].v = v;
+        } else if(kind == 2 && key_at(p, FACE)) {
+            int32_t k;
+            if(!ase_parse_int(p + sizeof FACE - 1, &k, &after)) return fail("text ends inside %s", FACE);
+            // The corners are looked for on the face's own line only.
+            const char *line_end =
+                static_cast<const char *>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
+            if(!line_end) line_end = end;
+            int32_t corner[3];
+            const char *hits[3];
+            find_corners(after, line_end, hits);
+            for(int c = 0; c < 3; ++c) {
+                if(!hits[c]) return fail("*MESH_FACE %d has no corner %s", static_cast<int>(k), corner_keys[c]);
+                if(!ase_parse_int(hits[c] + 2, &corner[c])) return fail("text ends inside %s", FACE);
+            }
+            if(k < 0 || k >= object->face_count) continue;
+            for(int c = 0; c < 3; ++c) object->faces[k].v[c] = corner[c];
+        } else if(kind == 3 && !ref_done && key_at(p, REF)) {
+            ref_done = true;
+            if(!ase_parse_int(p + sizeof REF - 1, &object->material_ref)) return fail("text ends inside %s", REF);
+        }
     }
     for(int32_t k = 0; k < object->face_count; ++k)
         for(int c = 0; c < 3; ++c) {
@@ -167,14 +210,7 @@ AseObject *ObjectReader::read()
         return nullptr;
     object->vertices.resize(static_cast<std::size_t>(object->vertex_count));
     object->faces.resize(static_cast<std::size_t>(object->face_count));
-    if(!read_vertices(object.get()) || !read_texture_vertices(object.get()) || !read_faces(object.get()))
-        return nullptr;
-
-    const char *ref = ase_find_value(begin, "*MATERIAL_REF", end);
-    if(ref && !ase_read_int(ref, &object->material_ref)) {
-        fail("text ends inside %s", "*MATERIAL_REF");
-        return nullptr;
-    }
+    if(!read_entries(object.get())) return nullptr;
     return object.release();
 }
 
@@ -183,23 +219,22 @@ AseObject *ObjectReader::read()
 AseObject *ase_get_object(AseFile *file, const char *name, int index)
 {
     if(!file || !file->data) return nullptr;
-    const char *text = file->data;
-    const char *text_end = text + file->size;
     if(!name && index < 0) return nullptr;
-    int count = 0;
-    for(const char *p = std::strstr(text, "*GEOMOBJECT"); p; ++count) {
-        const char *next = std::strstr(p + 1, "*GEOMOBJECT");
-        const char *end = next ? next : text_end;
+    const char *text = file->data;
+    const std::vector<std::size_t> &starts = ase_object_starts(file);
+    for(std::size_t i = 0; i < starts.size(); ++i) {
+        const char *p = text + starts[i];
+        // An object's block runs to the next *GEOMOBJECT, or to the end of the text.
+        const char *end = i + 1 < starts.size() ? text + starts[i + 1] : text + file->size;
         bool match;
         if(name) {
             std::string object_name;
             const char *value = ase_find_value(p, "*NODE_NAME", end);
             match = value && ase_read_string(value, &object_name) && object_name == name;
         } else {
-            match = count == index;
+            match = static_cast<int>(i) == index;
         }
-        if(match) return ObjectReader(file, p, end, count).read();
-        p = next;
+        if(match) return ObjectReader(file, p, end, static_cast<int>(i)).read();
     }
     return nullptr;
 }

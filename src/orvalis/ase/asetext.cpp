@@ -1,7 +1,7 @@
 // ASE text operations: bounded keyword searches and the number and string readers on top of them.
 #include "orvalis/ase/ase.h"
+#include "orvalis/ase/asenumber.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,14 +13,27 @@ bool is_space(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// First occurrence of key in [from, end), or to the zero byte without an end.
+// First occurrence of key in [from, end), or to the zero byte without an end. memchr on the
+// first byte (every keyword starts with '*') beats a general substring search on this text.
 const char *find_text(const char *from, const char *key, std::size_t key_len, const char *end)
 {
     if(!end) return std::strstr(from, key);
-    if(end <= from || static_cast<std::size_t>(end - from) < key_len) return nullptr;
-    const void *hit = memmem(from, static_cast<std::size_t>(end - from), key, key_len);
-    return static_cast<const char *>(hit);
+    for(const char *p = from; end > p && static_cast<std::size_t>(end - p) >= key_len; ++p) {
+        p = static_cast<const char *>(std::memchr(p, key[0], static_cast<std::size_t>(end - p) - key_len + 1));
+        if(!p) return nullptr;
+        if(std::memcmp(p + 1, key + 1, key_len - 1) == 0) return p;
+    }
+    return nullptr;
 }
+
+}  // namespace
+
+const char *ase_find_text(const char *from, const char *key, const char *end)
+{
+    return find_text(from, key, std::strlen(key), end);
+}
+
+namespace {
 
 const char *skip_space(const char *p)
 {
@@ -70,33 +83,12 @@ bool ase_read_string(const char *text, std::string *out)
 
 bool ase_read_int(const char *text, int32_t *out, const char **next)
 {
-    if(!text) return false;
-    const char *p = skip_space(text);
-    if(!*p) return false;
-    char *stop = nullptr;
-    errno = 0;
-    long value = std::strtol(p, &stop, 10);
-    if(stop == p) value = 0;  // no digits: atoi's 0
-    else if(!*stop) return false;
-    if(value > INT32_MAX) value = INT32_MAX;
-    if(value < INT32_MIN) value = INT32_MIN;
-    *out = static_cast<int32_t>(value);
-    if(next) *next = stop;
-    return true;
+    return ase_parse_int(text, out, next);
 }
 
 bool ase_read_float(const char *text, float *out, const char **next)
 {
-    if(!text) return false;
-    const char *p = skip_space(text);
-    if(!*p) return false;
-    char *stop = nullptr;
-    double value = std::strtod(p, &stop);
-    if(stop == p) value = 0.0;
-    else if(!*stop) return false;
-    *out = static_cast<float>(value);
-    if(next) *next = stop;
-    return true;
+    return ase_parse_float(text, out, next);
 }
 
 bool ase_read_color(const char *text, float out[3])

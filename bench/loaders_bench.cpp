@@ -1,0 +1,183 @@
+// Loading the Debian test models and the show's content with the project's loaders and, in the
+// same run, with assimp (ReadFile, no post-processing) on the same files. The "vs_assimp" rows
+// time both back to back and report ours / assimp as the counter "ratio" (goal: 0.25 or less).
+// The 3DS loader reads the file, builds the scene and computes every normal (no normals cache);
+// the ASE rows load every object of the file with load_object_ase, one call per object as the
+// effects do, normals included.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "orvalis/ase/ase.h"
+#include "orvalis/aseimport.h"
+#include "orvalis/object.h"
+#include "orvalis/scene.h"
+#include "orvalis/sceneloader.h"
+
+#if HAVE_ASSIMP
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
+
+namespace {
+
+bool exists(const std::string &path)
+{
+    return access(path.c_str(), R_OK) == 0;
+}
+
+// The texture path leads nowhere, so pictures (which assimp does not read) cost one failed open
+// each; no normals cache sits next to these files, so every normal is computed.
+bool load_3ds(const std::string &path)
+{
+    Scene *scene = nullptr;
+    bool ok = LoadScene(path.c_str(), &scene);
+    delete scene;
+    return ok;
+}
+
+std::vector<std::string> ase_object_names(const std::string &path)
+{
+    std::vector<std::string> names;
+    AseFile *f = ase_open(path.c_str());
+    if(!f) return names;
+    for(int i = 0, n = ase_get_object_count(f); i < n; ++i) {
+        AseObject *o = ase_get_object(f, nullptr, i);
+        if(o) names.push_back(o->name);
+        ase_free_object(o);
+    }
+    ase_close(f);
+    return names;
+}
+
+// The import keeps the file it read last; alternating between two spellings of the path makes
+// every run read the file again, as a first load does.
+bool load_ase(const std::string &path, const std::vector<std::string> &names)
+{
+    static bool flip = false;
+    flip = !flip;
+    std::string spelled = flip ? path : "/." + path;
+    bool ok = !names.empty();
+    for(const std::string &name : names) {
+        std::unique_ptr<SceneObject> object(load_object_ase(name.c_str(), spelled.c_str(), ASE_FROM_FILE));
+        ok = ok && object;
+    }
+    return ok;
+}
+
+#if HAVE_ASSIMP
+bool load_assimp(const std::string &path)
+{
+    Assimp::Importer importer;
+    return importer.ReadFile(path, 0) != nullptr;
+}
+#endif
+
+struct File {
+    std::string path;
+    bool ase;
+    std::vector<std::string> names;  // ASE objects
+};
+
+bool load_ours(const File &f)
+{
+    return f.ase ? load_ase(f.path, f.names) : load_3ds(f.path);
+}
+
+void ours(benchmark::State &state, const File &f)
+{
+    for(auto _ : state)
+        if(!load_ours(f)) state.SkipWithError("did not load");
+}
+
+#if HAVE_ASSIMP
+void assimp(benchmark::State &state, const File &f)
+{
+    for(auto _ : state)
+        if(!load_assimp(f.path)) state.SkipWithError("assimp did not load it");
+}
+
+void vs_assimp(benchmark::State &state, const File &f)
+{
+    using clock = std::chrono::steady_clock;
+    clock::duration mine{}, theirs{};
+    for(auto _ : state) {
+        clock::time_point t0 = clock::now();
+        bool a = load_ours(f);
+        clock::time_point t1 = clock::now();
+        bool b = load_assimp(f.path);
+        clock::time_point t2 = clock::now();
+        if(!a || !b) state.SkipWithError("did not load");
+        mine += t1 - t0;
+        theirs += t2 - t1;
+    }
+    double ratio = theirs.count() ? double(mine.count()) / double(theirs.count()) : 0.0;
+    state.counters["ratio"] = ratio;
+    state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(mine).count() / state.iterations();
+    state.counters["assimp_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / state.iterations();
+}
+#endif
+
+std::string short_name(const std::string &path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The loaders' messages about missing textures would only slow the runs down.
+void quiet_stderr()
+{
+    int null = open("/dev/null", O_WRONLY);
+    if(null >= 0) {
+        dup2(null, 2);
+        close(null);
+    }
+}
+
+int register_files()
+{
+    std::vector<std::string> paths = {
+        "/usr/share/assimp/models/3DS/test1.3ds",
+        "/usr/share/assimp/models/3DS/fels.3ds",
+        "/usr/share/assimp/models/3DS/testFormatDetection",
+        "/usr/share/glmark2/models/asteroid-high.3ds",
+        "/usr/share/glmark2/models/cat.3ds",
+        "/usr/share/glmark2/models/horse.3ds",
+        "/usr/share/assimp/models/ASE/ThreeCubesGreen.ASE",
+        "/usr/share/assimp/models/ASE/MotionCaptureROM.ase",
+        "/usr/share/assimp/models/ASE/anim2.ASE",
+    };
+    const char *show = std::getenv("ORVALIS_SHOW_DIR");
+    std::string show_dir = show ? show : ORVALIS_BUILD_DIR "/show";
+    for(const char *f : {"statues.3ds", "tunnel.3ds", "tunnel2.3ds", "spheres.ase", "brakmoor.ase"})
+        paths.push_back(show_dir + "/data/" + f);
+
+    quiet_stderr();
+    set_load_path("/nonexistent-bench-textures/", PATH_TEXTURES);
+    SetTexturePath("/nonexistent-bench-textures/");
+    for(const std::string &path : paths) {
+        if(!exists(path)) continue;
+        std::string lower = path;
+        for(char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bool ase = lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".ase") == 0;
+        File f{path, ase, ase ? ase_object_names(path) : std::vector<std::string>()};
+        std::string name = short_name(path);
+        benchmark::RegisterBenchmark(("ours/" + name).c_str(), ours, f)->Unit(benchmark::kMillisecond);
+#if HAVE_ASSIMP
+        benchmark::RegisterBenchmark(("assimp/" + name).c_str(), assimp, f)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("vs_assimp/" + name).c_str(), vs_assimp, f)->Unit(benchmark::kMillisecond);
+#endif
+    }
+    return 0;
+}
+
+const int registered = register_files();
+
+}  // namespace
