@@ -149,8 +149,7 @@ TEST(CaptureTool, FramesAreBlackWhereTheScriptRunsNothingAndStopAtEnd)
             EXPECT_EQ(max_channel(f.picture), 0) << "frame at " << f.time_ms << " ms";
         }
     }
-    if (part_missing(last_stderr(), "part_start"))
-        GTEST_SKIP() << "part_start is not in the program yet";
+    ASSERT_FALSE(part_missing(last_stderr(), "part_start")) << last_stderr();
     // While the part runs the screen is not black.
     EXPECT_GT(max_channel(frames[2].picture), 40);
 }
@@ -258,8 +257,7 @@ TEST(CaptureTool, BenchReportsLoadTimeAndEveryRunningPart)
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_NE(table.out.find("load time: "), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("median ms"), std::string::npos) << table.out;
-    if (part_missing(r.err, "part_start"))
-        GTEST_SKIP() << "part_start is not in the program yet";
+    ASSERT_FALSE(part_missing(r.err, "part_start")) << r.err;
     // Frames 0 to 466 ms: the part ran in 15 of them.
     EXPECT_NE(r.out.find("{\"name\": \"part_start\", \"frames\": 15,"), std::string::npos) << r.out;
 }

@@ -103,8 +103,8 @@ Picture render_loading_screen(const Settings &settings = {});
 // The standard error of the last run made by the render_* functions above.
 const std::string &last_stderr();
 
-// true when the tool's stderr shows that the script could not start `part` (it is not
-// registered: its effect is not in the program yet).
+// true when the tool's stderr shows that the script could not start `part` (no part is
+// registered under that name).
 bool part_missing(const std::string &err, const std::string &part);
 
 } // namespace capture_test
