@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The whole show, fixed-step, in a build with AddressSanitizer and UndefinedBehaviorSanitizer:
+# any memory error, undefined behaviour or leak of the program's own fails the run.
+# Usage: tests/asan/show_asan.sh [BUILD_DIR]   (default: build-asan at the top of the tree)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build-asan}
+jobs=$(nproc)
+
+cmake -S "$root" -B "$build" -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_BENCH=OFF >/dev/null
+cmake --build "$build" -j"$jobs" --target show show_run_test
+
+work="$build/testwork/show_run_test"
+mkdir -p "$work"
+cd "$work"
+
+export SDL_AUDIODRIVER=dummy
+export ORVALIS_SHOW_DIR="$build/show"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+run=("$build/show_run_test")
+if [ -z "${DISPLAY:-}" ]; then
+  run=(xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}")
+fi
+"${run[@]}"
