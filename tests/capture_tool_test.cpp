@@ -156,17 +156,33 @@ TEST(CaptureTool, FramesAreBlackWhereTheScriptRunsNothingAndStopAtEnd)
 
 TEST(CaptureTool, SameRangeTwiceGivesIdenticalFrames)
 {
-    Settings s;
-    s.fps = "30";
-    s.width = 320;
-    s.height = 240;
-    std::vector<Frame> first = render_range(2000, 2400, s);
-    std::vector<Frame> second = render_range(2000, 2400, s);
-    ASSERT_EQ(first.size(), 13u);
-    ASSERT_EQ(second.size(), first.size());
-    for (std::size_t i = 0; i < first.size(); ++i) {
-        EXPECT_EQ(first[i].index, second[i].index);
-        EXPECT_TRUE(first[i].picture.rgb == second[i].picture.rgb) << "frame " << first[i].index;
+    // The opening as the show plays it, and the finale's two layers (lava ball under the
+    // picture part with its particles) started together.
+    const std::string finale = make_show("finale_show",
+                                         "0 rename_part volsph bg_volsph\n"
+                                         "0 start_part bg_volsph\n"
+                                         "0 start_part part_pic\n"
+                                         "60000 end.\n");
+    ASSERT_FALSE(finale.empty());
+    struct Case {
+        std::string show;
+        unsigned long from, to;
+    };
+    for (const Case &c : {Case{"", 2000, 2400}, Case{finale, 3000, 3400}}) {
+        Settings s;
+        s.fps = "30";
+        s.width = 320;
+        s.height = 240;
+        s.show = c.show;
+        std::vector<Frame> first = render_range(c.from, c.to, s);
+        std::vector<Frame> second = render_range(c.from, c.to, s);
+        ASSERT_EQ(first.size(), 13u) << c.from;
+        ASSERT_EQ(second.size(), first.size());
+        EXPECT_GT(max_channel(first.front().picture), 40) << "nothing drawn at " << c.from;
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            EXPECT_EQ(first[i].index, second[i].index);
+            EXPECT_TRUE(first[i].picture.rgb == second[i].picture.rgb) << "frame " << first[i].index;
+        }
     }
 }
 
