@@ -1,6 +1,7 @@
 // Geometry arrays: element storage and the lazy buffer-object mirror of static arrays.
 #include "orvalis/geometry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -59,6 +60,29 @@ void create_buffer(GLenum target, GLuint *buffer, const void *src, std::size_t b
     gl_bind_buffer(target, 0);
 }
 
+// Copies n elements into the array's storage, which is reallocated only when n differs from the
+// count; returns whether it did. The old storage goes only after the copy: src may point into it.
+template <class T>
+bool store_elements(T *&data, unsigned &count, const T *src, unsigned n) {
+    const bool count_changed = n != count;
+    if (!data || count_changed) {
+        T *fresh = new T[n];
+        std::copy(src, src + n, fresh);
+        delete[] data;
+        data = fresh;
+    } else if (src != data) {
+        std::copy(src, src + n, data);
+    }
+    count = n;
+    return count_changed;
+}
+
+void delete_buffer(unsigned &buffer) {
+    if (buffer)
+        gl_delete_buffers(1, &buffer);
+    buffer = 0;
+}
+
 } // namespace
 
 // ---- GeometryArray<T> ----
@@ -87,34 +111,19 @@ GeometryArray<T> &GeometryArray<T>::operator=(const GeometryArray &other) {
 template <class T>
 GeometryArray<T>::~GeometryArray() {
     delete[] data;
-    if (buffer_object)
-        gl_delete_buffers(1, &buffer_object);
+    delete_buffer(buffer_object);
 }
 
 template <class T>
 void GeometryArray<T>::set_data(const T *elements, unsigned n) {
     if (!elements)
         return;
-    const bool count_changed = n != count;
-    if (!data || count_changed) {
-        // The old storage goes only after the copy: elements may point into it.
-        T *fresh = new T[n];
-        for (unsigned i = 0; i < n; ++i)
-            fresh[i] = elements[i];
-        delete[] data;
-        data = fresh;
-    } else if (elements != data) {
-        for (unsigned i = 0; i < n; ++i)
-            data[i] = elements[i];
-    }
-    count = n;
+    const bool count_changed = store_elements(data, count, elements, n);
     vbo_in_sync = false; // new contents, whatever happens to the upload below
 
     if (!dynamic) {
-        if (buffer_object && count_changed) {
-            gl_delete_buffers(1, &buffer_object);
-            buffer_object = 0;
-        }
+        if (count_changed)
+            delete_buffer(buffer_object);
         SyncBufferObject();
     }
 }
@@ -208,32 +217,18 @@ IndexArray &IndexArray::operator=(const IndexArray &other) {
 
 IndexArray::~IndexArray() {
     delete[] data;
-    if (buffer_object)
-        gl_delete_buffers(1, &buffer_object);
+    delete_buffer(buffer_object);
 }
 
 void IndexArray::set_data(const Index *indices, unsigned n) {
     if (!indices)
         return;
-    const bool count_changed = n != count;
-    if (!data || count_changed) {
-        // The old storage goes only after the copy: indices may point into it.
-        Index *fresh = new Index[n];
-        if (n)
-            std::memcpy(fresh, indices, std::size_t(n) * sizeof(Index));
-        delete[] data;
-        data = fresh;
-    } else if (indices != data && n) {
-        std::memcpy(data, indices, std::size_t(n) * sizeof(Index));
-    }
-    count = n;
+    const bool count_changed = store_elements(data, count, indices, n);
     vbo_in_sync = false; // new contents, whatever happens to the upload below
 
     if (!dynamic) {
-        if (buffer_object && count_changed) {
-            gl_delete_buffers(1, &buffer_object);
-            buffer_object = 0;
-        }
+        if (count_changed)
+            delete_buffer(buffer_object);
         SyncBufferObject();
     }
 }
