@@ -46,6 +46,17 @@ void set_capability(GLenum cap, bool on) {
 
 void send_stencil_op() { glStencilOp(stencil_fail_op, stencil_pass_zfail_op, stencil_pass_op); }
 
+// One half of a unit's combiner: names holds the operation's enum, then the three sources'.
+void set_combiner(int u, const GLenum (&names)[4], GLenum op, GLenum arg1, GLenum arg2, GLenum arg3) {
+    select_unit(u);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, names[0], GLint(op));
+    glTexEnvi(GL_TEXTURE_ENV, names[1], GLint(arg1));
+    glTexEnvi(GL_TEXTURE_ENV, names[2], GLint(arg2));
+    if (arg3 != TEXARG_NONE)
+        glTexEnvi(GL_TEXTURE_ENV, names[3], GLint(arg3));
+}
+
 } // namespace
 
 void set_default_states() {
@@ -192,23 +203,15 @@ void disable_texture_unit(int u) {
 }
 
 void set_texture_unit_color(int u, GLenum op, GLenum arg1, GLenum arg2, GLenum arg3) {
-    select_unit(u);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GLint(op));
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GLint(arg1));
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GLint(arg2));
-    if (arg3 != TEXARG_NONE)
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_RGB_ARB, GLint(arg3));
+    static const GLenum names[4] = {GL_COMBINE_RGB_ARB, GL_SOURCE0_RGB_ARB, GL_SOURCE1_RGB_ARB,
+                                    GL_SOURCE2_RGB_ARB};
+    set_combiner(u, names, op, arg1, arg2, arg3);
 }
 
 void set_texture_unit_alpha(int u, GLenum op, GLenum arg1, GLenum arg2, GLenum arg3) {
-    select_unit(u);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GLint(op));
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GLint(arg1));
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GLint(arg2));
-    if (arg3 != TEXARG_NONE)
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE2_ALPHA_ARB, GLint(arg3));
+    static const GLenum names[4] = {GL_COMBINE_ALPHA_ARB, GL_SOURCE0_ALPHA_ARB,
+                                    GL_SOURCE1_ALPHA_ARB, GL_SOURCE2_ALPHA_ARB};
+    set_combiner(u, names, op, arg1, arg2, arg3);
 }
 
 void set_texture_constant(int u, const Color &color) {
