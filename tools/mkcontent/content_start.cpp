@@ -174,36 +174,13 @@ void make_start(Output &out) {
     out.png("data/grelmot.png", bronze_texture(), 3);
     out.png("data/sovin.png", jade_texture(), 3);
 
-    std::vector<MaterialDef> mats(4);
-    mats[0].name = "MoorChrome";
-    mats[0].ambient = V3(0.3f, 0.3f, 0.35f);
-    mats[0].diffuse = V3(0.8f, 0.85f, 1.0f);
-    mats[0].specular = V3(1, 1, 1);
-    mats[0].shine = 0.6f;
-    mats[0].shine_strength = 0.9f;
-    mats[0].texture_map = "brakmoor.png";
+    std::vector<MaterialDef> mats = {
+        lit_material("MoorChrome", V3(0.3f, 0.3f, 0.35f), V3(0.8f, 0.85f, 1.0f), V3(1, 1, 1), 0.6f, 0.9f, "brakmoor.png"),
+        lit_material("Amethyst", V3(0.3f, 0.2f, 0.4f), V3(1, 1, 1), V3(1, 0.9f, 1), 0.8f, 1.0f, "zendrik.png"),
+        lit_material("Bronze", V3(0.3f, 0.25f, 0.2f), V3(1, 0.95f, 0.85f), V3(1, 0.85f, 0.6f), 0.35f, 0.8f, "grelmot.png"),
+        lit_material("Jade", V3(0.2f, 0.3f, 0.25f), V3(1, 1, 1), V3(0.8f, 1, 0.9f), 0.5f, 0.7f, "sovin.png"),
+    };
     mats[0].reflection_map = "envmoor.png";
-    mats[1].name = "Amethyst";
-    mats[1].ambient = V3(0.3f, 0.2f, 0.4f);
-    mats[1].diffuse = V3(1, 1, 1);
-    mats[1].specular = V3(1, 0.9f, 1);
-    mats[1].shine = 0.8f;
-    mats[1].shine_strength = 1.0f;
-    mats[1].texture_map = "zendrik.png";
-    mats[2].name = "Bronze";
-    mats[2].ambient = V3(0.3f, 0.25f, 0.2f);
-    mats[2].diffuse = V3(1, 0.95f, 0.85f);
-    mats[2].specular = V3(1, 0.85f, 0.6f);
-    mats[2].shine = 0.35f;
-    mats[2].shine_strength = 0.8f;
-    mats[2].texture_map = "grelmot.png";
-    mats[3].name = "Jade";
-    mats[3].ambient = V3(0.2f, 0.3f, 0.25f);
-    mats[3].diffuse = V3(1, 1, 1);
-    mats[3].specular = V3(0.8f, 1, 0.9f);
-    mats[3].shine = 0.5f;
-    mats[3].shine_strength = 0.7f;
-    mats[3].texture_map = "sovin.png";
 
     std::vector<AseObjectDef> objects;
     objects.push_back({"brakmoor", emblem(), 0});

@@ -171,15 +171,7 @@ void make_statues(Output &out) {
     TdsScene s;
     s.ambient = V3(0.2f, 0.2f, 0.25f);
     auto material = [&](const char *name, V3 diffuse, V3 specular, float shine, float strength, const char *map) {
-        MaterialDef m;
-        m.name = name;
-        m.ambient = diffuse * 0.8f;
-        m.diffuse = diffuse;
-        m.specular = specular;
-        m.shine = shine;
-        m.shine_strength = strength;
-        m.texture_map = map;
-        s.materials.push_back(m);
+        s.materials.push_back(lit_material(name, diffuse * 0.8f, diffuse, specular, shine, strength, map));
     };
     material("Plaza", V3(0.75f, 0.75f, 0.8f), V3(0.5f, 0.5f, 0.6f), 0.3f, 0.5f, "plaza.png");
     material("WhiteMarble", V3(0.9f, 0.9f, 0.92f), V3(1, 1, 1), 0.5f, 0.7f, "marble.png");

@@ -105,20 +105,10 @@ void make_tunnel(Output &out) {
 
     TdsScene s;
     s.ambient = V3(0.2f, 0.2f, 0.2f);
-    MaterialDef wall;
-    wall.name = "TunnelWall";
-    wall.ambient = V3(0.4f, 0.45f, 0.5f);
-    wall.diffuse = V3(0.42f, 0.46f, 0.55f);
-    wall.specular = V3(0.5f, 0.6f, 0.7f);
-    wall.shine = 0.4f;
-    wall.shine_strength = 0.6f;
-    wall.texture_map = "tunwall.png";
-    MaterialDef rib;
-    rib.name = "TunnelRib";
-    rib.ambient = V3(1, 1, 1);
-    rib.diffuse = V3(0.6f, 0.6f, 0.6f);
+    MaterialDef wall = lit_material("TunnelWall", V3(0.4f, 0.45f, 0.5f), V3(0.42f, 0.46f, 0.55f), V3(0.5f, 0.6f, 0.7f),
+                                    0.4f, 0.6f, "tunwall.png");
+    MaterialDef rib = lit_material("TunnelRib", V3(1, 1, 1), V3(0.6f, 0.6f, 0.6f), V3(0, 0, 0), 0, 0, "tunrib.png");
     rib.self_illum = 0.7f;
-    rib.texture_map = "tunrib.png";
     s.materials = {wall, rib};
 
     // The texture seam (and the crease of its split normals) runs along the floor.

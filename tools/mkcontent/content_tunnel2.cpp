@@ -134,31 +134,12 @@ void make_tunnel2(Output &out) {
 
     TdsScene s;
     s.ambient = V3(0.16f, 0.14f, 0.2f);
-    MaterialDef thing;
-    thing.name = "Urchin";
-    thing.ambient = V3(0.6f, 0.7f, 0.7f);
-    thing.diffuse = V3(1, 1, 1);
-    thing.specular = V3(1, 0.95f, 0.8f);
-    thing.shine = 0.45f;
-    thing.shine_strength = 0.8f;
-    thing.texture_map = "thing.png";
-    MaterialDef ring;
-    ring.name = "GoldRing";
-    ring.ambient = V3(0.6f, 0.5f, 0.3f);
-    ring.diffuse = V3(1, 0.9f, 0.7f);
-    ring.specular = V3(1, 0.9f, 0.6f);
-    ring.shine = 0.7f;
-    ring.shine_strength = 1.0f;
-    ring.texture_map = "torus.png";
-    MaterialDef hall;
-    hall.name = "HallStone";
-    hall.ambient = V3(0.5f, 0.5f, 0.55f);
-    hall.diffuse = V3(0.8f, 0.78f, 0.85f);
-    hall.specular = V3(0.2f, 0.2f, 0.25f);
-    hall.shine = 0.15f;
-    hall.shine_strength = 0.3f;
-    hall.texture_map = "hall.png";
-    s.materials = {thing, ring, hall};
+    s.materials = {
+        lit_material("Urchin", V3(0.6f, 0.7f, 0.7f), V3(1, 1, 1), V3(1, 0.95f, 0.8f), 0.45f, 0.8f, "thing.png"),
+        lit_material("GoldRing", V3(0.6f, 0.5f, 0.3f), V3(1, 0.9f, 0.7f), V3(1, 0.9f, 0.6f), 0.7f, 1.0f, "torus.png"),
+        lit_material("HallStone", V3(0.5f, 0.5f, 0.55f), V3(0.8f, 0.78f, 0.85f), V3(0.2f, 0.2f, 0.25f), 0.15f, 0.3f,
+                     "hall.png"),
+    };
 
     MeshData body = urchin();
     if (body.max_radius() > 7.95f) {

@@ -16,13 +16,8 @@ namespace {
 void make_spheres(Output &out) {
     // The first part to load reads this file before any texture folder is set: no maps here,
     // the effects give the spheres their own textures.
-    MaterialDef m;
-    m.name = "SphereSurface";
-    m.ambient = V3(0.25f, 0.25f, 0.25f);
-    m.diffuse = V3(1, 1, 1);
-    m.specular = V3(0.9f, 0.85f, 0.8f);
-    m.shine = 0.22f;
-    m.shine_strength = 0.45f;
+    MaterialDef m = lit_material("SphereSurface", V3(0.25f, 0.25f, 0.25f), V3(1, 1, 1), V3(0.9f, 0.85f, 0.8f), 0.22f,
+                                 0.45f, "");
     std::vector<AseObjectDef> objects;
     objects.push_back({"SphereMed", make_sphere(1.0f, 48, 32), 0});
     objects.push_back({"SphereLow", make_sphere(1.0f, 24, 16), 0});

@@ -19,4 +19,18 @@ struct MaterialDef {
     std::string reflection_map; // sphere-mapped environment picture; empty: none
 };
 
+// The fields most of the show's surfaces set; the rest keep their defaults.
+inline MaterialDef lit_material(const std::string &name, V3 ambient, V3 diffuse, V3 specular, float shine,
+                                float shine_strength, const std::string &texture_map) {
+    MaterialDef m;
+    m.name = name;
+    m.ambient = ambient;
+    m.diffuse = diffuse;
+    m.specular = specular;
+    m.shine = shine;
+    m.shine_strength = shine_strength;
+    m.texture_map = texture_map;
+    return m;
+}
+
 #endif
