@@ -67,24 +67,14 @@ void make_backdrop(Output &out) {
 void make_greetings(Output &out) {
     // Painted at twice the screen size; the ball fills the middle, so the names keep to the sides.
     Image img(1280, 960);
-    TextStyle head;
+    TextStyle head = glowing_text(hex(0xfff0c0), hex(0xa03070), 22, 0.9f, true);
     head.gradient = true;
-    head.fill = hex(0xfff0c0);
     head.fill_bottom = hex(0xffa060);
-    head.glow = hex(0xa03070);
-    head.glow_px = 22;
-    head.glow_strength = 0.9f;
-    head.glow_additive = true;
     draw_text(img, Face::SERIF_ITALIC, "greetings to", 92, 640, 128, Align::CENTER, head, 2);
 
     const char *left[6] = {"Nullgrove", "Velkraft", "Ashen Lyre", "Quarzite", "Moebius Fen", "Umbra Kollektiv"};
     const char *right[6] = {"Pixelthorn", "Sablewire", "Frostmark", "Halcyon Drift", "Kestrel Nine", "Obsidian Loom"};
-    TextStyle name;
-    name.fill = hex(0xe8f4ff);
-    name.glow = hex(0x4a7aff);
-    name.glow_px = 14;
-    name.glow_strength = 0.8f;
-    name.glow_additive = true;
+    TextStyle name = glowing_text(hex(0xe8f4ff), hex(0x4a7aff), 14, 0.8f, true);
     int size = 54;  // one size for all, the largest at which every name fits its column
     for (int i = 0; i < 6; ++i)
         size = std::min({size, fit_size(Face::SANS_BOLD, left[i], 54, 330, 1), fit_size(Face::SANS_BOLD, right[i], 54, 330, 1)});
@@ -93,12 +83,7 @@ void make_greetings(Output &out) {
         draw_text(img, Face::SANS_BOLD, left[i], size, 50, y, Align::LEFT, name, 1);
         draw_text(img, Face::SANS_BOLD, right[i], size, 1230, y, Align::RIGHT, name, 1);
     }
-    TextStyle foot;
-    foot.fill = hex(0xd0b0ff);
-    foot.glow = hex(0x8040c0);
-    foot.glow_px = 10;
-    foot.glow_strength = 0.7f;
-    foot.glow_additive = true;
+    TextStyle foot = glowing_text(hex(0xd0b0ff), hex(0x8040c0), 10, 0.7f, true);
     draw_text(img, Face::SANS_LIGHT, "and everyone out on the moor tonight", 44, 640, 905, Align::CENTER, foot, 3);
     out.png("data/full-greetz-without-background.png", resample(img, 1024, 512), 3);
 }

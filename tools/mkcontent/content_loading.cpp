@@ -37,25 +37,15 @@ void make_loading(Output &out) {
     ridge(img, 840, 60, 420, hex(0x07090f), 23);
 
     // Title and the line under it.
-    TextStyle title;
+    TextStyle title = glowing_text(hex(0xf2f0ff), hex(0x5068b0), 26, 0.55f, true);
     title.gradient = true;
-    title.fill = hex(0xf2f0ff);
     title.fill_bottom = hex(0x8fa3d6);
-    title.glow = hex(0x5068b0);
-    title.glow_px = 26;
-    title.glow_strength = 0.55f;
-    title.glow_additive = true;
     title.shadow = V2(4, 6);
     title.shadow_alpha = 0.7f;
     title.shadow_blur = 6;
     draw_text(img, Face::SERIF_BOLD, "BRAKMOOR", 150, 640, 465, Align::CENTER, title, 10);
 
-    TextStyle sub;
-    sub.fill = hex(0xc6cde6);
-    sub.glow = hex(0x3a4a80);
-    sub.glow_px = 10;
-    sub.glow_strength = 0.5f;
-    sub.glow_additive = true;
+    TextStyle sub = glowing_text(hex(0xc6cde6), hex(0x3a4a80), 10, 0.5f, true);
     draw_text(img, Face::SANS_LIGHT, "a  lumivex  production", 44, 640, 548, Align::CENTER, sub, 6);
 
     TextStyle load;

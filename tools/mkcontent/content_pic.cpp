@@ -144,25 +144,17 @@ void make_title(Output &out) {
     paint(img, blur(rules, 6), 0, 0, hex(0xff7a30), 0.6f);
     paint(img, rules, 0, 0, hex(0xffd8a0), 0.9f);
 
-    TextStyle big;
+    TextStyle big = glowing_text(hex(0xfffaf0), hex(0xff6a10), 24, 0.75f);
     big.gradient = true;
-    big.fill = hex(0xfffaf0);
     big.fill_bottom = hex(0xffb050);
     big.outline = hex(0x2a0a02);
     big.outline_px = 3;
-    big.glow = hex(0xff6a10);
-    big.glow_px = 24;
-    big.glow_strength = 0.75f;
     big.shadow = V2(5, 7);
     big.shadow_alpha = 0.6f;
     big.shadow_blur = 6;
     draw_text(img, Face::SERIF_BOLD, "LUMIVEX", 150, 640, 208, Align::CENTER, big, 22);
 
-    TextStyle small;
-    small.fill = hex(0xffe6c8);
-    small.glow = hex(0xff6a10);
-    small.glow_px = 8;
-    small.glow_strength = 0.6f;
+    TextStyle small = glowing_text(hex(0xffe6c8), hex(0xff6a10), 8, 0.6f);
     draw_text(img, Face::SANS_LIGHT, "b r a k m o o r", 40, 640, 268, Align::CENTER, small, 10);
     out.png("data/lumivex.png", resample(img, 1024, 256), 4);
 }

@@ -71,11 +71,7 @@ Image bronze_texture() {
             float verd = smoothstep(0.62f, 0.8f, patina);
             img.at(x, y) = Rgba(lerp(metal, green, verd * 0.7f), 1);
         }
-    TextStyle engraved;
-    engraved.fill = hex(0x2a1406);
-    engraved.glow = hex(0xffe0a0);
-    engraved.glow_px = 2;
-    engraved.glow_strength = 0.35f;
+    TextStyle engraved = glowing_text(hex(0x2a1406), hex(0xffe0a0), 2, 0.35f);
     engraved.shadow = V2(0, -2);
     engraved.shadow_alpha = 0.4f;
     engraved.shadow_blur = 1;

@@ -85,12 +85,8 @@ Image frame_overlay() {
         }
     paint(img, blur(marks, 8), 0, 0, hex(0x40e0ff), 0.6f);
     paint(img, marks, 0, 0, hex(0xc8f6ff), 0.85f);
-    TextStyle hud;
-    hud.fill = hex(0xb8f0ff);
+    TextStyle hud = glowing_text(hex(0xb8f0ff), hex(0x20a0ff), 8, 0.6f);
     hud.fill_alpha = 0.9f;
-    hud.glow = hex(0x20a0ff);
-    hud.glow_px = 8;
-    hud.glow_strength = 0.6f;
     draw_text(img, Face::MONO_BOLD, "BRAKMOOR // RING TRANSIT", 30, m + 14, m + 48, Align::LEFT, hud, 2);
     draw_text(img, Face::MONO, "R 50.0  \xc2\xb7  DEPTH 0.0  \xc2\xb7  SECTOR 07", 26, W - m - 14, H - m - 24, Align::RIGHT, hud, 1);
     return img;

@@ -93,11 +93,7 @@ Image frame_overlay() {
     }
     paint(img, blur(gilt, 10), 0, 0, hex(0xff9a30), 0.5f);
     paint(img, gilt, 0, 0, hex(0xffe0a0), 0.95f);
-    TextStyle cap;
-    cap.fill = hex(0xffe6c0);
-    cap.glow = hex(0xff8020);
-    cap.glow_px = 10;
-    cap.glow_strength = 0.5f;
+    TextStyle cap = glowing_text(hex(0xffe6c0), hex(0xff8020), 10, 0.5f);
     draw_text(img, Face::SERIF_ITALIC, "II  \xc2\xb7  the thing in the hall", 44, W - 70, H - 40, Align::RIGHT, cap, 2);
     TextStyle tag;
     tag.fill = hex(0xbfa88a);

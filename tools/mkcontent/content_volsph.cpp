@@ -80,19 +80,11 @@ void make_credits(Output &out) {
         // Painted at twice its 320 x 96 screen size on a transparent ground; the effect adds it
         // weighted by its alpha.
         Image img(640, 192, Rgba(0, 0, 0, 0));
-        TextStyle role;
-        role.fill = hex(0xffb070);
-        role.glow = hex(0xff5a10);
-        role.glow_px = 10;
-        role.glow_strength = 0.5f;
+        TextStyle role = glowing_text(hex(0xffb070), hex(0xff5a10), 10, 0.5f);
         draw_text(img, Face::SANS_LIGHT, credits[i].role, 40, 24, 62, Align::LEFT, role, 5);
-        TextStyle name;
+        TextStyle name = glowing_text(hex(0xfff6de), hex(0xff7a20), 18, 0.6f);
         name.gradient = true;
-        name.fill = hex(0xfff6de);
         name.fill_bottom = hex(0xffc77a);
-        name.glow = hex(0xff7a20);
-        name.glow_px = 18;
-        name.glow_strength = 0.6f;
         int size = fit_size(Face::SERIF_BOLD, credits[i].name, 84, 590, 3);
         draw_text(img, Face::SERIF_BOLD, credits[i].name, size, 20, 160, Align::LEFT, name, 3);
         char path[64];

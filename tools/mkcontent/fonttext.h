@@ -44,6 +44,16 @@ struct TextStyle {
     float shadow_alpha = 0.6f;
     int shadow_blur = 3;
 };
+// Text in `fill` with a halo of `glow` reaching glow_px pixels; an additive halo brightens what is under it.
+inline TextStyle glowing_text(V3 fill, V3 glow, int glow_px, float glow_strength, bool glow_additive = false) {
+    TextStyle s;
+    s.fill = fill;
+    s.glow = glow;
+    s.glow_px = glow_px;
+    s.glow_strength = glow_strength;
+    s.glow_additive = glow_additive;
+    return s;
+}
 // Draws one line with its baseline at y; x is the left, centre or right end by `align`.
 // Returns the drawn width in pixels.
 int draw_text(Image &img, Face face, const std::string &utf8, int size, float x, float y, Align align,
