@@ -77,6 +77,20 @@ void expect4(const float *v, float a, float b, float c, float d, float eps = 1e-
     EXPECT_NEAR(v[3], d, eps);
 }
 
+void expect_light(GLenum light, GLenum pname, float a, float b, float c, float d, float eps = 1e-5f)
+{
+    float v[4];
+    glGetLightfv(light, pname, v);
+    expect4(v, a, b, c, d, eps);
+}
+
+void expect_material(GLenum pname, float a, float b, float c, float d)
+{
+    float v[4];
+    glGetMaterialfv(GL_FRONT, pname, v);
+    expect4(v, a, b, c, d);
+}
+
 bool unit_enabled(int u, GLenum cap)
 {
     gl_active_texture(GL_TEXTURE0_ARB + u);
@@ -139,15 +153,10 @@ TEST_F(SceneGL, PointLightPositionIsTakenThroughTheView)
     glGetFloatv(GL_MODELVIEW_MATRIX, before);
 
     light.set_gl_light(0, XFORM_LOCAL_PRS);
-    float v[4];
-    glGetLightfv(GL_LIGHT0, GL_POSITION, v);
-    expect4(v, 0, 10, 0, 1);
-    glGetLightfv(GL_LIGHT0, GL_DIFFUSE, v);
-    expect4(v, 1, 0, 0, 1);
-    glGetLightfv(GL_LIGHT0, GL_SPECULAR, v);
-    expect4(v, 1, 0, 0, 1);
-    glGetLightfv(GL_LIGHT0, GL_AMBIENT, v);
-    expect4(v, 0, 0, 0, 1);
+    expect_light(GL_LIGHT0, GL_POSITION, 0, 10, 0, 1);
+    expect_light(GL_LIGHT0, GL_DIFFUSE, 1, 0, 0, 1);
+    expect_light(GL_LIGHT0, GL_SPECULAR, 1, 0, 0, 1);
+    expect_light(GL_LIGHT0, GL_AMBIENT, 0, 0, 0, 1);
     float att[3];
     glGetLightfv(GL_LIGHT0, GL_CONSTANT_ATTENUATION, &att[0]);
     glGetLightfv(GL_LIGHT0, GL_LINEAR_ATTENUATION, &att[1]);
@@ -165,8 +174,7 @@ TEST_F(SceneGL, PointLightPositionIsTakenThroughTheView)
     set_matrix(XFORM_VIEW, view, 0);
     light.set_attenuation(0, 0.01f, 0.5f);
     light.set_gl_light(3, XFORM_LOCAL_PRS);
-    glGetLightfv(GL_LIGHT3, GL_POSITION, v);
-    expect4(v, 0, 10, 5, 1);
+    expect_light(GL_LIGHT3, GL_POSITION, 0, 10, 5, 1);
     glGetLightfv(GL_LIGHT3, GL_LINEAR_ATTENUATION, &att[1]);
     glGetLightfv(GL_LIGHT3, GL_QUADRATIC_ATTENUATION, &att[2]);
     EXPECT_FLOAT_EQ(att[1], 0.01f);
@@ -183,19 +191,13 @@ TEST_F(SceneGL, PointLightFollowsItsControllersAtATime)
     light.add_controller(swing, CTRL_TRANSLATION);
 
     light.set_gl_light(1, 1500);
-    float v[4];
-    glGetLightfv(GL_LIGHT1, GL_POSITION, v);
-    expect4(v, 1 + 30 * std::sin(1.5f), 2, 3, 1, 1e-4f);
-    glGetLightfv(GL_LIGHT1, GL_AMBIENT, v);
-    expect4(v, 0.2f, 0.2f, 0.2f, 1);
-    glGetLightfv(GL_LIGHT1, GL_SPECULAR, v);
-    expect4(v, 0.2f, 0.2f, 0.2f, 1);
-    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, v);
-    expect4(v, 1, 1, 1, 1);
+    expect_light(GL_LIGHT1, GL_POSITION, 1 + 30 * std::sin(1.5f), 2, 3, 1, 1e-4f);
+    expect_light(GL_LIGHT1, GL_AMBIENT, 0.2f, 0.2f, 0.2f, 1);
+    expect_light(GL_LIGHT1, GL_SPECULAR, 0.2f, 0.2f, 0.2f, 1);
+    expect_light(GL_LIGHT1, GL_DIFFUSE, 1, 1, 1, 1);
 
     light.set_gl_light(1, XFORM_LOCAL_PRS);  // own values: no controller
-    glGetLightfv(GL_LIGHT1, GL_POSITION, v);
-    expect4(v, 1, 2, 3, 1);
+    expect_light(GL_LIGHT1, GL_POSITION, 1, 2, 3, 1);
 }
 
 TEST_F(SceneGL, MaterialAlphaScalesEveryColourSent)
@@ -204,25 +206,19 @@ TEST_F(SceneGL, MaterialAlphaScalesEveryColourSent)
     m.alpha = 0.5f;
     m.specular_power = 12;
     set_material(m);
+    expect_material(GL_AMBIENT, 1, 1, 1, 0.5f);
+    expect_material(GL_DIFFUSE, 1, 1, 1, 0.5f);
+    expect_material(GL_SPECULAR, 0, 0, 0, 0.5f);
+    expect_material(GL_EMISSION, 0, 0, 0, 0.5f);
     float v[4];
-    glGetMaterialfv(GL_FRONT, GL_AMBIENT, v);
-    expect4(v, 1, 1, 1, 0.5f);
-    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, v);
-    expect4(v, 1, 1, 1, 0.5f);
-    glGetMaterialfv(GL_FRONT, GL_SPECULAR, v);
-    expect4(v, 0, 0, 0, 0.5f);
-    glGetMaterialfv(GL_FRONT, GL_EMISSION, v);
-    expect4(v, 0, 0, 0, 0.5f);
     glGetMaterialfv(GL_FRONT, GL_SHININESS, v);
     EXPECT_FLOAT_EQ(v[0], 12);
     EXPECT_EQ(m.diffuse_color.a, 1.0f);
 
     Material red(Color(1.0f, 0.0f, 0.0f, 1.0f));
     red.set_glmaterial();
-    glGetMaterialfv(GL_FRONT, GL_DIFFUSE, v);
-    expect4(v, 1, 0, 0, 1);
-    glGetMaterialfv(GL_FRONT, GL_SPECULAR, v);
-    expect4(v, 1, 1, 1, 1);
+    expect_material(GL_DIFFUSE, 1, 0, 0, 1);
+    expect_material(GL_SPECULAR, 1, 1, 1, 1);
 }
 
 TEST_F(SceneGL, ObjectTextureUnitsAndSphereMapping)
@@ -378,11 +374,8 @@ TEST_F(SceneGL, SetupLightsPacksSlotsOntoTheFirstGLLights)
     glEnable(GL_LIGHT2);
     glEnable(GL_LIGHT3);
     s.setup_lights(XFORM_LOCAL_PRS);
-    float v[4];
-    glGetLightfv(GL_LIGHT0, GL_POSITION, v);
-    expect4(v, 1, 2, 3, 1);
-    glGetLightfv(GL_LIGHT1, GL_POSITION, v);
-    expect4(v, 4, 5, 6, 1);
+    expect_light(GL_LIGHT0, GL_POSITION, 1, 2, 3, 1);
+    expect_light(GL_LIGHT1, GL_POSITION, 4, 5, 6, 1);
     EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
     EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
     EXPECT_FALSE(glIsEnabled(GL_LIGHT2));
