@@ -29,6 +29,15 @@ GLint tex_env(int unit, GLenum what) {
     return v;
 }
 
+void expect_viewport(GLint x, GLint y, GLint width, GLint height) {
+    GLint vp[4];
+    glGetIntegerv(GL_VIEWPORT, vp);
+    EXPECT_EQ(vp[0], x);
+    EXPECT_EQ(vp[1], y);
+    EXPECT_EQ(vp[2], width);
+    EXPECT_EQ(vp[3], height);
+}
+
 // GL returns matrices column by column: element (row, col) is at col * 4 + row.
 void expect_gl_matrix(GLenum which, const Matrix4x4 &want) {
     GLfloat got[16];
@@ -81,12 +90,7 @@ TEST_F(RenderState, ScreenTargetWhileOnScreenIssuesNothing) {
     ASSERT_EQ(get_render_target(), nullptr);
     set_viewport(1, 2, 3, 4);
     set_render_target(nullptr);
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    EXPECT_EQ(vp[0], 1);
-    EXPECT_EQ(vp[1], 2);
-    EXPECT_EQ(vp[2], 3);
-    EXPECT_EQ(vp[3], 4);
+    expect_viewport(1, 2, 3, 4);
     set_viewport(0, 0, 640, 480);
 }
 
@@ -172,12 +176,7 @@ TEST_F(RenderState, SwitchesReachOpenGL) {
     set_ambient_light(Color(0.0f));
 
     set_viewport(10, 20, 300, 200);
-    GLint vp[4];
-    glGetIntegerv(GL_VIEWPORT, vp);
-    EXPECT_EQ(vp[0], 10);
-    EXPECT_EQ(vp[1], 20);
-    EXPECT_EQ(vp[2], 300);
-    EXPECT_EQ(vp[3], 200);
+    expect_viewport(10, 20, 300, 200);
     set_viewport(0, 0, 640, 480);
 
     set_wireframe(true);
@@ -386,11 +385,7 @@ TEST_F(RenderState, RenderTargetsCopyTheFrameIntoTheirTexture) {
 
     set_render_target(&a);
     EXPECT_EQ(get_render_target(), &a);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    EXPECT_EQ(vp[0], 0);
-    EXPECT_EQ(vp[1], 0);
-    EXPECT_EQ(vp[2], 64);
-    EXPECT_EQ(vp[3], 64);
+    expect_viewport(0, 0, 64, 64);
 
     clear(Color(1.0f, 0.0f, 0.0f, 1.0f));
     set_render_target(&a); // the same target again: no copy
@@ -417,11 +412,7 @@ TEST_F(RenderState, RenderTargetsCopyTheFrameIntoTheirTexture) {
     clear(Color(0.0f, 0.0f, 1.0f, 1.0f));
     set_render_target(nullptr);
     EXPECT_EQ(get_render_target(), nullptr);
-    glGetIntegerv(GL_VIEWPORT, vp);
-    EXPECT_EQ(vp[0], 0);
-    EXPECT_EQ(vp[1], 0);
-    EXPECT_EQ(vp[2], 640);
-    EXPECT_EQ(vp[3], 480);
+    expect_viewport(0, 0, 640, 480);
     got = texels(b);
     EXPECT_EQ(got[0], BLUE);
     EXPECT_EQ(got[128 * 64 - 1], BLUE);
