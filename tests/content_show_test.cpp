@@ -405,6 +405,13 @@ protected:
         clear(Color(0));
         clear_zbuffer_stencil(1.0f, 0);
     }
+
+    // The camera's own view, with the projection the parts use.
+    static void look_through(Camera &cam)
+    {
+        cam.activate(XFORM_LOCAL_PRS);
+        set_matrix(XFORM_PROJECTION, create_projection_matrix(cam.get_fov(), 1.333333f, 1.0f, 1000.0f));
+    }
 };
 
 TEST_F(ContentTest, EveryPictureBecomesATexture)
@@ -590,8 +597,7 @@ TEST_F(ContentTest, CentreEmblemDrawsAsTheStartPartStagesIt)
     ASSERT_NE(o, nullptr);
     begin_frame();
     TargetCamera cam(Vector3(0, 20, -70), Vector3(0, 0, 0));
-    cam.activate(XFORM_LOCAL_PRS);
-    set_matrix(XFORM_PROJECTION, create_projection_matrix(cam.get_fov(), 1.333333f, 1.0f, 1000.0f));
+    look_through(cam);
     PointLight l0(Vector3(100, 100, -100), Color(1.0f, 1.0f, 1.0f, 1.0f)), l1(Vector3(-100, 30, -80), Color(1.0f, 1.0f, 1.0f, 1.0f));
     l0.set_gl_light(0, XFORM_LOCAL_PRS);
     l1.set_gl_light(1, XFORM_LOCAL_PRS);
@@ -624,8 +630,7 @@ TEST_F(ContentTest, LavaGlowLayersIntoAHaloWithoutBurningOut)
     begin_frame();
     Camera cam;
     cam.set_position(Vector3(0, 0, -6));
-    cam.activate(XFORM_LOCAL_PRS);
-    set_matrix(XFORM_PROJECTION, create_projection_matrix(cam.get_fov(), 1.333333f, 1.0f, 1000.0f));
+    look_through(cam);
     PointLight light(Vector3(10, 10, -20), Color(1.0f, 1.0f, 1.0f, 1.0f));
     light.set_gl_light(0, XFORM_LOCAL_PRS);
     core->set_rotation(Vector3(1.2f, 2.4f, 0));
@@ -681,8 +686,7 @@ TEST_F(ContentTest, FurShellsCoverTheBall)
     begin_frame();
     Camera cam;
     cam.set_position(Vector3(0, 0, -10));
-    cam.activate(XFORM_LOCAL_PRS);
-    set_matrix(XFORM_PROJECTION, create_projection_matrix(cam.get_fov(), 1.333333f, 1.0f, 1000.0f));
+    look_through(cam);
     PointLight light(Vector3(0, 10, -20), Color(1.0f, 1.0f, 1.0f, 1.0f));
     light.set_gl_light(0, XFORM_LOCAL_PRS);
     sphere->set_rotation(Vector3(0.7f, 0.7f, 0));
