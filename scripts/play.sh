@@ -8,7 +8,9 @@ cmake --build "$root/build" -j"$(nproc)"
 cd "$root/build/show"
 status=0
 if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1024x768x24" "$root/build/brakmoor" "$@" || status=$?
+  # A machine without a display has no sound card either: SDL's dummy audio keeps ALSA quiet.
+  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
+    xvfb-run -a -s "-screen 0 1024x768x24" "$root/build/brakmoor" "$@" || status=$?
 else
   "$root/build/brakmoor" "$@" || status=$?
 fi

@@ -26,7 +26,7 @@ export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$supp
 pattern="^($(IFS='|'; echo "${tests[*]}"))\$"
-if ! (cd "$asan" && xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure -j"$jobs" -R "$pattern"); then
+if ! (cd "$asan" && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure -j"$jobs" -R "$pattern"); then
     echo "sanitize.sh: sanitized unit tests failed" >&2
     status=1
 fi

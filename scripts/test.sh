@@ -10,6 +10,8 @@ export SDL_AUDIODRIVER=dummy
 if [ -x "$root/scripts/sanitize.sh" ]; then
   "$root/scripts/sanitize.sh"
 fi
+# The whole show, fixed-step, under the same sanitizers: no error and no leak of our own.
+"$root/tests/asan/show_asan.sh" "$root/build-asan"
 
 cmake -S "$root" -B "$root/build" -DORVALIS_TESTS=ON -DORVALIS_BENCH=ON
 cmake --build "$root/build" -j"$jobs"

@@ -8,7 +8,7 @@ root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-asan}
 jobs=$(nproc)
 
-cmake -S "$root" -B "$build" -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_BENCH=OFF >/dev/null
+cmake -S "$root" -B "$build" -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_BENCH=OFF -DORVALIS_CONTENT=ON >/dev/null
 cmake --build "$build" -j"$jobs" --target show show_run_test
 
 work="$build/testwork/show_run_test"
@@ -23,6 +23,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 run=("$build/show_run_test")
 if [ -z "${DISPLAY:-}" ]; then
-  run=(xvfb-run -a -s "-screen 0 1024x768x24" "${run[@]}")
+  run=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "${run[@]}")
 fi
 "${run[@]}"
