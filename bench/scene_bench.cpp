@@ -47,16 +47,22 @@ CatmullRomSpline &shared_path()
     return path;
 }
 
-void BM_GetPrsKeys(benchmark::State &state)
+// Asks for the transform across the keyed span (a key every 250 ms), 37 ms further each call.
+void time_get_prs(benchmark::State &state, const XFormNode &n)
 {
-    XFormNode n;
-    add_keys(n, static_cast<int>(state.range(0)));
     const uint32_t span = static_cast<uint32_t>(state.range(0)) * 250;
     uint32_t t = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(n.get_prs(t));
         t = (t + 37) % span;
     }
+}
+
+void BM_GetPrsKeys(benchmark::State &state)
+{
+    XFormNode n;
+    add_keys(n, static_cast<int>(state.range(0)));
+    time_get_prs(state, n);
 }
 BENCHMARK(BM_GetPrsKeys)->Arg(8)->Arg(128);
 
@@ -69,12 +75,7 @@ void BM_GetPrsKeysAndControllers(benchmark::State &state)
     n.add_controller(sine(CTRL_COS, CTRL_Z, 0.0f), CTRL_TRANSLATION);
     n.add_controller(MotionController(&shared_path(), 0, 32000, TIME_CLAMP), CTRL_TRANSLATION);
     n.add_controller(sine(CTRL_SIN, CTRL_Y, 0.8f), CTRL_ROTATION);
-    const uint32_t span = static_cast<uint32_t>(state.range(0)) * 250;
-    uint32_t t = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(n.get_prs(t));
-        t = (t + 37) % span;
-    }
+    time_get_prs(state, n);
 }
 BENCHMARK(BM_GetPrsKeysAndControllers)->Arg(8)->Arg(128);
 
