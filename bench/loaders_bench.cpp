@@ -1,9 +1,9 @@
 // Loading the Debian test models and the show's content with the project's loaders and, in the
 // same run, with assimp (ReadFile, no post-processing) on the same files. The "vs_assimp" rows
 // time both back to back and report ours / assimp as the counter "ratio" (goal: 0.25 or less).
-// The 3DS loader reads the file, builds the scene and computes every normal (no normals cache);
-// the ASE rows load every object of the file with load_object_ase, one call per object as the
-// effects do, normals included.
+// The 3DS loader reads the file, builds the scene and computes every normal (no normals cache,
+// no pictures); the ASE rows load every object of the file with load_object_ase, one call per
+// object as the effects do, normals included (texture files lead nowhere: one failed open each).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -33,12 +33,24 @@ bool exists(const std::string &path)
     return access(path.c_str(), R_OK) == 0;
 }
 
-// The texture path leads nowhere, so pictures (which assimp does not read) cost one failed open
-// each; no normals cache sits next to these files, so every normal is computed.
+// The file read whole, then LoadScene's work without the pictures (assimp reads none) and without
+// the normals cache: every normal is computed.
 bool load_3ds(const std::string &path)
 {
+    std::vector<unsigned char> bytes;
+    if(FILE *f = std::fopen(path.c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        long size = std::ftell(f);
+        std::fseek(f, 0, SEEK_SET);
+        bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+    }
+    SceneLoadOptions options;
+    options.load_textures = false;
+    options.normals_cache = false;
     Scene *scene = nullptr;
-    bool ok = LoadScene(path.c_str(), &scene);
+    bool ok = LoadSceneFromMemory(bytes.data(), bytes.size(), path.c_str(), &scene, options);
     delete scene;
     return ok;
 }

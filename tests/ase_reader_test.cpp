@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -175,6 +176,44 @@ TEST(AseText, StringsAndNumbers)
     EXPECT_EQ(i, 0);
 }
 
+// The reader's own decimal parsing must give exactly what strtod gives, wherever it stops.
+TEST(AseText, NumbersMatchTheCLibrary)
+{
+    std::vector<std::string> numbers = {"0.000000", "-40.123456", "1.5", "123456789012345", "12345678.87654321",
+                                        "0.020833", "-0.0", "7", "99999999.9", ".5", "5.", "-.25", "00000000000001.5",
+                                        "3.14159265358979", "1e5", "0x10", "nan", "-", "+3", "1234567", "12345678",
+                                        "123456789", "2147483648", "-2147483649", "987654321987654321987"};
+    unsigned seed = 12345;
+    for(int i = 0; i < 20000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        char text[40];
+        int digits = static_cast<int>(seed >> 28) % 9;
+        std::snprintf(text, sizeof text, "%s%u.%0*u", (seed & 1) ? "-" : "", (seed >> 8) % 100000, digits,
+                      digits ? (seed >> 3) % 100000000u % static_cast<unsigned>(std::pow(10, digits)) : 0u);
+        numbers.push_back(text);
+    }
+    for(const std::string &n : numbers) {
+        for(const char *tail : {"\t0.5 ", "   ", "x"}) {
+            std::string text = n + tail;
+            float f;
+            const char *next;
+            ASSERT_TRUE(ase_read_float(text.c_str(), &f, &next)) << text;
+            char *end;
+            float want = static_cast<float>(std::strtod(text.c_str(), &end));
+            if(end == text.c_str()) want = 0.0f;
+            EXPECT_TRUE(std::memcmp(&f, &want, sizeof f) == 0 || (f != f && want != want)) << text;
+            EXPECT_EQ(next, end) << text;
+            int32_t i;
+            ASSERT_TRUE(ase_read_int(text.c_str(), &i, &next)) << text;
+            long long wide = std::strtoll(text.c_str(), &end, 10);
+            if(wide > INT32_MAX) wide = INT32_MAX;
+            if(wide < INT32_MIN) wide = INT32_MIN;
+            EXPECT_EQ(i, wide) << text;
+            EXPECT_EQ(next, end) << text;
+        }
+    }
+}
+
 TEST(AseReader, ObjectRecord)
 {
     TextHandle h(CUBE);
@@ -214,6 +253,30 @@ TEST(AseReader, ObjectRecord)
     ase_free_object(second);
     EXPECT_EQ(ase_get_object(&h.file, nullptr, 2), nullptr);
     EXPECT_EQ(ase_get_object(&h.file, "Third", 0), nullptr);
+}
+
+// Face lines as other exporters might write them: the first A:, C: and B: of the line count.
+TEST(AseReader, FaceLinesInOtherLayouts)
+{
+    struct Case {
+        const char *line;
+        int32_t v[3];
+    } cases[] = {
+        {"*MESH_FACE 0: A: 0 B: 1 C: 2", {0, 2, 1}},
+        {"*MESH_FACE 0:A:0 B:1 C:2", {0, 2, 1}},
+        {"*MESH_FACE 0: B: 1 A: 0 C: 2", {0, 2, 1}},
+        {"*MESH_FACE 0: CA: 1 A: 0 B: 2 C: 0", {1, 0, 2}},
+        {"*MESH_FACE 0: A:\t0\tB:\t1\tC:\t2", {0, 2, 1}},
+    };
+    for(const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string text = replace(CUBE, "*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0", c.line);
+        TextHandle h(text);
+        AseObject *o = ase_get_object(&h.file, "First", 0);
+        ASSERT_NE(o, nullptr);
+        for(int i = 0; i < 3; ++i) EXPECT_EQ(o->faces[0].v[i], c.v[i]);
+        ase_free_object(o);
+    }
 }
 
 TEST(AseReader, MaterialRecords)

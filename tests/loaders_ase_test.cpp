@@ -141,6 +141,24 @@ TEST(LoadersAse, ModelPrefixGoesInFrontOfTheFileName)
     std::remove("models/spheres.ase");
 }
 
+// The import keeps the file it read last; a changed file is read again.
+TEST(LoadersAse, ChangedFileIsReadAgain)
+{
+    ASSERT_TRUE(pngfixture::write_bytes("changing.ase", SPHERES));
+    Captured first = import("Ball", "changing.ase", ASE_FROM_FILE);
+    ASSERT_NE(first.object, nullptr);
+    std::string moved = SPHERES;
+    moved.replace(moved.find("*TM_POS 1.0000"), 14, "*TM_POS 9.0000");
+    ASSERT_TRUE(pngfixture::write_bytes("changing.ase", moved));
+    Captured second = import("Ball", "changing.ase", ASE_FROM_FILE);
+    ASSERT_NE(second.object, nullptr);
+    EXPECT_EQ(second.object->get_prs(XFORM_LOCAL_PRS).position.x, 9.0f);
+    std::remove("changing.ase");
+    Captured gone = import("Ball", "changing.ase", ASE_FROM_FILE);
+    EXPECT_EQ(gone.object, nullptr);
+    EXPECT_EQ(gone.err.rfind("(keldASE) error opening file changing.ase: ", 0), 0u) << gone.err;
+}
+
 TEST(LoadersAse, MemorySourceIsReadAndLeftUntouched)
 {
     std::string text = SPHERES;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <time.h>
 #include <vector>
 
 #include "orvalis/ase/ase.h"
@@ -21,13 +22,16 @@ std::unique_ptr<std::string> load_paths[2];
 
 // The file read last, kept so that loading several objects of one file (the effects ask for
 // them one call at a time) reads it once. Used again only while the file system reports the
-// same file, size and modification time; written only by opened_file.
+// same file, size and modification time, and only when that time lay a second or more before
+// the read: file times are coarse, so a file changed again within the same tick would look the
+// same. Written only by opened_file.
 struct CachedFile {
     std::string path;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = -1;
     struct timespec modified = {0, 0};
+    bool settled = false;
     std::unique_ptr<AseFile, void (*)(AseFile *)> file{nullptr, ase_close};
 };
 CachedFile cached;
@@ -39,11 +43,13 @@ AseFile *opened_file(const std::string &path)
     struct stat st;
     if(stat(path.c_str(), &st) != 0) {
         cached.file.reset();
-    } else if(cached.file && cached.path == path && cached.device == st.st_dev && cached.inode == st.st_ino &&
-              cached.size == st.st_size && cached.modified.tv_sec == st.st_mtim.tv_sec &&
-              cached.modified.tv_nsec == st.st_mtim.tv_nsec) {
+    } else if(cached.file && cached.settled && cached.path == path && cached.device == st.st_dev &&
+              cached.inode == st.st_ino && cached.size == st.st_size &&
+              cached.modified.tv_sec == st.st_mtim.tv_sec && cached.modified.tv_nsec == st.st_mtim.tv_nsec) {
         return cached.file.get();
     }
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     cached.file.reset(ase_open(path.c_str()));
     if(!cached.file) return nullptr;
     cached.path = path;
@@ -51,6 +57,7 @@ AseFile *opened_file(const std::string &path)
     cached.inode = st.st_ino;
     cached.size = st.st_size;
     cached.modified = st.st_mtim;
+    cached.settled = now.tv_sec - st.st_mtim.tv_sec >= 2;  // at least one whole second before
     return cached.file.get();
 }
 

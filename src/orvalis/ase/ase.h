@@ -24,9 +24,10 @@ struct AseFile {
     // Where each *GEOMOBJECT starts, found once on first use (the text does not change).
     std::vector<std::size_t> object_starts;
     bool objects_indexed = false;
-    // Likewise each *MATERIAL key from *MATERIAL_LIST on; empty without a material list.
+    // Likewise the *MATERIAL keys from *MATERIAL_LIST on, found as far as a lookup needed them:
+    // searching goes on from material_scan (0: not begun; size + 1: no more keys).
     std::vector<std::size_t> material_starts;
-    bool materials_indexed = false;
+    std::size_t material_scan = 0;
 };
 
 struct AseVertex {

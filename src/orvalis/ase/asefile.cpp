@@ -105,10 +105,19 @@ int ase_get_object_count(AseFile *file)
 const std::vector<std::size_t> &ase_object_starts(AseFile *file)
 {
     if(!file->objects_indexed) {
+        // Every occurrence holds exactly one 'J', a letter the rest of an export hardly uses:
+        // looking for it finds each occurrence, in order, at memchr's speed.
+        static const char KEY[] = "*GEOMOBJECT";
+        const std::size_t key_len = sizeof KEY - 1, j_at = 7;  // KEY[7] == 'J'
+        const char *text = file->data, *end = file->data + file->size;
         file->object_starts.clear();
-        const char *end = file->data + file->size;
-        for(const char *p = ase_find_text(file->data, "*GEOMOBJECT", end); p; p = ase_find_text(p + 1, "*GEOMOBJECT", end))
-            file->object_starts.push_back(static_cast<std::size_t>(p - file->data));
+        for(const char *j = text; (j = static_cast<const char *>(std::memchr(j, 'J', static_cast<std::size_t>(end - j))));
+            ++j) {
+            const char *start = j - j_at;
+            if(j >= text + j_at && static_cast<std::size_t>(end - start) >= key_len &&
+               std::memcmp(start, KEY, key_len) == 0)
+                file->object_starts.push_back(static_cast<std::size_t>(start - text));
+        }
         file->objects_indexed = true;
     }
     return file->object_starts;

@@ -21,30 +21,59 @@ void report(const AseFile *file, int id, const char *format, ...)
     std::fprintf(stderr, "(keldASE) %s: material %d: %s\n", file->path.c_str(), id, what);
 }
 
-// Where every *MATERIAL key from the *MATERIAL_LIST on lies, found once per text.
-const std::vector<std::size_t> &material_starts(AseFile *file)
+const std::size_t SCAN_DONE_EXTRA = 1;
+
+// The start of the i-th *MATERIAL key from the *MATERIAL_LIST on, searching the text only as far as
+// needed; none when there are fewer keys.
+const char *material_key(AseFile *file, std::size_t i)
 {
-    if(!file->materials_indexed) {
-        const char *text_end = file->data + file->size;
-        file->material_starts.clear();
+    const char *text_end = file->data + file->size;
+    const std::size_t done = file->size + SCAN_DONE_EXTRA;
+    if(file->material_scan == 0) {
         const char *list = ase_find_text(file->data, "*MATERIAL_LIST", text_end);
-        for(const char *m = list ? ase_find_key(list, "*MATERIAL", text_end) : nullptr; m;
-            m = ase_find_key(m + 1, "*MATERIAL", text_end))
-            file->material_starts.push_back(static_cast<std::size_t>(m - file->data));
-        file->materials_indexed = true;
+        file->material_scan = list ? static_cast<std::size_t>(list - file->data) : done;
     }
-    return file->material_starts;
+    while(file->material_starts.size() <= i && file->material_scan != done) {
+        const char *m = ase_find_key(file->data + file->material_scan, "*MATERIAL", text_end);
+        if(!m) {
+            file->material_scan = done;
+            break;
+        }
+        file->material_starts.push_back(static_cast<std::size_t>(m - file->data));
+        file->material_scan = static_cast<std::size_t>(m - file->data) + 1;
+    }
+    return i < file->material_starts.size() ? file->data + file->material_starts[i] : nullptr;
 }
 
-// The block of material i: up to the next *MATERIAL key, else the first *GEOMOBJECT after it,
-// else the end of the text.
+// The block of material i: up to the next *MATERIAL key or the first *GEOMOBJECT after it,
+// whichever comes first, else the end of the text. Only the text up to that *GEOMOBJECT is
+// searched for the next key: the materials precede the objects.
 const char *material_end(AseFile *file, std::size_t i)
 {
-    const std::vector<std::size_t> &starts = material_starts(file);
-    if(i + 1 < starts.size()) return file->data + starts[i + 1];
+    const char *m = file->data + file->material_starts[i];
+    const char *limit = file->data + file->size;
     for(std::size_t object : ase_object_starts(file))
-        if(object > starts[i]) return file->data + object;
-    return file->data + file->size;
+        if(file->data + object > m) {
+            limit = file->data + object;
+            break;
+        }
+    if(i + 1 < file->material_starts.size()) {
+        const char *next = file->data + file->material_starts[i + 1];
+        return next < limit ? next : limit;
+    }
+    const std::size_t done = file->size + SCAN_DONE_EXTRA;
+    if(file->material_scan != done) {
+        const char *next = ase_find_key(file->data + file->material_scan, "*MATERIAL", limit);
+        if(next) {
+            file->material_starts.push_back(static_cast<std::size_t>(next - file->data));
+            file->material_scan = static_cast<std::size_t>(next - file->data) + 1;
+            return next;
+        }
+        // No key before the limit: a later search may start there.
+        if(limit < file->data + file->size) file->material_scan = static_cast<std::size_t>(limit - file->data);
+        else file->material_scan = done;
+    }
+    return limit;
 }
 
 // The map whose key is at `map` (inside [map, end)); none when it is not a bitmap or lacks a
@@ -148,9 +177,9 @@ bool material_id(const char *m, int32_t *id)
 AseMaterial *ase_get_material(AseFile *file, const char *name, int id)
 {
     if(!file || !file->data) return nullptr;
-    const std::vector<std::size_t> &starts = material_starts(file);
-    for(std::size_t i = 0; i < starts.size(); ++i) {
-        const char *m = file->data + starts[i];
+    for(std::size_t i = 0;; ++i) {
+        const char *m = material_key(file, i);
+        if(!m) break;
         const char *end = material_end(file, i);
         int32_t m_id;
         if(!material_id(m, &m_id)) return nullptr;  // the text ends right there
@@ -185,9 +214,9 @@ std::vector<std::unique_ptr<AseMaterial>> ase_get_materials(AseFile *file)
     materials.resize(static_cast<std::size_t>(count));
     // One walk fills every element with the first material of its id, as ase_get_material would.
     std::vector<bool> seen(static_cast<std::size_t>(count), false);
-    const std::vector<std::size_t> &starts = material_starts(file);
-    for(std::size_t i = 0; i < starts.size(); ++i) {
-        const char *m = file->data + starts[i];
+    for(std::size_t i = 0;; ++i) {
+        const char *m = material_key(file, i);
+        if(!m) break;
         int32_t id;
         if(!material_id(m, &id)) break;
         if(id < 0 || id >= count || seen[static_cast<std::size_t>(id)]) continue;

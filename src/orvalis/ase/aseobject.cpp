@@ -89,14 +89,34 @@ bool ObjectReader::key_at(const char *p, const char (&key)[N]) const
     return static_cast<std::size_t>(end - p) >= N - 1 && std::memcmp(p, key, N - 1) == 0 && is_space(p[N - 1]);
 }
 
-// Three numbers stored Y-up, as ase_read_vector does.
-bool read_vector3(const char *p, Vector3 *out)
+// Three numbers stored Y-up, as ase_read_vector does; *next is where reading stopped.
+bool read_vector3(const char *p, const char *end, Vector3 *out, const char **next)
 {
     float c[3];
     for(int i = 0; i < 3; ++i)
-        if(!ase_parse_float(p, &c[i], &p)) return false;
+        if(!ase_parse_float(p, &c[i], &p, end)) return false;
     *out = Vector3(c[0], c[2], c[1]);
+    *next = p;
     return true;
+}
+
+// The exporter's own layout after a face number, ":  A: a B: b C: c" with only blanks between,
+// read straight through; the corners are then (a, c, b), the same as the first A:, C: and B: of
+// the line would give. Returns where reading stopped, or none when the line is laid out otherwise.
+const char *canonical_corners(const char *p, const char *end, int32_t corner[3])
+{
+    static const char letters[3] = {'A', 'B', 'C'};
+    static const int slot[3] = {0, 2, 1};
+    if(p < end && *p == ':') ++p;
+    for(int c = 0; c < 3; ++c) {
+        while(p < end && (*p == ' ' || *p == '\t')) ++p;
+        if(end - p < 3 || p[0] != letters[c] || p[1] != ':') return nullptr;
+        p += 2;
+        while(p < end && (*p == ' ' || *p == '\t')) ++p;
+        if(p >= end || !(ase_number::is_digit(*p) || *p == '-' || *p == '+')) return nullptr;
+        if(!ase_parse_int(p, &corner[slot[c]], &p, end)) return nullptr;
+    }
+    return p;
 }
 
 // The first "A:", "C:" and "B:" in [p, end), in one pass; a corner not found stays null.
@@ -123,9 +143,18 @@ bool ObjectReader::read_entries(AseObject *object)
                       REF[] = "*MATERIAL_REF";
     static const char *const corner_keys[3] = {"A:", "C:", "B:"};
     bool tverts_done = false, ref_done = false;
-    for(const char *p = static_cast<const char *>(std::memchr(begin, '*', static_cast<std::size_t>(end - begin))); p;
-        p = p + 1 < end ? static_cast<const char *>(std::memchr(p + 1, '*', static_cast<std::size_t>(end - p - 1)))
-                        : nullptr) {
+    // The next key starts at the next '*' from `from`; after an entry's numbers that is usually
+    // the first character after the whitespace and any further numbers (which hold no '*').
+    const char *from = begin;
+    for(const char *p;; ) {
+        const char *q = from;
+        while(q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || ase_number::is_digit(*q) ||
+                          *q == '.' || *q == '-'))
+            ++q;
+        if(q >= end) break;
+        p = *q == '*' ? q : static_cast<const char *>(std::memchr(q, '*', static_cast<std::size_t>(end - q)));
+        if(!p) break;
+        from = p + 1;
         // Which of the four keys it can be, from the letters where they differ (all four are at
         // least ten bytes long, so those letters lie inside the block).
         if(end - p < 10 || p[1] != 'M') continue;
@@ -134,36 +163,44 @@ bool ObjectReader::read_entries(AseObject *object)
         if(kind == 0 && key_at(p, VERTEX)) {
             int32_t i;
             Vector3 position;
-            if(!ase_parse_int(p + sizeof VERTEX - 1, &i, &after) || !read_vector3(after, &position))
+            const char *after_vector;
+            if(!ase_parse_int(p + sizeof VERTEX - 1, &i, &after, end) || !read_vector3(after, end, &position, &after_vector))
                 return fail("text ends inside %s", VERTEX);
             if(i >= 0 && i < object->vertex_count) object->vertices[i].position = position;
+            from = after_vector;
         } else if(kind == 1 && key_at(p, TVERT)) {
             if(tverts_done) continue;
             int32_t i;
-            if(!ase_parse_int(p + sizeof TVERT - 1, &i, &after)) return fail("text ends inside %s", TVERT);
+            if(!ase_parse_int(p + sizeof TVERT - 1, &i, &after, end)) return fail("text ends inside %s", TVERT);
             if(i >= object->vertex_count) {
                 tverts_done = true;  // texture vertex i belongs to vertex i: the list ends here
                 continue;
             }
             float u, v;
-            if(!ase_parse_float(after, &u, &after) || !ase_parse_float(after, &v, &after))
+            if(!ase_parse_float(after, &u, &after, end) || !ase_parse_float(after, &v, &after, end))
                 return fail("text ends inside %s", TVERT);
+            from = after;
             if(i < 0) continue;
             object->vertices[i].u = u;
             object->vertices[i].v = v;
         } else if(kind == 2 && key_at(p, FACE)) {
             int32_t k;
-            if(!ase_parse_int(p + sizeof FACE - 1, &k, &after)) return fail("text ends inside %s", FACE);
-            // The corners are looked for on the face's own line only.
-            const char *line_end =
-                static_cast<const char *>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
-            if(!line_end) line_end = end;
+            if(!ase_parse_int(p + sizeof FACE - 1, &k, &after, end)) return fail("text ends inside %s", FACE);
             int32_t corner[3];
-            const char *hits[3];
-            find_corners(after, line_end, hits);
-            for(int c = 0; c < 3; ++c) {
-                if(!hits[c]) return fail("*MESH_FACE %d has no corner %s", static_cast<int>(k), corner_keys[c]);
-                if(!ase_parse_int(hits[c] + 2, &corner[c])) return fail("text ends inside %s", FACE);
+            const char *corners_end = canonical_corners(after, end, corner);
+            if(corners_end) {
+                from = corners_end;
+            } else {
+                // The corners are looked for on the face's own line only.
+                const char *line_end =
+                    static_cast<const char *>(std::memchr(after, '\n', static_cast<std::size_t>(end - after)));
+                if(!line_end) line_end = end;
+                const char *hits[3];
+                find_corners(after, line_end, hits);
+                for(int c = 0; c < 3; ++c) {
+                    if(!hits[c]) return fail("*MESH_FACE %d has no corner %s", static_cast<int>(k), corner_keys[c]);
+                    if(!ase_parse_int(hits[c] + 2, &corner[c])) return fail("text ends inside %s", FACE);
+                }
             }
             if(k < 0 || k >= object->face_count) continue;
             for(int c = 0; c < 3; ++c) object->faces[k].v[c] = corner[c];

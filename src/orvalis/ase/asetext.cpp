@@ -21,7 +21,7 @@ const char *find_text(const char *from, const char *key, std::size_t key_len, co
     for(const char *p = from; end > p && static_cast<std::size_t>(end - p) >= key_len; ++p) {
         p = static_cast<const char *>(std::memchr(p, key[0], static_cast<std::size_t>(end - p) - key_len + 1));
         if(!p) return nullptr;
-        if(std::memcmp(p + 1, key + 1, key_len - 1) == 0) return p;
+        if(key_len == 1 || (p[1] == key[1] && std::memcmp(p + 2, key + 2, key_len - 2) == 0)) return p;
     }
     return nullptr;
 }
