@@ -53,11 +53,15 @@ extras() {
     esac 2>/dev/null || true
 }
 
+# No input of these sizes needs a single allocation of half a gigabyte: one that asks for it is a
+# finding even when the memory happens to be there.
+limits=(-rss_limit_mb=2048 -malloc_limit_mb=512)
+
 # Every kept crash must stay fixed.
 for t in "${targets[@]}"; do
     cases=("$root"/fuzz/regressions/"$t"/*)
     [ -e "${cases[0]}" ] || continue
-    if ! "$fz/fuzz_$t" -close_fd_mask=2 "${cases[@]}" > "$fz/regressions-$t.log" 2>&1; then
+    if ! "$fz/fuzz_$t" "${limits[@]}" -close_fd_mask=2 "${cases[@]}" > "$fz/regressions-$t.log" 2>&1; then
         echo "sanitize.sh: fuzz_$t fails on a regression case; see $fz/regressions-$t.log" >&2
         status=1
     fi
@@ -69,7 +73,7 @@ for t in "${targets[@]}"; do
     mkdir -p "$corpus" "$fz/artifacts/$t"
     cp -n "$root"/fuzz/seeds/"$t"/* "$corpus"/ 2>/dev/null || true
     for f in $(extras "$t"); do cp -n "$f" "$corpus/" 2>/dev/null || true; done
-    "$fz/fuzz_$t" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+    "$fz/fuzz_$t" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 "${limits[@]}" \
         -dict="$root/fuzz/dict/$t.dict" -close_fd_mask=2 -print_final_stats=1 \
         -artifact_prefix="$fz/artifacts/$t/" "$corpus" > "$fz/fuzz-$t.log" 2>&1 &
     pids+=($!)
