@@ -11,7 +11,8 @@ pkgs=(cmake make g++ pkg-config
 if [ "$mode" = test ]; then
   pkgs+=(googletest libgtest-dev libbenchmark-dev
          clang-14 libclang-rt-14-dev llvm-14
-         libassimp-dev assimp-utils assimp-testmodels glmark2-data)
+         libassimp-dev assimp-utils assimp-testmodels glmark2-data
+         ffmpeg)
 fi
 
 missing=()
