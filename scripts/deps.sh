@@ -6,7 +6,7 @@ mode=${1:-test}
 
 pkgs=(cmake make g++ pkg-config
       libsdl1.2-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libpng-dev zlib1g-dev
-      libfreetype-dev fonts-dejavu-core
+      libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
       xvfb xauth)
 if [ "$mode" = test ]; then
   pkgs+=(googletest libgtest-dev libbenchmark-dev
