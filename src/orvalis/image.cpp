@@ -3,6 +3,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 #include <png.h>
@@ -64,11 +65,26 @@ uint32_t *convert_rows(png_structp png, png_infop info, png_uint_32 width, png_u
     return pixels;
 }
 
+// libpng takes a chunk's length from the file and allocates it before reading a byte of it,
+// so a few damaged bytes could ask for gigabytes. No allocation of a picture we accept comes
+// near this bound (rows are allocated one by one); a bigger request fails and libpng refuses
+// the file.
+png_voidp bounded_malloc(png_structp, png_alloc_size_t size)
+{
+    return size <= IMAGE_MAX_ALLOC_BYTES ? std::malloc(size) : nullptr;
+}
+
+void bounded_free(png_structp, png_voidp p)
+{
+    std::free(p);
+}
+
 // Everything after the signature. libpng reports errors by longjmp back here, so nothing with
 // a destructor lives in this frame and the only allocations made after setjmp are libpng's own.
 uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
+                                               nullptr, bounded_malloc, bounded_free);
     if (!png)
         return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -83,6 +99,8 @@ uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
 
     // Checked when the header is read, before any row memory is taken.
     png_set_user_limits(png, IMAGE_MAX_SIDE, IMAGE_MAX_SIDE);
+    // A text or profile chunk may claim any length; we never need one this big.
+    png_set_chunk_malloc_max(png, IMAGE_MAX_CHUNK_BYTES);
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
     // 16-bit pictures are cut to their high bytes, so every accepted file yields 8-bit rows.

@@ -8,6 +8,10 @@
 // bigger one could not be held by one; refusing it in the header keeps a hostile file from
 // making the reader allocate gigabytes.
 constexpr unsigned int IMAGE_MAX_SIDE = 8192;
+// Largest single ancillary chunk (text, colour profile) the reader takes, also once
+// decompressed, and the largest single allocation it lets libpng make, in bytes.
+constexpr unsigned long IMAGE_MAX_CHUNK_BYTES = 8ul << 20;
+constexpr unsigned long IMAGE_MAX_ALLOC_BYTES = 16ul << 20;
 
 // An in-memory picture. A pixel is 0xAARRGGBB (bytes in memory: blue, green, red, alpha);
 // rows run from the top of the picture down, `width` pixels each, no gap between rows.

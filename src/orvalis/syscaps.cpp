@@ -1,6 +1,7 @@
 // Capability detection: the extension list into "gl_ext.log", the driver and feature report into
 // the engine log, the SysCaps record kept for the rest of the process.
 #include "orvalis/syscaps.h"
+#include <SDL.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -78,6 +79,10 @@ SysCaps get_system_capabilities()
 {
     if (!not_detected)
         return kept_caps;
+    // Without a window there is no context to ask: report nothing and detect later, so a
+    // call made before start-up cannot fix the record at zero texture units.
+    if (!SDL_GetVideoSurface())
+        return SysCaps();
     not_detected = false;
 
     std::string extensions = gl_string(GL_EXTENSIONS);
