@@ -51,7 +51,7 @@ FT_Face open_face(Face f) {
     std::string path = std::string(font_folder()) + face_file(f);
     FT_Face face = nullptr;
     if (FT_New_Face(fonts.lib, path.c_str(), 0, &face)) {
-        std::fprintf(stderr, "mkcontent: cannot load font %s (package fonts-dejavu-core)\n", path.c_str());
+        std::fprintf(stderr, "mkcontent: cannot load font %s (packages fonts-dejavu-core, fonts-dejavu-extra)\n", path.c_str());
         std::exit(1);
     }
     fonts.faces[f] = face;

@@ -9,7 +9,7 @@
 
 enum class Face { SANS, SANS_BOLD, SANS_LIGHT, SANS_COND_BOLD, SERIF, SERIF_BOLD, SERIF_ITALIC, MONO, MONO_BOLD };
 
-// The folder the faces are read from (Debian's fonts-dejavu-core).
+// The folder the faces are read from (Debian's fonts-dejavu-core and fonts-dejavu-extra).
 const char *font_folder();
 
 // A line of text: coverage mask with `pad` pixels of margin on every side; `baseline` is the
