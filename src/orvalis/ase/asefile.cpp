@@ -15,7 +15,8 @@ bool read_all(int fd, char **data, std::size_t *size)
 {
     struct stat st;
     if(fstat(fd, &st) != 0) return false;
-    std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    // One byte more than the size: the read that finds the end then needs no bigger block.
+    std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 0;
     char *block = static_cast<char *>(std::malloc(capacity + 1));
     if(!block) return false;
     std::size_t used = 0;

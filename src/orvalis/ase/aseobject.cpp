@@ -90,11 +90,11 @@ bool ObjectReader::key_at(const char *p, const char (&key)[N]) const
 }
 
 // Three numbers stored Y-up, as ase_read_vector does; *next is where reading stopped.
-bool read_vector3(const char *p, const char *end, Vector3 *out, const char **next)
+bool read_vector3(const char *p, Vector3 *out, const char **next)
 {
     float c[3];
     for(int i = 0; i < 3; ++i)
-        if(!ase_parse_float(p, &c[i], &p, end)) return false;
+        if(!ase_parse_float(p, &c[i], &p)) return false;
     *out = Vector3(c[0], c[2], c[1]);
     *next = p;
     return true;
@@ -109,12 +109,12 @@ const char *canonical_corners(const char *p, const char *end, int32_t corner[3])
     static const int slot[3] = {0, 2, 1};
     if(p < end && *p == ':') ++p;
     for(int c = 0; c < 3; ++c) {
-        while(p < end && (*p == ' ' || *p == '\t')) ++p;
+        p = ase_number::skip_blanks(p, end);
         if(end - p < 3 || p[0] != letters[c] || p[1] != ':') return nullptr;
         p += 2;
-        while(p < end && (*p == ' ' || *p == '\t')) ++p;
+        p = ase_number::skip_blanks(p, end);
         if(p >= end || !(ase_number::is_digit(*p) || *p == '-' || *p == '+')) return nullptr;
-        if(!ase_parse_int(p, &corner[slot[c]], &p, end)) return nullptr;
+        if(!ase_parse_int(p, &corner[slot[c]], &p)) return nullptr;
     }
     return p;
 }
@@ -164,20 +164,20 @@ bool ObjectReader::read_entries(AseObject *object)
             int32_t i;
             Vector3 position;
             const char *after_vector;
-            if(!ase_parse_int(p + sizeof VERTEX - 1, &i, &after, end) || !read_vector3(after, end, &position, &after_vector))
+            if(!ase_parse_int(p + sizeof VERTEX - 1, &i, &after) || !read_vector3(after, &position, &after_vector))
                 return fail("text ends inside %s", VERTEX);
             if(i >= 0 && i < object->vertex_count) object->vertices[i].position = position;
             from = after_vector;
         } else if(kind == 1 && key_at(p, TVERT)) {
             if(tverts_done) continue;
             int32_t i;
-            if(!ase_parse_int(p + sizeof TVERT - 1, &i, &after, end)) return fail("text ends inside %s", TVERT);
+            if(!ase_parse_int(p + sizeof TVERT - 1, &i, &after)) return fail("text ends inside %s", TVERT);
             if(i >= object->vertex_count) {
                 tverts_done = true;  // texture vertex i belongs to vertex i: the list ends here
                 continue;
             }
             float u, v;
-            if(!ase_parse_float(after, &u, &after, end) || !ase_parse_float(after, &v, &after, end))
+            if(!ase_parse_float(after, &u, &after) || !ase_parse_float(after, &v, &after))
                 return fail("text ends inside %s", TVERT);
             from = after;
             if(i < 0) continue;
@@ -185,7 +185,7 @@ bool ObjectReader::read_entries(AseObject *object)
             object->vertices[i].v = v;
         } else if(kind == 2 && key_at(p, FACE)) {
             int32_t k;
-            if(!ase_parse_int(p + sizeof FACE - 1, &k, &after, end)) return fail("text ends inside %s", FACE);
+            if(!ase_parse_int(p + sizeof FACE - 1, &k, &after)) return fail("text ends inside %s", FACE);
             int32_t corner[3];
             const char *corners_end = canonical_corners(after, end, corner);
             if(corners_end) {
