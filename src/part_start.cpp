@@ -214,14 +214,11 @@ void PartStart::draw()
         if (orbiter_shown(i, T))
             objects[i + 1]->render(T32);
 
-    if (first_blur(T)) {
+    // The two stretches do not overlap: at most one blur a frame.
+    if (renders_to_texture(T)) {
+        const float amount = first_blur(T) ? first_blur_amount(T) : second_blur_amount(T);
         ::set_render_target(nullptr);
         clear(Color(0));
-        dsys::radial_blur(dsys::rt_tex[0], first_blur_amount(T), Vector2(0.5f, 0.5f), false);
-    }
-    if (second_blur(T)) {
-        ::set_render_target(nullptr);
-        clear(Color(0));
-        dsys::radial_blur(dsys::rt_tex[0], second_blur_amount(T), Vector2(0.5f, 0.5f), false);
+        dsys::radial_blur(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), false);
     }
 }
