@@ -136,9 +136,7 @@ PartTunnel2::PartTunnel2() : Part()
         rest.assign(va.get_data(), va.get_data() + va.get_count());
     }
 
-    for (int i = 0; i < TWIST_ZONES; ++i)
-        twist_state.zones[i].radius = float(i + 1) * ZONE_WIDTH;
-
+    // The zone radii are fixed when the twist state is made.
     overlay_picture = get_texture("data/overlay1.png");
 }
 
