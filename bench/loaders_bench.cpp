@@ -1,11 +1,13 @@
 // Loading the Debian test models and the show's content with the project's loaders and, in the
 // same run, with assimp (ReadFile, no post-processing) on the same files. The "vs_assimp" rows
-// time both back to back and report ours / assimp as the counter "ratio" (goal: 0.25 or less).
+// time both back to back and report the median of ours / the median of assimp's as the counter
+// "ratio" (goal: 0.25 or less).
 // The 3DS loader reads the file, builds the scene and computes every normal (no normals cache,
 // no pictures); the ASE rows load every object of the file with load_object_ase, one call per
 // object as the effects do, normals included (texture files lead nowhere: one failed open each).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,10 +118,18 @@ void assimp(benchmark::State &state, const File &f)
         if(!load_assimp(f.path)) state.SkipWithError("assimp did not load it");
 }
 
+double median_ms(std::vector<double> &times)
+{
+    if(times.empty()) return 0.0;
+    std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+    return times[times.size() / 2];
+}
+
+// Each iteration times both back to back; the medians keep a preempted run from moving the ratio.
 void vs_assimp(benchmark::State &state, const File &f)
 {
     using clock = std::chrono::steady_clock;
-    clock::duration mine{}, theirs{};
+    std::vector<double> mine, theirs;
     for(auto _ : state) {
         clock::time_point t0 = clock::now();
         bool a = load_ours(f);
@@ -127,13 +137,13 @@ void vs_assimp(benchmark::State &state, const File &f)
         bool b = load_assimp(f.path);
         clock::time_point t2 = clock::now();
         if(!a || !b) state.SkipWithError("did not load");
-        mine += t1 - t0;
-        theirs += t2 - t1;
+        mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
-    double ratio = theirs.count() ? double(mine.count()) / double(theirs.count()) : 0.0;
-    state.counters["ratio"] = ratio;
-    state.counters["ours_ms"] = std::chrono::duration<double, std::milli>(mine).count() / state.iterations();
-    state.counters["assimp_ms"] = std::chrono::duration<double, std::milli>(theirs).count() / state.iterations();
+    double ours_ms = median_ms(mine), assimp_ms = median_ms(theirs);
+    state.counters["ratio"] = assimp_ms > 0.0 ? ours_ms / assimp_ms : 0.0;
+    state.counters["ours_ms"] = ours_ms;
+    state.counters["assimp_ms"] = assimp_ms;
 }
 #endif
 
