@@ -102,7 +102,9 @@ SceneObject *build_object(const AseFile *file, const AseObject &o, const AseMate
     std::unique_ptr<SceneObject> object(new SceneObject());
     if(m) set_material(object->get_material_ptr(), *m);
 
-    std::vector<Vertex> vertices(o.vertices.size());
+    // Written straight into the mesh's arrays: the reader records are the only other copy.
+    Mesh &mesh = object->get_mod_mesh();
+    Vertex *vertices = mesh.get_mod_vertex_array().set_count(static_cast<unsigned>(o.vertices.size()));
     for(std::size_t i = 0; i < o.vertices.size(); ++i) {
         const AseVertex &a = o.vertices[i];
         Vertex &v = vertices[i];
@@ -112,16 +114,13 @@ SceneObject *build_object(const AseFile *file, const AseObject &o, const AseMate
         v.tex[1] = TexCoord(a.u, a.v);
     }
     // The reader checked every corner against the vertex count.
-    std::vector<Triangle> triangles(o.faces.size());
+    Triangle *triangles = mesh.get_mod_triangle_array().set_count(static_cast<unsigned>(o.faces.size()));
     for(std::size_t i = 0; i < o.faces.size(); ++i) {
         const AseFace &f = o.faces[i];
         triangles[i] = Triangle(static_cast<Index>(f.v[0] & 0xFFFF), static_cast<Index>(f.v[1] & 0xFFFF),
                                 static_cast<Index>(f.v[2] & 0xFFFF));
         triangles[i].normal = f.normal;
     }
-    Mesh &mesh = object->get_mod_mesh();
-    mesh.set_data(vertices.data(), static_cast<unsigned>(vertices.size()), triangles.data(),
-                  static_cast<unsigned>(triangles.size()));
     mesh.calculate_normals();
 
     object->set_position(o.position, XFORM_LOCAL_PRS);

@@ -129,6 +129,19 @@ void GeometryArray<T>::set_data(const T *elements, unsigned n) {
 }
 
 template <class T>
+T *GeometryArray<T>::set_count(unsigned n) {
+    if (!data || n != count) {
+        T *fresh = new T[n];
+        delete[] data;
+        data = fresh;
+        if (n != count && !dynamic)
+            delete_buffer(buffer_object);
+        count = n;
+    }
+    return get_mod_data();
+}
+
+template <class T>
 T *GeometryArray<T>::get_mod_data() {
     vbo_in_sync = false;
     return data;

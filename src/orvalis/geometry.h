@@ -66,6 +66,10 @@ public:
     // For changing the elements: marks the buffer object out of sync.
     T *get_mod_data();
     unsigned get_count() const { return count; }
+    // Makes the array n elements long for filling in place, as set_data would without the
+    // copy: storage is reallocated (default elements) only when n differs from the count, and
+    // then a static array drops its buffer object. Uploads nothing; returns get_mod_data().
+    T *set_count(unsigned n);
 
     // Static requests fall back to dynamic without buffer-object support. Uploads nothing.
     void set_dynamic(bool enable);

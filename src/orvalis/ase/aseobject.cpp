@@ -31,6 +31,13 @@ private:
     bool key_at(const char *p, const char (&key)[N]) const;
     bool read_entries(AseObject *object);
     bool read_count(const char *key, const char *entry_key, int32_t *out);
+    void find_header_keys();
+
+    // The keys read once each, and the first place (followed by whitespace) each is found in
+    // the block, or none.
+    static constexpr int HEADER_KEYS = 7;
+    static const char *const header_keys[HEADER_KEYS];
+    const char *header_hits[HEADER_KEYS] = {};
 
     const AseFile *file;
     const char *begin;
@@ -38,6 +45,35 @@ private:
     int number;        // position among the file's objects, for messages before the name is known
     std::string name;
 };
+
+const char *const ObjectReader::header_keys[HEADER_KEYS] = {
+    "*NODE_NAME", "*TM_ROTAXIS", "*TM_ROTANGLE", "*TM_POS", "*TM_SCALE", "*MESH_NUMVERTEX", "*MESH_NUMFACES"};
+
+// One walk from '*' to '*' for all of them, stopping once each is found: the same places a search
+// for each key from the block's start finds (every key begins with '*'), where those searches
+// would each walk the same lines again.
+void ObjectReader::find_header_keys()
+{
+    std::size_t lengths[HEADER_KEYS];
+    for(int k = 0; k < HEADER_KEYS; ++k) lengths[k] = std::strlen(header_keys[k]);
+    int missing = HEADER_KEYS;
+    for(const char *p = begin; missing > 0 && p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+        if(!p) break;
+        const std::size_t room = static_cast<std::size_t>(end - p);
+        for(int k = 0; k < HEADER_KEYS; ++k) {
+            const char *key = header_keys[k];
+            // A match ends at or before `end`, so the byte after it is inside the text (at worst
+            // its terminating zero).
+            if(!header_hits[k] && room >= lengths[k] && p[1] == key[1] && std::memcmp(p, key, lengths[k]) == 0 &&
+               is_space(p[lengths[k]])) {
+                header_hits[k] = p;
+                --missing;
+                break;
+            }
+        }
+    }
+}
 
 // One line: the file, the object (by name once it is known) and what is wrong with it.
 bool ObjectReader::fail(const char *format, ...)
@@ -56,6 +92,14 @@ bool ObjectReader::fail(const char *format, ...)
 
 const char *ObjectReader::value_of(const char *key)
 {
+    for(int k = 0; k < HEADER_KEYS; ++k)
+        if(std::strcmp(header_keys[k], key) == 0) {
+            if(!header_hits[k]) {
+                fail("no %s", key);
+                return nullptr;
+            }
+            return ase_number::skip_space(header_hits[k] + std::strlen(key));
+        }
     const char *value = ase_find_value(begin, key, end);
     if(!value) fail("no %s", key);
     return value;
@@ -221,6 +265,7 @@ bool ObjectReader::read_entries(AseObject *object)
 
 AseObject *ObjectReader::read()
 {
+    find_header_keys();
     const char *name_value = value_of("*NODE_NAME");
     if(!name_value) return nullptr;
     if(!ase_read_string(name_value, &name)) {
