@@ -103,6 +103,10 @@ const char *ase_find_text(const char *from, const char *key, const char *end = n
 // The first `key` at or after text that is followed by whitespace (a longer keyword that starts
 // with the same letters is passed over).
 const char *ase_find_key(const char *text, const char *key, const char *end = nullptr);
+// ase_find_key for n keys at once over [text, end), in one walk that ends once each is found:
+// hits[k] is where ase_find_key(text, keys[k], end) finds keys[k], or null. Every key starts
+// with '*' and none is another followed by whitespace.
+void ase_find_keys(const char *text, const char *end, const char *const keys[], int n, const char *hits[]);
 // The same search, then the position of the value after the key and its whitespace.
 const char *ase_find_value(const char *text, const char *key, const char *end = nullptr);
 // The characters between the next double quote and the one after it; false when a line feed

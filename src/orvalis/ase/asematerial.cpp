@@ -1,5 +1,6 @@
 // ASE materials: the *MATERIAL blocks of the *MATERIAL_LIST read into AseMaterial records.
 #include "orvalis/ase/ase.h"
+#include "orvalis/ase/asenumber.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -108,9 +109,24 @@ AseMap *read_map(const AseFile *file, int id, const char *map, const char *end)
     return result.release();
 }
 
-bool read_color_of(const AseFile *file, int id, const char *m, const char *end, const char *key, float out[3])
+// The keys a material's block is searched for, found in one walk of the block.
+enum { NAME, AMBIENT, DIFFUSE, SPECULAR, SHINE, SHINESTRENGTH, TRANSPARENCY, SELFILLUM, MAP_DIFFUSE, MAP_REFLECT, KEYS };
+const char *const material_keys[KEYS] = {"*MATERIAL_NAME",      "*MATERIAL_AMBIENT",   "*MATERIAL_DIFFUSE",
+                                         "*MATERIAL_SPECULAR",  "*MATERIAL_SHINE",     "*MATERIAL_SHINESTRENGTH",
+                                         "*MATERIAL_TRANSPARENCY", "*MATERIAL_SELFILLUM", "*MAP_DIFFUSE",
+                                         "*MAP_REFLECT"};
+
+// The value after the key found at hit and its whitespace; none without a hit.
+const char *value_at(const char *hit, int key)
 {
-    const char *value = ase_find_value(m, key, end);
+    if(!hit) return nullptr;
+    return ase_number::skip_space(hit + std::strlen(material_keys[key]));
+}
+
+bool read_color_of(const AseFile *file, int id, const char *const hits[], int k, float out[3])
+{
+    const char *key = material_keys[k];
+    const char *value = value_at(hits[k], k);
     if(!value) {
         report(file, id, "no %s", key);
         return false;
@@ -122,9 +138,10 @@ bool read_color_of(const AseFile *file, int id, const char *m, const char *end, 
     return true;
 }
 
-bool read_float_of(const AseFile *file, int id, const char *m, const char *end, const char *key, float *out)
+bool read_float_of(const AseFile *file, int id, const char *const hits[], int k, float *out)
 {
-    const char *value = ase_find_value(m, key, end);
+    const char *key = material_keys[k];
+    const char *value = value_at(hits[k], k);
     if(!value) {
         report(file, id, "no %s", key);
         return false;
@@ -142,26 +159,28 @@ AseMaterial *read_material(const AseFile *file, const char *m, const char *end, 
 {
     std::unique_ptr<AseMaterial> material(new AseMaterial);
     material->id = id;
-    const char *name = ase_find_value(m, "*MATERIAL_NAME", end);
+    const char *hits[KEYS];
+    ase_find_keys(m, end, material_keys, KEYS, hits);
+    const char *name = value_at(hits[NAME], NAME);
     if(!name || !ase_read_string(name, &material->name)) {
         report(file, id, "no *MATERIAL_NAME string");
         return nullptr;
     }
     float shine, transparency;
-    if(!read_color_of(file, id, m, end, "*MATERIAL_AMBIENT", material->ambient) ||
-       !read_color_of(file, id, m, end, "*MATERIAL_DIFFUSE", material->diffuse) ||
-       !read_color_of(file, id, m, end, "*MATERIAL_SPECULAR", material->specular) ||
-       !read_float_of(file, id, m, end, "*MATERIAL_SHINE", &shine) ||
-       !read_float_of(file, id, m, end, "*MATERIAL_SHINESTRENGTH", &material->shine_strength) ||
-       !read_float_of(file, id, m, end, "*MATERIAL_TRANSPARENCY", &transparency) ||
-       !read_float_of(file, id, m, end, "*MATERIAL_SELFILLUM", &material->self_illum))
+    if(!read_color_of(file, id, hits, AMBIENT, material->ambient) ||
+       !read_color_of(file, id, hits, DIFFUSE, material->diffuse) ||
+       !read_color_of(file, id, hits, SPECULAR, material->specular) ||
+       !read_float_of(file, id, hits, SHINE, &shine) ||
+       !read_float_of(file, id, hits, SHINESTRENGTH, &material->shine_strength) ||
+       !read_float_of(file, id, hits, TRANSPARENCY, &transparency) ||
+       !read_float_of(file, id, hits, SELFILLUM, &material->self_illum))
         return nullptr;
     material->shininess = shine * 100.0f;
     material->alpha = 1.0f - transparency;
 
-    const char *diffuse_map = ase_find_key(m, "*MAP_DIFFUSE", end);
+    const char *diffuse_map = hits[MAP_DIFFUSE];
     if(diffuse_map) material->maps[0].reset(read_map(file, id, diffuse_map, end));
-    const char *reflect_map = ase_find_key(m, "*MAP_REFLECT", end);
+    const char *reflect_map = hits[MAP_REFLECT];
     if(reflect_map) material->maps[1].reset(read_map(file, id, reflect_map, end));
     return material.release();
 }

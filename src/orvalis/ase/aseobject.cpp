@@ -25,17 +25,17 @@ public:
 
 private:
     bool fail(const char *format, ...) __attribute__((format(printf, 2, 3)));
-    const char *value_of(const char *key);  // reports a missing key
-    bool read_vector_of(const char *key, Vector3 *out);
+    const char *value_of(int key);  // one of header_keys; reports a missing key
+    bool read_vector_of(int key, Vector3 *out);
     template <std::size_t N>
     bool key_at(const char *p, const char (&key)[N]) const;
     bool read_entries(AseObject *object);
-    bool read_count(const char *key, const char *entry_key, int32_t *out);
+    bool read_count(int key, const char *entry_key, int32_t *out);
     void find_header_keys();
 
     // The keys read once each, and the first place (followed by whitespace) each is found in
     // the block, or none.
-    static constexpr int HEADER_KEYS = 7;
+    enum { NODE_NAME, TM_ROTAXIS, TM_ROTANGLE, TM_POS, TM_SCALE, MESH_NUMVERTEX, MESH_NUMFACES, HEADER_KEYS };
     static const char *const header_keys[HEADER_KEYS];
     const char *header_hits[HEADER_KEYS] = {};
 
@@ -49,30 +49,10 @@ private:
 const char *const ObjectReader::header_keys[HEADER_KEYS] = {
     "*NODE_NAME", "*TM_ROTAXIS", "*TM_ROTANGLE", "*TM_POS", "*TM_SCALE", "*MESH_NUMVERTEX", "*MESH_NUMFACES"};
 
-// One walk from '*' to '*' for all of them, stopping once each is found: the same places a search
-// for each key from the block's start finds (every key begins with '*'), where those searches
-// would each walk the same lines again.
+// One walk for all of them instead of a search from the block's start for each.
 void ObjectReader::find_header_keys()
 {
-    std::size_t lengths[HEADER_KEYS];
-    for(int k = 0; k < HEADER_KEYS; ++k) lengths[k] = std::strlen(header_keys[k]);
-    int missing = HEADER_KEYS;
-    for(const char *p = begin; missing > 0 && p < end; ++p) {
-        p = static_cast<const char *>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
-        if(!p) break;
-        const std::size_t room = static_cast<std::size_t>(end - p);
-        for(int k = 0; k < HEADER_KEYS; ++k) {
-            const char *key = header_keys[k];
-            // A match ends at or before `end`, so the byte after it is inside the text (at worst
-            // its terminating zero).
-            if(!header_hits[k] && room >= lengths[k] && p[1] == key[1] && std::memcmp(p, key, lengths[k]) == 0 &&
-               is_space(p[lengths[k]])) {
-                header_hits[k] = p;
-                --missing;
-                break;
-            }
-        }
-    }
+    ase_find_keys(begin, end, header_keys, HEADER_KEYS, header_hits);
 }
 
 // One line: the file, the object (by name once it is known) and what is wrong with it.
@@ -90,39 +70,34 @@ bool ObjectReader::fail(const char *format, ...)
     return false;
 }
 
-const char *ObjectReader::value_of(const char *key)
+const char *ObjectReader::value_of(int key)
 {
-    for(int k = 0; k < HEADER_KEYS; ++k)
-        if(std::strcmp(header_keys[k], key) == 0) {
-            if(!header_hits[k]) {
-                fail("no %s", key);
-                return nullptr;
-            }
-            return ase_number::skip_space(header_hits[k] + std::strlen(key));
-        }
-    const char *value = ase_find_value(begin, key, end);
-    if(!value) fail("no %s", key);
-    return value;
+    if(!header_hits[key]) {
+        fail("no %s", header_keys[key]);
+        return nullptr;
+    }
+    return ase_number::skip_space(header_hits[key] + std::strlen(header_keys[key]));
 }
 
-bool ObjectReader::read_vector_of(const char *key, Vector3 *out)
+bool ObjectReader::read_vector_of(int key, Vector3 *out)
 {
     const char *value = value_of(key);
     if(!value) return false;
-    if(!ase_read_vector(value, out)) return fail("text ends inside %s", key);
+    if(!ase_read_vector(value, out)) return fail("text ends inside %s", header_keys[key]);
     return true;
 }
 
 // A count of entries, each written as its own key: more than the block could hold is refused
 // before anything is allocated.
-bool ObjectReader::read_count(const char *key, const char *entry_key, int32_t *out)
+bool ObjectReader::read_count(int key, const char *entry_key, int32_t *out)
 {
     const char *value = value_of(key);
     if(!value) return false;
-    if(!ase_read_int(value, out)) return fail("text ends inside %s", key);
-    if(*out < 0) return fail("%s is negative (%d)", key, static_cast<int>(*out));
+    const char *name = header_keys[key];
+    if(!ase_read_int(value, out)) return fail("text ends inside %s", name);
+    if(*out < 0) return fail("%s is negative (%d)", name, static_cast<int>(*out));
     std::size_t room = static_cast<std::size_t>(end - begin) / std::strlen(entry_key);
-    if(static_cast<std::size_t>(*out) > room) return fail("%s %d is more than the block holds", key, static_cast<int>(*out));
+    if(static_cast<std::size_t>(*out) > room) return fail("%s %d is more than the block holds", name, static_cast<int>(*out));
     return true;
 }
 
@@ -266,7 +241,7 @@ bool ObjectReader::read_entries(AseObject *object)
 AseObject *ObjectReader::read()
 {
     find_header_keys();
-    const char *name_value = value_of("*NODE_NAME");
+    const char *name_value = value_of(NODE_NAME);
     if(!name_value) return nullptr;
     if(!ase_read_string(name_value, &name)) {
         fail("*NODE_NAME is not a quoted string on one line");
@@ -279,16 +254,16 @@ AseObject *ObjectReader::read()
     Vector3 axis;
     float angle;
     const char *angle_value;
-    if(!read_vector_of("*TM_ROTAXIS", &axis) || !(angle_value = value_of("*TM_ROTANGLE"))) return nullptr;
+    if(!read_vector_of(TM_ROTAXIS, &axis) || !(angle_value = value_of(TM_ROTANGLE))) return nullptr;
     if(!ase_read_float(angle_value, &angle)) {
         fail("text ends inside %s", "*TM_ROTANGLE");
         return nullptr;
     }
     object->rotation = Quaternion(std::cos(angle / 2.0f), axis * std::sin(angle / 2.0f));
-    if(!read_vector_of("*TM_POS", &object->position) || !read_vector_of("*TM_SCALE", &object->scale)) return nullptr;
+    if(!read_vector_of(TM_POS, &object->position) || !read_vector_of(TM_SCALE, &object->scale)) return nullptr;
 
-    if(!read_count("*MESH_NUMVERTEX", "*MESH_VERTEX", &object->vertex_count) ||
-       !read_count("*MESH_NUMFACES", "*MESH_FACE", &object->face_count))
+    if(!read_count(MESH_NUMVERTEX, "*MESH_VERTEX", &object->vertex_count) ||
+       !read_count(MESH_NUMFACES, "*MESH_FACE", &object->face_count))
         return nullptr;
     object->vertices.resize(static_cast<std::size_t>(object->vertex_count));
     object->faces.resize(static_cast<std::size_t>(object->face_count));

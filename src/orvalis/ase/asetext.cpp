@@ -59,6 +59,36 @@ const char *ase_find_key(const char *text, const char *key, const char *end)
     }
 }
 
+void ase_find_keys(const char *text, const char *end, const char *const keys[], int n, const char *hits[])
+{
+    const int MAX_KEYS = 16;
+    std::size_t lengths[MAX_KEYS];
+    // Beyond the first MAX_KEYS, each key is searched for on its own.
+    for(int k = MAX_KEYS; k < n; ++k) hits[k] = ase_find_key(text, keys[k], end);
+    if(n > MAX_KEYS) n = MAX_KEYS;
+    for(int k = 0; k < n; ++k) {
+        hits[k] = nullptr;
+        lengths[k] = std::strlen(keys[k]);
+    }
+    int missing = n;
+    for(const char *p = text; missing > 0 && p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, '*', static_cast<std::size_t>(end - p)));
+        if(!p) break;
+        const std::size_t room = static_cast<std::size_t>(end - p);
+        for(int k = 0; k < n; ++k) {
+            const char *key = keys[k];
+            // A match ends at or before `end`, so the byte after it is inside the text (at worst
+            // its terminating zero). At most one key matches here.
+            if(!hits[k] && room >= lengths[k] && p[1] == key[1] && std::memcmp(p, key, lengths[k]) == 0 &&
+               is_space(p[lengths[k]])) {
+                hits[k] = p;
+                --missing;
+                break;
+            }
+        }
+    }
+}
+
 const char *ase_find_value(const char *text, const char *key, const char *end)
 {
     const char *hit = ase_find_key(text, key, end);
