@@ -150,6 +150,28 @@ TEST(AseText, KeysMustEndInWhitespace)
     EXPECT_EQ(ase_find_key(text, "*MATERIAL", text + 20), nullptr);
 }
 
+// The one-walk search finds, for every key, what a search for that key alone finds: keys that
+// start alike, a key inside a longer word, a key cut by the end, a missing key, the same key twice.
+TEST(AseText, FindKeysMatchesFindKey)
+{
+    const char text[] = "*MATERIAL_SHINESTRENGTH 0.5\n*MATERIAL_SHINE 0.1\n*MAP_DIFFUSEX {\n"
+                        "*MATERIAL_SHINE 0.9\n*MAP_DIFFUSE {\n*TM_POS 1 2 3\n*MAP_REFLECT";
+    const char *keys[] = {"*MATERIAL_SHINE", "*MATERIAL_SHINESTRENGTH", "*MAP_DIFFUSE", "*MAP_REFLECT",
+                          "*TM_POS",         "*NODE_NAME"};
+    const int n = sizeof keys / sizeof keys[0];
+    const char *ends[] = {text + sizeof text - 1, text + sizeof text - 2, text + 60, text};
+    for(const char *end : ends) {
+        const char *hits[n];
+        ase_find_keys(text, end, keys, n, hits);
+        for(int k = 0; k < n; ++k)
+            EXPECT_EQ(hits[k], ase_find_key(text, keys[k], end)) << keys[k] << " before " << end - text;
+    }
+    const char *hits[n];
+    ase_find_keys(text, text + sizeof text - 1, keys, n, hits);
+    EXPECT_EQ(std::strncmp(hits[0], "*MATERIAL_SHINE 0.1", 19), 0);
+    EXPECT_EQ(hits[5], nullptr);
+}
+
 TEST(AseText, StringsAndNumbers)
 {
     std::string s;
