@@ -185,6 +185,33 @@ TEST_F(GeometryArrays, StaticVertexArrayRefillsOrReplacesItsBuffer) {
     EXPECT_EQ(get_int(GL_ARRAY_BUFFER_BINDING_ARB), 0);
 }
 
+TEST_F(GeometryArrays, FillingInPlaceRefillsTheBufferLikeSetData) {
+    VertexArray a(false);
+    const std::vector<Vertex> first = some_vertices(100, 1.0f);
+    std::memcpy(a.set_count(100), first.data(), 100 * sizeof(Vertex));
+    EXPECT_EQ(a.get_count(), 100u);
+    const GLuint name = a.get_buffer_object();
+    ASSERT_NE(name, 0u);
+    EXPECT_TRUE(buffer_holds(GL_ARRAY_BUFFER_ARB, name, first.data(), 5600));
+
+    // Same count: same storage and buffer, refilled at the next request.
+    const Vertex *storage = a.get_data();
+    const std::vector<Vertex> second = some_vertices(100, 2.0f);
+    Vertex *fill = a.set_count(100);
+    EXPECT_EQ(fill, storage);
+    std::memcpy(fill, second.data(), 100 * sizeof(Vertex));
+    EXPECT_EQ(a.get_buffer_object(), name);
+    EXPECT_TRUE(buffer_holds(GL_ARRAY_BUFFER_ARB, name, second.data(), 5600));
+
+    // Another count: a buffer of the new size with the new contents.
+    const std::vector<Vertex> third = some_vertices(50, 3.0f);
+    std::memcpy(a.set_count(50), third.data(), 50 * sizeof(Vertex));
+    const GLuint smaller = a.get_buffer_object();
+    ASSERT_NE(smaller, 0u);
+    EXPECT_EQ(buffer_size(GL_ARRAY_BUFFER_ARB, smaller), 2800);
+    EXPECT_TRUE(buffer_holds(GL_ARRAY_BUFFER_ARB, smaller, third.data(), 2800));
+}
+
 TEST_F(GeometryArrays, OnlyModifyingAccessMakesTheNextRequestRefill) {
     VertexArray a(false);
     const std::vector<Vertex> src = some_vertices(8, 1.0f);
