@@ -70,7 +70,7 @@ void set_default_states() {
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     world_matrix.reset_identity();
     view_matrix.reset_identity();
-    projection_matrix = create_projection_matrix(PI / 4.0f, 1.333333f, 1.0f, 1000.0f);
+    projection_matrix = default_projection_matrix();
     for (int u = 0; u < TEXCOORD_UNITS; ++u)
         texcoord_index[u] = 0;
 }
@@ -309,6 +309,10 @@ void load_xform_matrices() {
     load_matrix(projection_matrix);
     glMatrixMode(GL_MODELVIEW);
     load_matrix(view_matrix * world_matrix);
+}
+
+Matrix4x4 default_projection_matrix() {
+    return create_projection_matrix(PI / 4.0f, 1.333333f, 1.0f, 1000.0f);
 }
 
 Matrix4x4 create_projection_matrix(float fov, float aspect, float near, float far) {

@@ -25,6 +25,7 @@
 #include "options.h"
 #include "orvalis/config.h"
 #include "orvalis/renderstate.h"
+#include "playback.h"
 #include "pngout.h"
 #include "sheet.h"
 #include "video.h"
@@ -271,7 +272,14 @@ int main(int argc, char *argv[])
         bool quit = false;
         // On a terminal every second; into a log file less often.
         const double progress_period_ms = isatty(2) ? 1000.0 : 5000.0;
-        for (std::uint64_t k = 0; cap.error.empty() && !quit; ++k) {
+        // Straight to the first frame written: the frames before it are not drawn.
+        std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
+        bool ended = false;
+        if (first > 0) {
+            current_tick = capture::frame_tick(o.rate, first);
+            ended = app_seek(current_tick, dsys::FrameGrid{o.rate.num, o.rate.den}) != 0;
+        }
+        for (std::uint64_t k = first; cap.error.empty() && !quit && !ended; ++k) {
             double t = capture::frame_time_ms(o.rate, k);
             if (o.has_to && t > double(o.to_ms) + capture::TIME_SLACK_MS)
                 break;
@@ -286,7 +294,7 @@ int main(int argc, char *argv[])
                 if (app_handle_event(event) == -1)
                     quit = true;
             }
-            if (k == 0)
+            if (k == first)
                 report.set_load_ms(ms_since(process_start));
             Clock::time_point frame_start = Clock::now();
             int result = dsys::update_graphics();
