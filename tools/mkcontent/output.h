@@ -38,5 +38,6 @@ void make_statues(Output &out);
 void make_tunnel(Output &out);
 void make_tunnel2(Output &out);
 void make_script(Output &out);
+void make_font(Output &out);
 
 #endif
