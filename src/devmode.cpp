@@ -21,11 +21,14 @@ using Clock = std::chrono::steady_clock;
 // The session the flip hook draws the display for; set while a session with --dev exists.
 ShowSession *displayed = nullptr;
 std::vector<std::string> display_lines;
+FlipHook earlier_hook = nullptr;  // the hook that was set before, run after the display
 
 void draw_display_before_flip()
 {
     if (displayed && displayed->display_on())
         draw_time_display(display_lines);
+    if (earlier_hook)
+        earlier_hook();
 }
 
 std::string read_file(const std::string &path, bool &ok)
@@ -64,7 +67,7 @@ ShowSession::ShowSession(const ShowOptions &o) : options(o)
             take_script(false);
         }
         displayed = this;
-        set_flip_hook(draw_display_before_flip);
+        earlier_hook = set_flip_hook(draw_display_before_flip);
     }
     unsigned long start = o.has_from ? o.from_ms : (o.has_loop ? o.loop_from : 0);
     if (start > 0 || o.dev)
@@ -76,10 +79,13 @@ ShowSession::~ShowSession()
 {
     if (displayed == this) {
         displayed = nullptr;
-        set_flip_hook(nullptr);
+        set_flip_hook(earlier_hook);
+        earlier_hook = nullptr;
     }
-    if (!snapshot.empty())
+    if (!snapshot.empty()) {
         std::remove(snapshot.c_str());
+        dsys::set_script_name(script_path.c_str());
+    }
 }
 
 unsigned long ShowSession::now() const
