@@ -259,7 +259,7 @@ int run_check()
     try {
         LoadGraphicsContextConfig("orvalis.conf");
     } catch (const EngineException &e) {
-        std::printf("orvalis.conf: %s\n", e.panic_text().c_str());
+        std::printf("orvalis.conf: %s\n", e.reason.c_str());
         status = 1;
     }
     const char *script = "data/demoscript";

@@ -160,7 +160,8 @@ TEST(ScriptCheck, TheShowsOwnScriptIsCleanAndTheProgramSaysSo)
     std::ofstream(dir + "/orvalis.conf", std::ios::trunc) << "resolution = big\n";
     ShowRun bad_conf = run_show("--check", dir);
     EXPECT_EQ(bad_conf.status, 1);
-    EXPECT_EQ(bad_conf.out.find("orvalis.conf: "), 0u) << bad_conf.out;
+    EXPECT_EQ(bad_conf.out.find("orvalis.conf: error parsing config file orvalis.conf\n"), 0u) << bad_conf.out;
+    EXPECT_EQ(std::count(bad_conf.out.begin(), bad_conf.out.end(), '\n'), 4) << bad_conf.out;
 }
 
 } // namespace
