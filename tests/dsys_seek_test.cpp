@@ -217,6 +217,7 @@ TEST_F(Seek, HistoryHoldsTheFramesAReplayDrew)
     write_script("100 start_part part_start\n"
                  "1100 end_part part_start\n"
                  "2000 start_part part_start\n"
+                 "2300 start_part part_start\n"
                  "9000 end.\n");
     const dsys::FrameGrid grid{30.0, 1.0};
     tick = 0;
@@ -224,15 +225,15 @@ TEST_F(Seek, HistoryHoldsTheFramesAReplayDrew)
     ProbePart &start = *parts[1];
     ASSERT_EQ(start.history.size(), 1u);
     const dsys::PartHistory &h = start.history[0];
-    ASSERT_EQ(h.runs().size(), 2u);
+    ASSERT_EQ(h.runs().size(), 3u);  // the start at 2.3 s, while running, begins a run too
 
     // Walked frame by frame, the part times of a replay on the same grid.
     std::vector<unsigned long> walked;
     h.for_each_time([&](unsigned long t) { walked.push_back(t); });
     std::vector<unsigned long> want;
-    for (unsigned long from : {100ul, 2000ul}) {
+    for (unsigned long from : {100ul, 2000ul, 2300ul}) {
         const std::uint64_t first = grid.first_at_or_after(double(from));
-        const unsigned long end = from == 100 ? 1100 : 2500;
+        const unsigned long end = from == 100 ? 1100 : from == 2000 ? 2300 : 2500;
         for (std::uint64_t k = first; grid.tick(k) < end; ++k)
             want.push_back(grid.tick(k) - grid.tick(first));
     }

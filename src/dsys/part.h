@@ -34,6 +34,7 @@ public:
 
     void set_name(const char *name);  // stores a copy; none is allowed
     const char *get_name() const;     // none when the part has no name
+    unsigned long get_elapsed() const { return timer.get_msec(); }  // ms since start(), read now
     // Byte order of the names (strcmp); a part without a name sorts before every named one.
     bool operator<(const Part &other) const;
 

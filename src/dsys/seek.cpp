@@ -100,6 +100,13 @@ int seek(unsigned long ms, const FrameGrid &grid) {
             const int r = run_due_commands();
             const std::vector<Part *> now_list = running_parts();
             std::set<Part *> now(now_list.begin(), now_list.end());
+            // A part started again while running reads 0 now, having read more before: the
+            // frame ticks of a grid never repeat.
+            for (Part *p : before)
+                if (now.count(p) && p->get_elapsed() == 0) {
+                    runs[p].back().end_frame = k;
+                    runs[p].push_back({k, UINT64_MAX});
+                }
             if (now != before) {
                 for (Part *p : before)
                     if (!now.count(p)) runs[p].back().end_frame = k;
