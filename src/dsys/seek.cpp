@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <set>
 
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
@@ -92,26 +91,30 @@ int seek(unsigned long ms, const FrameGrid &grid) {
     if (!start_demo()) {
         result = 1;
     } else {
-        std::set<Part *> before;
+        // The running set by address: a rename reorders it without changing who runs.
+        std::vector<Part *> before;
+        const auto has = [](const std::vector<Part *> &v, Part *p) {
+            return std::binary_search(v.begin(), v.end(), p);
+        };
         for (;; ++k) {
             const std::uint32_t t = grid.tick(k);
             if (t >= target) break;
             seek_now = t;
             const int r = run_due_commands();
-            const std::vector<Part *> now_list = running_parts();
-            std::set<Part *> now(now_list.begin(), now_list.end());
+            std::vector<Part *> now = running_parts();
+            std::sort(now.begin(), now.end());
             // A part started again while running reads 0 now, having read more before: the
             // frame ticks of a grid never repeat.
             for (Part *p : before)
-                if (now.count(p) && p->get_elapsed() == 0) {
+                if (has(now, p) && p->get_elapsed() == 0) {
                     runs[p].back().end_frame = k;
                     runs[p].push_back({k, UINT64_MAX});
                 }
             if (now != before) {
                 for (Part *p : before)
-                    if (!now.count(p)) runs[p].back().end_frame = k;
+                    if (!has(now, p)) runs[p].back().end_frame = k;
                 for (Part *p : now)
-                    if (!before.count(p)) runs[p].push_back({k, UINT64_MAX});
+                    if (!has(before, p)) runs[p].push_back({k, UINT64_MAX});
                 before.swap(now);
             }
             if (r == -1) {
