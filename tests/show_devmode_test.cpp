@@ -116,14 +116,13 @@ bool DevMode::up = false;
 // The names the check follows are the names the show's parts register.
 TEST_F(DevMode, CheckKnowsThePartsTheShowRegisters)
 {
-    std::vector<std::string> names;
-    for (dsys::Part *p : app_parts())
-        names.push_back(p->get_name());
-    // Start-up registers them before the script renames any.
+    // Their names as registered, before the script renamed any.
+    dsys::rewind_parts();
     std::vector<std::string> added;
     for (dsys::Part *p : dsys::added_parts())
-        added.push_back(p == app_parts()[0] ? "volsph" : p->get_name());
+        added.push_back(p->get_name());
     EXPECT_EQ(added, show_part_names());
+    EXPECT_EQ(dsys::added_parts(), app_parts());
 }
 
 TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
