@@ -71,7 +71,7 @@ ShowSession::ShowSession(const ShowOptions &o) : options(o)
     }
     unsigned long start = o.has_from ? o.from_ms : (o.has_loop ? o.loop_from : 0);
     if (start > 0 || o.dev)
-        app_seek(start);
+        over = app_seek(start) == -1;
     last_check = last_frame = Clock::now();
 }
 
@@ -157,7 +157,7 @@ void ShowSession::go_to(unsigned long ms)
     // The frame at the script's end draws nothing: the last one to show is just before it.
     if (end_ms > 0 && ms >= end_ms)
         ms = end_ms - 1;
-    app_seek(ms);
+    over = app_seek(ms) == -1;
 }
 
 bool ShowSession::handle_key(SDLKey key)
@@ -224,9 +224,11 @@ bool ShowSession::pass()
     if (options.has_to && t >= options.to_ms && dsys::demo_running())
         return false;
     if (loop_on && t >= loop_to) {
-        app_seek(loop_from);
+        over = app_seek(loop_from) == -1;
         t = now();
     }
+    if (over)
+        return false;
 
     if (displayed == this && display) {
         std::vector<std::string> names;

@@ -52,6 +52,7 @@ private:
     bool loop_on = false;
     unsigned long loop_from = 0, loop_to = 0;
     bool display = false;
+    bool over = false;              // a seek went past "end.": the show has ended
     double fps = 0.0, frame_ms = 0.0;
     std::chrono::steady_clock::time_point last_frame;
 };

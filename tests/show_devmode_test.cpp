@@ -245,6 +245,13 @@ TEST_F(DevMode, LoopAndToFromTheCommandLine)
     EXPECT_TRUE(to.pass());
     tick += 1;
     EXPECT_FALSE(to.pass());
+
+    // Started past "end.": the show is over at once.
+    ShowOptions late;
+    late.has_from = true;
+    late.from_ms = 180000;
+    ShowSession past(late);
+    EXPECT_FALSE(past.pass());
 }
 
 // F1 draws the display over the held picture, and again takes it away.
