@@ -216,7 +216,6 @@ bool start_demo() {
 }
 
 void set_script_name(const char *path) { script_name = path ? path : ""; }
-const char *get_script_name() { return script_name.c_str(); }
 
 void end_demo() {
     close_script(script);

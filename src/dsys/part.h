@@ -89,7 +89,6 @@ bool set_clear(const char *name, const char *value);     // "true" or "false"
 bool start_demo();
 // The script start_demo opens; "data/demoscript" from init() on.
 void set_script_name(const char *path);
-const char *get_script_name();
 // Closes the script; the demo stops running.
 void end_demo();
 bool demo_running();
