@@ -23,6 +23,7 @@
 #include "dsys/part.h"
 #include "dsys/timer.h"
 #include "framestep.h"
+#include "leakcheck.h"
 #include "options.h"
 #include "orvalis/config.h"
 #include "orvalis/renderstate.h"
@@ -271,6 +272,7 @@ int main(int argc, char *argv[])
         total = capture::first_frame_at_or_after(o.rate, end_ms);
 
     catch_stop_signals();
+    capture::keep_gl_driver_loaded();
     dsys::set_tick_function(fixed_tick);
     app_set_config_hook(apply_size);
     set_flip_hook(on_flip);
