@@ -6,7 +6,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +82,26 @@ TEST(Xrun, PassesTheStatusThroughAndTakesTheServerWithIt)
         EXPECT_NE(access(lock.c_str(), F_OK), 0) << lock << " is still there";
     }
     EXPECT_EQ(run_without_display(XRUN), 2);  // no command
+}
+
+TEST(Xrun, TerminatedItEndsTheCommandAndTheServer)
+{
+    if(!have_xvfb()) GTEST_SKIP() << "Xvfb is not installed";
+    std::remove("started.txt");
+    // The command writes its display and process id once it runs; then xrun alone is told to stop.
+    std::string script = "sh -c '" + XRUN + " sh -c \"echo \\$DISPLAY \\$\\$ >started.txt; exec sleep 60\" >/dev/null & "
+                         "x=$!; while [ ! -s started.txt ]; do sleep 0.05; done; kill -TERM $x; wait $x; echo $?'";
+    std::string out;
+    EXPECT_EQ(run_without_display(script, &out), 0);
+    EXPECT_EQ(out, "143\n");  // the command's own status: ended by TERM
+    FILE *f = std::fopen("started.txt", "r");
+    ASSERT_NE(f, nullptr);
+    char display[64] = {0};
+    int pid = 0;
+    ASSERT_EQ(std::fscanf(f, ":%63s %d", display, &pid), 2);
+    std::fclose(f);
+    EXPECT_NE(kill(pid, 0), 0) << "the command still runs";
+    EXPECT_NE(access((std::string("/tmp/.X") + display + "-lock").c_str(), F_OK), 0) << "server :" << display << " is still up";
 }
 
 int main(int argc, char **argv)

@@ -194,15 +194,12 @@ void print_progress(std::uint64_t done, std::uint64_t total, Clock::time_point l
 // by the handler below, read by the main loop between frames.
 volatile std::sig_atomic_t stop_signal = 0;
 
+// The first request counts. Later ones change nothing: a wrapper that hands a signal on to the
+// process group it shares with the tool delivers it twice, and the video must still be finished.
 void on_stop_signal(int sig)
 {
-    if (stop_signal) {
-        // A second request ends the program at once.
-        std::signal(sig, SIG_DFL);
-        std::raise(sig);
-        return;
-    }
-    stop_signal = sig;
+    if (!stop_signal)
+        stop_signal = sig;
 }
 
 // Installed before SDL starts: SDL keeps a handler that is already there instead of turning the
