@@ -134,7 +134,8 @@ std::string option_text(int argc, char **argv)
 std::string refusal(const std::string &text)
 {
     if (text.compare(0, 2, "--") == 0 && text.size() > 2) {
-        std::string stem = text.substr(2, text.find('=') == std::string::npos ? std::string::npos : text.find('=') - 2);
+        std::string stem = text.substr(2);
+        stem = stem.substr(0, stem.find('='));
         std::string matches;
         int count = 0;
         for (const OptionSpec &spec : table) {
