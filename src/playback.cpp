@@ -41,10 +41,9 @@ PauseHook app_set_pause_hook(PauseHook hook)
 
 int app_seek(unsigned long ms, const dsys::FrameGrid &grid)
 {
-    int result = dsys::seek(ms, grid);
     if (seek_hook)
         seek_hook(ms);
-    return result;
+    return dsys::seek(ms, grid);
 }
 
 void app_use_pausable_clock()

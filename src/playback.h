@@ -5,14 +5,16 @@
 
 #include "dsys/seek.h"
 
-// Called after every seek with the demo time sought; none by default. Returns the hook that was set.
+// Called with the demo time sought at every seek, before the demo system's part of it, so that a
+// tick source that follows the music already reads the new position; none by default. Returns
+// the hook that was set.
 typedef void (*SeekHook)(unsigned long ms);
 SeekHook app_set_seek_hook(SeekHook hook);
 // Called when the show pauses (true) or resumes (false); none by default.
 typedef void (*PauseHook)(bool paused);
 PauseHook app_set_pause_hook(PauseHook hook);
 
-// The one way the application seeks: dsys::seek on `grid`, then the seek hook. Returns what
+// The one way the application seeks: the seek hook, then dsys::seek on `grid`. Returns what
 // dsys::seek returned (0 done, -1 the script ended before `ms`, 1 no script).
 int app_seek(unsigned long ms, const dsys::FrameGrid &grid = dsys::FrameGrid());
 
