@@ -1,5 +1,6 @@
 // Every content reader refuses, before reading, a file larger than its bound and anything that
 // is not a regular file (a FIFO, a link to /dev/zero), with one line naming the file and why.
+// Pictures have no bound on the file's size (theirs is on the sides).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -20,6 +21,7 @@
 #include "orvalis/ase/ase.h"
 #include "orvalis/config.h"
 #include "orvalis/contentfile.h"
+#include "orvalis/image.h"
 #include "orvalis/scene.h"
 #include "orvalis/sceneloader.h"
 #include "support/glcontext.h"
@@ -28,9 +30,10 @@ namespace {
 
 struct Reader {
     const char *what;
-    std::uint64_t bound;
+    std::uint64_t bound;      // 0: none on the file's size
     const char *message_head; // before the path
     std::function<bool(const char *)> accepts;
+    const char *message_mid = ": cannot be read: "; // between the path and the reason
 };
 
 const Reader READERS[] = {
@@ -69,6 +72,14 @@ const Reader READERS[] = {
          dsys::close_script(s);
          return s != nullptr;
      }},
+    {"PNG picture", 0, "Image loading error: ",
+     [](const char *path) {
+         unsigned w = 0, h = 0;
+         uint32_t *pixels = load_image(path, &w, &h);
+         free_image(pixels);
+         return pixels != nullptr;
+     },
+     ": "},
 };
 
 struct ReaderRun {
@@ -144,12 +155,15 @@ TEST(ContentLimits, NonRegularAndOverLargeFilesAreRefusedBeforeReading)
         };
         for (const auto &in : inputs) {
             SCOPED_TRACE(in.path);
+            if (r.bound == 0 && in.path == std::string("over.in"))
+                continue;
             ReaderRun run = run_reader(r, in.path);
             ASSERT_TRUE(run.finished) << "the reader did not come back: " << run.err;
             EXPECT_FALSE(run.accepted);
-            EXPECT_EQ(run.err, std::string(r.message_head) + in.path + ": cannot be read: " +
-                                   in.reason + "\n");
+            EXPECT_EQ(run.err, std::string(r.message_head) + in.path + r.message_mid + in.reason + "\n");
         }
+        if (r.bound == 0)
+            continue;
 
         // A file of exactly the bound is read (and refused only for what it holds, if at all).
         make_sparse("at_bound.in", r.bound);

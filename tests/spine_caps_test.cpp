@@ -139,6 +139,50 @@ TEST(ContextChecks, ExactnessTable)
     }
 }
 
+TEST(ContextChecks, ResolutionBoundsTable)
+{
+    struct Case {
+        int x, y, bpp;
+        int max_w, max_h; // the driver's bound, 0 when unknown
+        bool out_of_memory;
+        bool before_window; // refused before a window is made
+        bool refused;
+    };
+    const Case cases[] = {
+        {640, 480, 32, 16384, 16384, false, false, false},
+        {0, 480, 32, 16384, 16384, false, true, true},
+        {640, 0, 32, 16384, 16384, false, true, true},
+        {16383, 16, 32, 16384, 16384, false, false, false}, // a row of 65532 bytes
+        {16384, 16, 32, 0, 0, false, true, true},           // 65536 bytes
+        {16384, 16, 24, 0, 0, false, false, false},         // 3 bytes a pixel: 49152
+        {32767, 16, 16, 0, 0, false, false, false},
+        {32768, 16, 16, 0, 0, false, true, true},
+        {16, 65535, 32, 0, 0, false, false, false},         // no driver bound known
+        {16, 65536, 32, 0, 0, false, true, true},
+        {16, 16385, 32, 16384, 16384, false, false, true},
+        {16384, 16384, 16, 16384, 16384, false, false, false},
+        {100, 100, 32, 16384, 16384, true, false, true},
+    };
+    for (const Case &c : cases) {
+        GraphicsInitParameters gip;
+        gip.x = c.x;
+        gip.y = c.y;
+        gip.bpp = c.bpp;
+        const std::string size = std::to_string(c.x) + "x" + std::to_string(c.y);
+        SCOPED_TRACE(size + "x" + std::to_string(c.bpp));
+        std::string early = resolution_failure(gip);
+        std::string late = early.empty()
+                               ? driver_resolution_failure(gip, c.max_w, c.max_h, c.out_of_memory)
+                               : "";
+        EXPECT_EQ(!early.empty(), c.before_window) << early;
+        std::string reason = early + late;
+        EXPECT_EQ(!reason.empty(), c.refused) << reason;
+        if (c.refused) {
+            EXPECT_EQ(reason.rfind("Resolution " + size + " ", 0), 0u) << reason;
+        }
+    }
+}
+
 TEST(ContextChecks, TextureUnitMinimum)
 {
     const std::string reason =

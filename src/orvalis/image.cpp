@@ -1,13 +1,17 @@
 // PNG reader: decodes a whole picture with libpng into 0xAARRGGBB pixels.
 #include "orvalis/image.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include <png.h>
+
+#include "orvalis/contentfile.h"
 
 Image::~Image()
 {
@@ -155,9 +159,15 @@ uint32_t *decode_png(const char *path, FILE *file, unsigned int *width, unsigned
 
 uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height)
 {
-    FILE *file = std::fopen(path, "rb");
+    // Pictures are bounded by their sides, not their file size; a FIFO or a device is never
+    // waited on.
+    std::string why;
+    FILE *file = open_content_file(path, "rb", UINT64_MAX, &why);
     if (!file) {
-        std::fprintf(stderr, "Image loading error: could not open file %s\n", path);
+        if (errno == EINVAL)
+            std::fprintf(stderr, "Image loading error: %s: %s\n", path, why.c_str());
+        else
+            std::fprintf(stderr, "Image loading error: could not open file %s\n", path);
         return nullptr;
     }
 
