@@ -70,6 +70,20 @@ std::string resolution_text(const GraphicsInitParameters &gip)
     return std::to_string(gip.x) + "x" + std::to_string(gip.y);
 }
 
+// Clears GL's error flags; true when one of them was GL_OUT_OF_MEMORY. Bounded: a driver that
+// keeps reporting cannot hold start-up.
+bool drain_gl_errors()
+{
+    bool out_of_memory = false;
+    for (int i = 0; i < 32; ++i) {
+        GLenum e = glGetError();
+        if (e == GL_NO_ERROR)
+            break;
+        out_of_memory = out_of_memory || e == GL_OUT_OF_MEMORY;
+    }
+    return out_of_memory;
+}
+
 // The largest framebuffer the context can draw into: the viewport bound and, where the driver
 // names one, the renderbuffer bound. 0 when the driver says nothing.
 void driver_size_limit(int &width, int &height)
@@ -79,14 +93,13 @@ void driver_size_limit(int &width, int &height)
     width = viewport[0];
     height = viewport[1];
     GLint renderbuffer = 0;
-    glGetIntegerv(0x84E8 /* GL_MAX_RENDERBUFFER_SIZE, unknown to GL 1.x headers */, &renderbuffer);
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &renderbuffer);
     if (renderbuffer > 0) {
         width = width > 0 ? std::min<int>(width, renderbuffer) : renderbuffer;
         height = height > 0 ? std::min<int>(height, renderbuffer) : renderbuffer;
     }
     // A GL 1.x driver may not know the renderbuffer query; its error is no concern of the show.
-    while (glGetError() == GL_INVALID_ENUM) {
-    }
+    drain_gl_errors();
 }
 
 bool buffer_object_entry_points_present()
@@ -213,7 +226,7 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
     // turns it off. Drivers without swap control ignore the attribute.
     SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, gip.vsync ? 1 : 0);
 
-    // Sizes X cannot make end the process inside Xlib, so they never reach SDL.
+    // Sizes no window can have never reach SDL: X ends the process on some, SDL half-makes others.
     std::string reason = resolution_failure(gip);
     if (!reason.empty())
         fail(reason);
@@ -248,9 +261,7 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
     engine_log("stencil: " + std::to_string(got.stencil) + "\n");
 
     // A framebuffer the driver could not make would be written past its end at the first swap.
-    bool out_of_memory = false;
-    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError())
-        out_of_memory = out_of_memory || e == GL_OUT_OF_MEMORY;
+    const bool out_of_memory = drain_gl_errors();
     int max_width = 0, max_height = 0;
     driver_size_limit(max_width, max_height);
     reason = driver_resolution_failure(gip, max_width, max_height, out_of_memory);
