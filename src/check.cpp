@@ -13,6 +13,7 @@
 
 #include "dsys/script.h"
 #include "orvalis/config.h"
+#include "orvalis/contentfile.h"
 #include "orvalis/log.h"
 
 namespace {
@@ -196,7 +197,10 @@ ScriptCheck check_stream(std::FILE *f, const std::vector<std::string> &names)
     Checker checker(names);
     char piece[dsys::SCRIPT_LINE_SIZE];
     long number = 0;
-    while (std::fgets(piece, sizeof piece, f)) {
+    // Read in the reader's way: CR LF as LF, and no further than its size limit.
+    while (std::fgets(piece, sizeof piece, f) &&
+           static_cast<unsigned long long>(std::ftell(f)) <= MAX_SCRIPT_FILE_BYTES) {
+        dsys::drop_cr_before_line_end(piece, f);
         ++number;
         if (piece[0] == '\0')
             continue;
@@ -235,9 +239,9 @@ ScriptCheck check_script_text(const std::string &text, const std::vector<std::st
 }
 
 bool check_script_file(const std::string &path, const std::vector<std::string> &names,
-                       ScriptCheck &result)
+                       ScriptCheck &result, std::string *why)
 {
-    std::FILE *f = std::fopen(path.c_str(), "r");
+    std::FILE *f = open_content_file(path.c_str(), "r", MAX_SCRIPT_FILE_BYTES, why);
     if (!f)
         return false;
     result = check_stream(f, names);
@@ -264,8 +268,9 @@ int run_check()
     }
     const char *script = "data/demoscript";
     ScriptCheck check;
-    if (!check_script_file(script, show_part_names(), check)) {
-        std::printf("%s: cannot be read\n", script);
+    std::string why;
+    if (!check_script_file(script, show_part_names(), check, &why)) {
+        std::printf("%s: cannot be read: %s\n", script, why.c_str());
         return 1;
     }
     std::fputs(format_problems(script, check).c_str(), stdout);

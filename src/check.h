@@ -30,9 +30,10 @@ const std::vector<std::string> &show_part_names();
 // invalid lines, names no part answers to (renames followed through the script), times that go
 // backwards, parts ended before they are started, a missing "end.", commands after "end.".
 ScriptCheck check_script_text(const std::string &text, const std::vector<std::string> &names);
-// The same for a file; false (and nothing checked) when it cannot be read.
+// The same for a file, opened as the reader opens it; false (and nothing checked, the reason in
+// `why` when given) when it cannot be read.
 bool check_script_file(const std::string &path, const std::vector<std::string> &names,
-                       ScriptCheck &result);
+                       ScriptCheck &result, std::string *why = nullptr);
 
 // "FILE:LINE: message" lines of a check.
 std::string format_problems(const std::string &file, const ScriptCheck &check);

@@ -3,13 +3,13 @@
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include <unistd.h>
 
 #include "app.h"
 #include "check.h"
 #include "dsys/part.h"
+#include "orvalis/contentfile.h"
 #include "orvalis/renderstate.h"
 #include "playback.h"
 #include "timedisplay.h"
@@ -31,13 +31,20 @@ void draw_display_before_flip()
         earlier_hook();
 }
 
-std::string read_file(const std::string &path, bool &ok)
+// The script as the reader would take it: a regular file within the reader's size limit.
+std::string read_script(const std::string &path, bool &ok, std::string &why)
 {
-    std::ifstream in(path, std::ios::binary);
-    ok = bool(in);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::string text;
+    std::FILE *f = open_content_file(path.c_str(), "rb", MAX_SCRIPT_FILE_BYTES, &why);
+    ok = f != nullptr;
+    if (!f)
+        return text;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    std::fclose(f);
+    return text;
 }
 
 } // namespace
@@ -95,15 +102,17 @@ unsigned long ShowSession::now() const
 
 bool ShowSession::take_script(bool report)
 {
+    std::string why;
     bool ok = false;
-    const std::string text = read_file(script_path, ok);
+    const std::string text = read_script(script_path, ok, why);
     struct stat st;
     if (stat(script_path.c_str(), &st) == 0) {
         seen_mtime = st.st_mtim;
         seen_size = st.st_size;
     }
     if (!ok) {
-        std::fprintf(stderr, "%s: cannot be read; the last good script goes on\n", script_path.c_str());
+        std::fprintf(stderr, "%s: cannot be read: %s; the last good script goes on\n",
+                     script_path.c_str(), why.c_str());
         return false;
     }
     ScriptCheck check = check_script_text(text, show_part_names());
@@ -256,6 +265,10 @@ int app_run_with(const ShowOptions &options)
     {
         ShowSession session(options);
         while (session.pass()) {
+            // As in the plain show: without a running demo nothing changes until an event comes.
+            // The working mode goes on passing, to see a script that appears.
+            if (!options.dev && !dsys::demo_running())
+                SDL_WaitEvent(nullptr);
         }
     }
     app_shutdown();
