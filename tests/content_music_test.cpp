@@ -72,8 +72,10 @@ Cuts script_cuts()
 
 // The whole piece at 48 kHz, stereo interleaved; made once for all tests.
 struct Render {
-    std::string path, log;
+    std::string path, log, type;
     double duration = 0;     // what libopenmpt reports, seconds
+    std::vector<std::string> instruments;
+    std::vector<int> notes_of;  // notes played by each instrument
     std::vector<float> lr;
     size_t frames() const { return lr.size() / 2; }
 };
@@ -88,6 +90,18 @@ const Render &piece()
         try {
             openmpt::module mod(bytes.data(), bytes.size(), log);
             out.duration = mod.get_duration_seconds();
+            out.type = mod.get_metadata("type");
+            out.instruments = mod.get_instrument_names();
+            out.notes_of.assign(out.instruments.size(), 0);
+            for(int32_t o = 0; o < mod.get_num_orders(); ++o) {
+                int32_t p = mod.get_order_pattern(o);
+                for(int32_t row = 0; row < mod.get_pattern_num_rows(p); ++row) {
+                    for(int32_t ch = 0; ch < mod.get_num_channels(); ++ch) {
+                        int ins = mod.get_pattern_row_channel_command(p, row, ch, openmpt::module::command_instrument);
+                        if(ins >= 1 && size_t(ins) <= out.notes_of.size()) ++out.notes_of[size_t(ins) - 1];
+                    }
+                }
+            }
             std::vector<float> block(2 * 4800);
             size_t n;
             while((n = mod.read_interleaved_stereo(RATE, block.size() / 2, block.data())) > 0)
@@ -228,6 +242,19 @@ TEST_F(MusicTest, LastsTheShowAndDecaysByItsEnd)
     long end = long(r.frames());
     EXPECT_GT(db(power.mean(end - RATE, end - RATE / 2)), -50.0);
     EXPECT_LT(db(power.mean(end - RATE / 20, end)), -40.0);
+}
+
+// Drums, bass, pads, lead and effects, each the module's own and each heard.
+TEST_F(MusicTest, PlaysItsOwnInstruments)
+{
+    const Render &r = piece();
+    EXPECT_EQ(r.type, "xm");
+    for(const char *name : {"kick", "snare", "closed hat", "open hat", "clap", "crash", "tom", "bass", "pad",
+                            "brass", "lead", "bell", "riser", "impact"}) {
+        auto it = std::find(r.instruments.begin(), r.instruments.end(), name);
+        ASSERT_NE(it, r.instruments.end()) << name;
+        EXPECT_GT(r.notes_of[size_t(it - r.instruments.begin())], 0) << name << " is never played";
+    }
 }
 
 TEST_F(MusicTest, LoudnessAndTruePeakAreThoseOfReleasedMusic)

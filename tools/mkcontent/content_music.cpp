@@ -36,7 +36,7 @@ constexpr int RISER_ROWS = 2 * BAR - 1;  // ends one row before the cut it leads
 
 enum Channel {
     KICK, SNARE, CLAP, HATS, CRASH, FX, BASS, PAD0, PAD1, PAD2, PAD3, BRASS0, BRASS1, BRASS2,
-    LEAD, LEAD_ECHO, BELL, BELL_ECHO, TOMS, SPARE, CHANNELS
+    LEAD, LEAD_ECHO, BELL, BELL_ECHO, TOMS, SPARE, CHANNELS  // FT2 wants an even count
 };
 enum Instrument {
     I_KICK = 1, I_SNARE, I_CLOSED_HAT, I_OPEN_HAT, I_CLAP, I_CRASH, I_TOM, I_BASS, I_PAD,
@@ -45,7 +45,7 @@ enum Instrument {
 
 // The mix: each channel's share of the volumes the sections ask for, and its place in the stereo
 // field (0: the sample's own, else 8xx).
-const double GAIN[CHANNELS] = {0.92, 0.8, 0.6, 0.45, 0.55, 0.8, 1.0, 0.85, 0.85, 0.85, 0.85, 0.65, 0.65, 0.65,
+const double GAIN[CHANNELS] = {0.92, 0.8, 0.6, 0.9, 0.55, 0.8, 1.0, 0.85, 0.85, 0.85, 0.85, 0.65, 0.65, 0.65,
                                0.95, 0.95, 0.7, 0.7, 0.8, 0};
 const uint8_t PAN[CHANNELS] = {0, 0x78, 0x88, 0xa8, 0x70, 0, 0, 0x50, 0xb0, 0x68, 0x98, 0x60, 0xa0, 0x80,
                                0x70, 0xc0, 0x98, 0x48, 0x60, 0};
@@ -102,7 +102,7 @@ public:
         off(ch, row + len);
     }
     // The break before a cut: every channel falls silent for the row but the pads and the
-    // echoes, which ring on softly into the hit.
+    // echoes, which drop to a murmur, so the hit on the cut stands out and the sound goes on.
     void rest(int row) {
         if (row < 0 || row >= rows_) return;
         for (int ch = 0; ch < CHANNELS; ++ch) {

@@ -148,9 +148,9 @@ XmInstrument synth_snare() {
     return finish("snare", v, C4);
 }
 
-XmInstrument synth_closed_hat() { return finish("closed hat", cymbal(0.09, 0.018, 2.4, 7000, 13), C4); }
+XmInstrument synth_closed_hat() { return finish("closed hat", cymbal(0.12, 0.03, 2.4, 7000, 13), C4); }
 
-XmInstrument synth_open_hat() { return finish("open hat", cymbal(0.5, 0.14, 2.4, 6500, 14), C4); }
+XmInstrument synth_open_hat() { return finish("open hat", cymbal(0.6, 0.18, 2.4, 6500, 14), C4); }
 
 XmInstrument synth_crash() {
     std::vector<double> v = cymbal(2.6, 0.75, 1.7, 3500, 15);
@@ -215,7 +215,7 @@ XmInstrument synth_bass() {
 
 XmInstrument synth_pad() {
     const double f0 = 262.0;
-    Wavetable w(30, [&](int n) { return saw_amp(n, f0, 1700); });
+    Wavetable w(40, [&](int n) { return saw_amp(n, f0, 3000); });
     std::vector<double> v = detuned_loop(w, 2.0, {261.0, 261.5, 262.0, 262.5, 263.0});
     saturate(v, 1.5);
     XmInstrument ins = finish("pad", v, f0, 0.9);
@@ -228,7 +228,7 @@ XmInstrument synth_pad() {
 
 XmInstrument synth_brass() {
     const double f0 = 262.0;
-    Wavetable w(40, [&](int n) { return saw_amp(n, f0, 4200); });
+    Wavetable w(40, [&](int n) { return saw_amp(n, f0, 7000); });
     std::vector<double> v = detuned_loop(w, 2.0, {261.5, 262.0, 262.5});
     saturate(v, 1.5);
     XmInstrument ins = finish("brass", v, f0, 0.9);
@@ -247,7 +247,7 @@ XmInstrument synth_lead() {
         return (0.6 * pulse + 0.5 / n) / (1.0 + std::pow(n * f0 / cutoff, 2.0));
     };
     Wavetable bright(22, [&](int n) { return pulse_saw(n, 6000); });
-    Wavetable body(22, [&](int n) { return pulse_saw(n, 3000); });
+    Wavetable body(22, [&](int n) { return pulse_saw(n, 4000); });
     size_t attack = frames_of(0.1), loop = frames_of(0.1);
     std::vector<double> v(attack + loop);
     for (size_t i = 0; i < v.size(); ++i) {
