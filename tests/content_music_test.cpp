@@ -319,7 +319,26 @@ TEST_F(MusicTest, SectionsKeepTheirMoods)
     }
     for(size_t i : {1, 2, 4, 6}) EXPECT_GE(lufs[i] - lufs[5], 3.0) << names[i] << " against the credits";
     for(size_t i = 0; i < 6; ++i) EXPECT_GE(lufs[6], lufs[i]) << "the finale against " << names[i];
-    EXPECT_LT(lufs[0], lufs[1]) << "the opening builds towards the ring tunnel";
+    // The opening builds: its second half well above its first.
+    size_t start = size_t(frame_at_ms(cuts.starts[0])), half = size_t(frame_at_ms((cuts.starts[0] + cuts.starts[1]) / 2)),
+           cut = size_t(frame_at_ms(cuts.starts[1]));
+    double early = integrated_lufs(r.lr, start, half), late = integrated_lufs(r.lr, half, cut);
+    std::printf("opening halves %.2f, %.2f LUFS\n", early, late);
+    EXPECT_GE(late - early, 4.0);
+}
+
+TEST_F(MusicTest, Openmpt123ReadsIt)
+{
+    if(!std::filesystem::exists("/usr/bin/openmpt123")) GTEST_SKIP() << "openmpt123 is not installed";
+    int status = 0;
+    std::string out = run_command("/usr/bin/openmpt123 --info '" + piece().path + "' 2>&1", &status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("Type.......: xm"), std::string::npos) << out;
+    double minutes = 0, seconds = 0;
+    size_t at = out.find("Duration...: ");
+    ASSERT_NE(at, std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "Duration...: %lf:%lf", &minutes, &seconds), 2) << out;
+    EXPECT_NEAR(minutes * 60 + seconds, cuts.end / 1000.0, 0.5);
 }
 
 // ffmpeg decodes modules through libopenmpt and measures with its own ebur128 filter.

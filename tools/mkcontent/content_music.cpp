@@ -411,7 +411,7 @@ void make_music(Output &out) {
         void (*write)(Score &, int, int);
         double level;
     };
-    const Mood first = {opening, 1.0}, last = {finale, 1.08};
+    const Mood first = {opening, 1.0}, last = {finale, 1.04};
     const Mood middle[5] = {{ring_tunnel, 1.0}, {statues, 0.95}, {greetings, 1.0}, {second_tunnel, 1.1}, {credits, 0.8}};
     size_t n = rows.size() - 1;
     for (size_t i = 0; i < n; ++i) {
