@@ -15,6 +15,13 @@ constexpr double C4 = 261.6255653;
 
 size_t frames_of(double seconds) { return static_cast<size_t>(seconds * SYNTH_RATE + 0.5); }
 
+// A one-shot sound's last stretch fades to nothing, so that the end of the sample is never heard
+// as a cut.
+void fade_tail(std::vector<double> &v, double fraction) {
+    size_t n = static_cast<size_t>(v.size() * fraction), from = v.size() - n;
+    for (size_t i = from; i < v.size(); ++i) v[i] *= 0.5 + 0.5 * std::cos(PI * (i - from) / n);
+}
+
 // Scales the sound to `peak` of full scale and stores it as the instrument's sample.
 XmInstrument finish(const char *name, const std::vector<double> &v, double pitch_hz, double peak = 0.95) {
     double top = 1e-9;
@@ -113,13 +120,14 @@ std::vector<double> cymbal(double seconds, double decay, double scale, double hp
         double env = std::exp(-t / decay) * std::min(1.0, t / 0.0015);
         v[i] = hp2.high(hp1.high(x)) * env;
     }
+    fade_tail(v, 0.3);
     return v;
 }
 
 }  // namespace
 
 XmInstrument synth_kick() {
-    std::vector<double> v(frames_of(0.45));
+    std::vector<double> v(frames_of(0.6));
     Noise noise(11);
     double phase = 0;
     for (size_t i = 0; i < v.size(); ++i) {
@@ -130,6 +138,7 @@ XmInstrument synth_kick() {
         double click = noise.next() * std::exp(-t / 0.002) * 0.35;
         v[i] = std::tanh(1.7 * (body + click));
     }
+    fade_tail(v, 0.3);
     return finish("kick", v, C4);
 }
 
@@ -145,6 +154,7 @@ XmInstrument synth_snare() {
         double rattle = n * (std::exp(-t / 0.09) + 0.18 * std::exp(-t / 0.22));
         v[i] = std::tanh(1.4 * (tone + 1.3 * rattle)) * std::min(1.0, t / 0.0008);
     }
+    fade_tail(v, 0.3);
     return finish("snare", v, C4);
 }
 
@@ -172,6 +182,7 @@ XmInstrument synth_clap() {
         if (t >= 0.03) env = std::max(env, std::exp(-(t - 0.03) / 0.11));
         v[i] = lp.low(hp.high(noise.next())) * env;
     }
+    fade_tail(v, 0.3);
     return finish("clap", v, C4);
 }
 
@@ -187,6 +198,7 @@ XmInstrument synth_tom() {
         double skin = lp.low(noise.next()) * std::exp(-t / 0.02) * 0.4;
         v[i] = std::tanh(1.5 * (body + skin)) * std::min(1.0, t / 0.001);
     }
+    fade_tail(v, 0.3);
     return finish("tom", v, 100.0);
 }
 
@@ -267,7 +279,7 @@ XmInstrument synth_lead() {
 
 XmInstrument synth_bell() {
     const double f0 = 440.0;
-    std::vector<double> v(frames_of(1.6));
+    std::vector<double> v(frames_of(2.0));
     for (size_t i = 0; i < v.size(); ++i) {
         double t = i / SYNTH_RATE;
         double index = 2.2 * std::exp(-t / 0.25) + 0.3;
@@ -276,6 +288,7 @@ XmInstrument synth_bell() {
         double shimmer = 0.25 * std::sin(2.0 * PI * 3.5 * f0 * t) * std::exp(-t / 0.12);
         v[i] = (tone * std::exp(-t / 0.45) + shimmer) * std::min(1.0, t / 0.001);
     }
+    fade_tail(v, 0.3);
     return finish("bell", v, f0, 0.9);
 }
 
@@ -309,5 +322,6 @@ XmInstrument synth_impact() {
         double burst = lp.low(noise.next()) * (std::exp(-t / 0.08) + 0.25 * std::exp(-t / 0.6));
         v[i] = std::tanh(1.6 * (boom + 1.2 * burst)) * std::min(1.0, t / 0.001);
     }
+    fade_tail(v, 0.3);
     return finish("impact", v, C4);
 }
