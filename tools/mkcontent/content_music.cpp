@@ -159,7 +159,7 @@ void rhythm(Score &s, int ch, int ins, int from, int to, const char *pattern, do
 // A tune "D-5:4 F-5:2 -:2 ...": note and length in rows, '-' a rest; a note before a rest or at
 // the end is released when its length is over. With an echo channel the tune sounds again three
 // rows later, softer, on the other side.
-int melody(Score &s, int ch, int ins, int row, const char *tune, double vol, int echo = -1) {
+void melody(Score &s, int ch, int ins, int row, const char *tune, double vol, int echo = -1) {
     std::vector<std::pair<int, int>> notes;  // note (0: rest), rows
     for (const char *p = tune; *p;) {
         while (*p == ' ' || *p == '|') ++p;
@@ -179,9 +179,6 @@ int melody(Score &s, int ch, int ins, int row, const char *tune, double vol, int
             if (notes[i].first && i + 1 == notes.size()) s.off(c, r);
         }
     }
-    int total = 0;
-    for (const auto &n : notes) total += n.second;
-    return total;
 }
 
 // Chords in turn over rows [from, to), the list repeated as needed: f(row, rows, chord, index).

@@ -134,11 +134,13 @@ std::vector<uint8_t> write_xm(const XmModule &m) {
 
 void xm_tune(XmInstrument &ins, double rate, double pitch_hz) {
     // C-4 without relative note or finetune plays the sample at 8363 Hz; each semitone of
-    // relative note and each 1/128 of finetune moves that rate on the equal-tempered scale.
+    // relative note moves that rate on the equal-tempered scale. Players that follow FT2 use the
+    // finetune in steps of 8 (1/16 semitone), so it is rounded to those: within 3.2 cents.
     double semis_above_c4 = 12.0 * std::log2(pitch_hz / 261.6255653);
     double shift = 12.0 * std::log2(rate / 8363.0) - semis_above_c4;
-    int whole = static_cast<int>(std::lround(shift));
-    int fine = static_cast<int>(std::lround((shift - whole) * 128.0));
-    ins.relative_note = static_cast<int8_t>(std::clamp(whole, -96, 95));
-    ins.finetune = static_cast<int8_t>(std::clamp(fine, -128, 127));
+    long sixteenths = std::lround(shift * 16.0);
+    long whole = sixteenths >= 0 ? (sixteenths + 8) / 16 : -((-sixteenths + 7) / 16);  // nearest
+    long fine = (sixteenths - whole * 16) * 8;  // -64 .. 64
+    ins.relative_note = static_cast<int8_t>(std::clamp(whole, -96l, 95l));
+    ins.finetune = static_cast<int8_t>(std::clamp(fine, -128l, 127l));
 }

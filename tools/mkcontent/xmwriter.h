@@ -11,9 +11,8 @@
 // - samples of 16-bit or 8-bit signed data, stored as deltas, mono, without loop or with a
 //   forward loop, with a default volume, panning, relative note and finetune.
 // Cells carry a note (1..96, C-0 is 1, C-4 is 49; 97 is key off), an instrument (1-based), a
-// volume-column byte (0x10..0x50 sets the volume 0..64) and an effect with its parameter. The
-// music uses these effects: 8xx set panning, ECx cut the note after x ticks, EDx delay the note
-// by x ticks.
+// volume-column byte (the music uses only 0x10..0x50: set the volume 0..64) and an effect with its
+// parameter; the music uses two effects: 8xx set the panning, EC0 cut the note at once.
 #ifndef MKCONTENT_XMWRITER_H
 #define MKCONTENT_XMWRITER_H
 
@@ -23,7 +22,7 @@
 
 constexpr uint8_t XM_KEY_OFF = 97;
 constexpr uint8_t XM_FX_PANNING = 0x08;
-constexpr uint8_t XM_FX_EXTENDED = 0x0E;  // parameter 0xCx: note cut, 0xDx: note delay
+constexpr uint8_t XM_FX_EXTENDED = 0x0E;  // parameter 0xCx: cut the note after x ticks
 
 struct XmCell {
     uint8_t note = 0;        // 0: none
