@@ -3,7 +3,8 @@
 //
 // Tempo: speed 6 at 120 BPM makes a row 125 ms, four rows a beat, sixteen a bar. Every cut of the
 // script lies on the 500 ms grid, so each falls on a beat; sections keep whole bars from their
-// start and end in a shorter fill bar where their length is not a whole number of bars.
+// start and end in a shorter fill bar where their length is not a whole number of bars. A cut off
+// the grid starts its section's notes a few ticks into the row.
 //
 // Sections, one per cut, in order (the first is always the opening and the last the finale; a
 // script with more cuts repeats the middle moods):
@@ -30,7 +31,8 @@
 namespace {
 
 constexpr int SPEED = 6, BPM = 120;
-constexpr double ROW_MS = 1000.0 * 2.5 * SPEED / BPM;
+constexpr double TICK_MS = 1000.0 * 2.5 / BPM;
+constexpr double ROW_MS = TICK_MS * SPEED;
 constexpr int BAR = 16;
 constexpr int RISER_ROWS = 2 * BAR - 1;  // ends one row before the cut it leads into
 
@@ -79,10 +81,12 @@ Chord chord(const char *name) {
 // The whole song as one grid of cells; sections write inside a window of rows.
 class Score {
 public:
-    explicit Score(int rows) : rows_(rows), cells_(static_cast<size_t>(rows) * CHANNELS) {}
+    explicit Score(int rows) : rows_(rows), cells_(static_cast<size_t>(rows) * CHANNELS), delay_(static_cast<size_t>(rows)) {}
     int rows() const { return rows_; }
     void window(int from, int to) { from_ = from; to_ = to; }
     void level(double scale) { level_ = scale; }  // the section's loudness, a factor on volumes
+    // Notes on the row start `ticks` late (EDx, in place of their panning): a cut between rows.
+    void delay(int row, int ticks) { delay_[static_cast<size_t>(row)] = static_cast<uint8_t>(ticks); }
 
     void hit(int ch, int row, int note, int ins, double vol) {
         if (row < from_ || row >= to_) return;
@@ -92,6 +96,10 @@ public:
         c.volume = static_cast<uint8_t>(0x10 + std::lround(std::fmin(64.0, std::fmax(0.0, vol * GAIN[ch] * level_))));
         c.effect = PAN[ch] ? XM_FX_PANNING : 0;
         c.param = PAN[ch];
+        if (int d = delay_[static_cast<size_t>(row)]) {
+            c.effect = XM_FX_EXTENDED;
+            c.param = static_cast<uint8_t>(0xd0 | d);
+        }
     }
     void off(int ch, int row) {
         if (row < from_ || row >= to_ || at(ch, row).note) return;
@@ -140,6 +148,7 @@ private:
     XmCell &at(int ch, int row) { return cells_[static_cast<size_t>(row) * CHANNELS + ch]; }
     int rows_;
     std::vector<XmCell> cells_;
+    std::vector<uint8_t> delay_;  // per row, ticks
     int from_ = 0, to_ = 0;
     double level_ = 1.0;
 };
@@ -393,17 +402,22 @@ void finale(Score &s, int a, int b) {
 
 void make_music(Output &out) {
     ScriptCuts cuts = script_cuts();
-    std::vector<int> rows;  // section starts in rows, then the end
+    // Each section starts on the row at or before its cut, its first notes delayed by the ticks
+    // the cut lies past that row (none when the cut is on the grid): within half a tick, 10 ms.
+    std::vector<int> rows, ticks;  // section starts in rows and their delays, then the end
     for (int ms : cuts.starts_ms) {
-        int r = static_cast<int>(std::lround(ms / ROW_MS));
-        if (rows.empty() || r > rows.back()) rows.push_back(r);
+        int r = static_cast<int>(std::floor(ms / ROW_MS + 1e-9));
+        int t = static_cast<int>(std::lround((ms - r * ROW_MS) / TICK_MS));
+        if (t == SPEED) r += 1, t = 0;
+        if (rows.empty() || r > rows.back()) rows.push_back(r), ticks.push_back(t);
     }
     int end = static_cast<int>(std::lround(cuts.end_ms / ROW_MS));
-    while (!rows.empty() && rows.back() >= end) rows.pop_back();
-    if (rows.empty() || rows.front() != 0) rows.insert(rows.begin(), 0);
+    while (!rows.empty() && rows.back() >= end) rows.pop_back(), ticks.pop_back();
+    if (rows.empty() || rows.front() != 0) rows.insert(rows.begin(), 0), ticks.insert(ticks.begin(), 0);
     rows.push_back(end);
 
     Score s(end);
+    for (size_t i = 0; i < ticks.size(); ++i) s.delay(rows[i], ticks[i]);
     struct Mood {
         void (*write)(Score &, int, int);
         double level;
