@@ -192,7 +192,10 @@ double true_peak_db(const std::vector<float> &lr)
 struct Power {
     std::vector<double> sum{0.0};
     explicit Power(const std::vector<float> &lr) {
-        for(size_t i = 0; i < lr.size() / 2; ++i) sum.push_back(sum.back() + 0.5 * (double(lr[2 * i]) * lr[2 * i] + double(lr[2 * i + 1]) * lr[2 * i + 1]));
+        for(size_t i = 0; i < lr.size() / 2; ++i) {
+            double l = lr[2 * i], r = lr[2 * i + 1];
+            sum.push_back(sum.back() + 0.5 * (l * l + r * r));
+        }
     }
     double mean(long from, long to) const {  // frames, clamped to the piece
         from = std::clamp(from, 0l, long(sum.size()) - 1);
@@ -320,8 +323,8 @@ TEST_F(MusicTest, SectionsKeepTheirMoods)
     for(size_t i : {1, 2, 4, 6}) EXPECT_GE(lufs[i] - lufs[5], 3.0) << names[i] << " against the credits";
     for(size_t i = 0; i < 6; ++i) EXPECT_GE(lufs[6], lufs[i]) << "the finale against " << names[i];
     // The opening builds: its second half well above its first.
-    size_t start = size_t(frame_at_ms(cuts.starts[0])), half = size_t(frame_at_ms((cuts.starts[0] + cuts.starts[1]) / 2)),
-           cut = size_t(frame_at_ms(cuts.starts[1]));
+    size_t start = size_t(frame_at_ms(cuts.starts[0])), cut = size_t(frame_at_ms(cuts.starts[1]));
+    size_t half = (start + cut) / 2;
     double early = integrated_lufs(r.lr, start, half), late = integrated_lufs(r.lr, half, cut);
     std::printf("opening halves %.2f, %.2f LUFS\n", early, late);
     EXPECT_GE(late - early, 4.0);

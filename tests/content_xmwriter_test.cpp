@@ -23,7 +23,8 @@ XmInstrument sine(double rate, double hz, int frames, bool sixteen_bit, int loop
 {
     XmInstrument ins;
     ins.name = "sine";
-    for(int i = 0; i < frames; ++i) ins.data.push_back(int16_t(std::lround(20000.0 * std::sin(2 * M_PI * hz * i / rate))));
+    for(int i = 0; i < frames; ++i)
+        ins.data.push_back(int16_t(std::lround(20000.0 * std::sin(2 * M_PI * hz * i / rate))));
     ins.sixteen_bit = sixteen_bit;
     if(loop_cycles) {
         ins.loop_start = 0;

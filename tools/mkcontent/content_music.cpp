@@ -1,8 +1,8 @@
 // The show's music (data/brakmoor.xm): a piece in D minor whose sections change at the script's
 // cuts, written as an XM module with the instruments synthesised in synth.cpp.
 //
-// Tempo: speed 6 at 120 BPM makes a row 125 ms, four rows a beat, sixteen a bar. Every cut of the
-// script lies on the 500 ms grid, so each falls on a beat; sections keep whole bars from their
+// Tempo: speed 6 at 120 BPM makes a row 125 ms, four rows a beat, sixteen a bar. Today every cut
+// of the script lies on the 500 ms grid, so each falls on a beat; sections keep whole bars from their
 // start and end in a shorter fill bar where their length is not a whole number of bars. A cut off
 // the grid starts its section's notes a few ticks into the row.
 //
@@ -81,8 +81,8 @@ Chord chord(const char *name) {
 // The whole song as one grid of cells; sections write inside a window of rows.
 class Score {
 public:
-    explicit Score(int rows) : rows_(rows), cells_(static_cast<size_t>(rows) * CHANNELS), delay_(static_cast<size_t>(rows)) {}
-    int rows() const { return rows_; }
+    explicit Score(int rows)
+        : rows_(rows), cells_(static_cast<size_t>(rows) * CHANNELS), delay_(static_cast<size_t>(rows)) {}
     void window(int from, int to) { from_ = from; to_ = to; }
     void level(double scale) { level_ = scale; }  // the section's loudness, a factor on volumes
     // Notes on the row start `ticks` late (EDx, in place of their panning): a cut between rows.
@@ -219,7 +219,9 @@ void arpeggio(Score &s, int row, int len, const Chord &c, int step, double vol) 
 }
 // A roll of snare hits on every row, growing from soft to full.
 void snare_roll(Score &s, int from, int to, double vol) {
-    for (int r = from; r < to; ++r) s.hit(SNARE, r, nt("C-4"), I_SNARE, vol * (0.3 + 0.7 * (r - from + 1) / (to - from)));
+    for (int r = from; r < to; ++r) {
+        s.hit(SNARE, r, nt("C-4"), I_SNARE, vol * (0.3 + 0.7 * (r - from + 1) / (to - from)));
+    }
 }
 void riser_into(Score &s, int cut, double vol) { s.hit(FX, cut - RISER_ROWS - 1, nt("C-4"), I_RISER, vol); }
 
@@ -377,7 +379,10 @@ void finale(Score &s, int a, int b) {
                 [&](int r, int len, const Chord &c, int i) {
         pad(s, r, len, c, 34);
         brass(s, r, len, c, 46);
-        for (int q = r; q < r + len; q += 2) s.hit(BASS, q, c.bass + ((q - r) % 4 ? 12 : 0), I_BASS, (q - r) % 4 ? 42 : 54);
+        for (int q = r; q < r + len; q += 2) {
+            bool up = (q - r) % 4 != 0;  // root on the beat, its octave between
+            s.hit(BASS, q, c.bass + (up ? 12 : 0), I_BASS, up ? 42 : 54);
+        }
         arpeggio(s, r, len, c, 1, 24);
         if (len >= 16) melody(s, LEAD, I_LEAD, r, THEME[i % 8], 52, LEAD_ECHO);
     });
@@ -423,7 +428,8 @@ void make_music(Output &out) {
         double level;
     };
     const Mood first = {opening, 1.0}, last = {finale, 1.04};
-    const Mood middle[5] = {{ring_tunnel, 1.0}, {statues, 0.95}, {greetings, 1.0}, {second_tunnel, 1.1}, {credits, 0.8}};
+    const Mood middle[5] = {
+        {ring_tunnel, 1.0}, {statues, 0.95}, {greetings, 1.0}, {second_tunnel, 1.1}, {credits, 0.8}};
     size_t n = rows.size() - 1;
     for (size_t i = 0; i < n; ++i) {
         const Mood &mood = i == 0 ? first : i + 1 == n ? last : middle[(i - 1) % 5];

@@ -1,4 +1,4 @@
-// The show's choreography (data/demoscript) and its video settings (orvalis.conf).
+// The show's choreography (data/demoscript), its settings (orvalis.conf) and the cuts the music follows.
 #include <sstream>
 #include <string>
 
@@ -50,7 +50,7 @@ const char *DEMOSCRIPT =
     "172000  end.\n";
 
 const char *CONFIG =
-    "; Brakmoor video settings\n"
+    "; Brakmoor video settings and the music file\n"
     "fullscreen = false\n"
     "resolution = 640x480\n"
     "bpp = 32\n"
