@@ -93,13 +93,18 @@ public:
         XmCell &c = at(ch, row);
         c.note = static_cast<uint8_t>(note);
         c.instrument = static_cast<uint8_t>(ins);
-        c.volume = static_cast<uint8_t>(0x10 + std::lround(std::fmin(64.0, std::fmax(0.0, vol * GAIN[ch] * level_))));
+        c.volume = volume_byte(ch, vol);
         c.effect = PAN[ch] ? XM_FX_PANNING : 0;
         c.param = PAN[ch];
         if (int d = delay_[static_cast<size_t>(row)]) {
             c.effect = XM_FX_EXTENDED;
             c.param = static_cast<uint8_t>(0xd0 | d);
         }
+    }
+    // A new volume for the note sounding on the channel (the volume column alone).
+    void volume(int ch, int row, double vol) {
+        if (row < from_ || row >= to_) return;
+        at(ch, row).volume = volume_byte(ch, vol);
     }
     void off(int ch, int row) {
         if (row < from_ || row >= to_ || at(ch, row).note) return;
@@ -146,6 +151,9 @@ public:
 
 private:
     XmCell &at(int ch, int row) { return cells_[static_cast<size_t>(row) * CHANNELS + ch]; }
+    uint8_t volume_byte(int ch, double vol) const {
+        return static_cast<uint8_t>(0x10 + std::lround(std::fmin(64.0, std::fmax(0.0, vol * GAIN[ch] * level_))));
+    }
     int rows_;
     std::vector<XmCell> cells_;
     std::vector<uint8_t> delay_;  // per row, ticks
@@ -207,6 +215,13 @@ void pad(Score &s, int row, int len, const Chord &c, double vol) {
 void brass(Score &s, int row, int len, const Chord &c, double vol) {
     for (int v = 0; v < 3; ++v) s.hold(BRASS0 + v, row, len, c.voices[v + 1], I_BRASS, vol);
 }
+// The pads duck on every beat and swell back before the next, breathing with the kick.
+void pump(Score &s, int from, int to, double vol) {
+    static const double SHAPE[4] = {0.45, 0.7, 0.88, 1.0};
+    for (int r = from; r < to; ++r) {
+        for (int v = 0; v < 4; ++v) s.volume(PAD0 + v, r, vol * SHAPE[(r - from) % 4]);
+    }
+}
 // Chord tones an octave up in turn, one every `step` rows (bell, with its echo).
 void arpeggio(Score &s, int row, int len, const Chord &c, int step, double vol) {
     static const int ORDER[8] = {1, 2, 3, 4, 3, 2, 4, 2};  // 4: the second voice an octave higher
@@ -232,8 +247,8 @@ void opening(Score &s, int a, int b) {
     int bars = (b - a) / BAR;
     progression(a, b, {{"Dm", 32}, {"Bb", 32}, {"Gm", 32}, {"A", 32}}, [&](int r, int len, const Chord &c, int) {
         double grow = static_cast<double>(r - a) / (b - a);  // 0 .. 1 through the section
-        pad(s, r, len, c, 34 + 24 * grow);
-        if (r - a >= 2 * BAR) arpeggio(s, r, len, c, 2, 18 + 22 * grow);
+        pad(s, r, len, c, 28 + 32 * grow);
+        if (r - a >= 2 * BAR) arpeggio(s, r, len, c, 2, 14 + 26 * grow);
         if (r - a >= 4 * BAR) {
             for (int q = r; q < r + len; q += BAR / 2) s.hold(BASS, q, 6, c.bass, I_BASS, 40 + 16 * grow);
         }
@@ -257,6 +272,7 @@ void ring_tunnel(Score &s, int a, int b) {
                            "A-5:6 F-5:2 C-6:4 A-5:4", "G-5:8 E-5:4 C-5:4"};
     progression(a, b, {{"Dm", 16}, {"Bb", 16}, {"F", 16}, {"C", 16}}, [&](int r, int len, const Chord &c, int i) {
         pad(s, r, len, c, 40);
+        pump(s, r, r + len, 50);
         for (int q = r; q < r + len; q += 4) {
             s.hit(BASS, q, c.bass, I_BASS, 60);
             s.hit(BASS, q + 1, c.bass, I_BASS, 36);
@@ -330,6 +346,7 @@ void second_tunnel(Score &s, int a, int b) {
     progression(a, b, {{"Dm", 16}, {"Eb", 16}, {"Dm", 16}, {"Eb", 16}, {"Dm", 16}, {"Eb", 16},
                        {"Bb", 32}, {"A", 32}}, [&](int r, int len, const Chord &c, int) {
         pad(s, r, len, c, 34);
+        pump(s, r, r + len, 42);
         for (int q = 0; q < len; ++q) s.hit(BASS, r + q, c.bass, I_BASS, q % 4 == 0 ? 60 : (q % 2 ? 30 : 42));
         static const char STABS[] = "X..X..X...X..X..";
         for (int q = 0; q < len; ++q) {
@@ -347,7 +364,7 @@ void second_tunnel(Score &s, int a, int b) {
 }
 
 void credits(Score &s, int a, int b) {
-    s.hit(FX, a, nt("C-4"), I_IMPACT, 34);
+    s.hit(FX, a, nt("C-4"), I_IMPACT, 46);
     s.hit(CRASH, a, nt("C-4"), I_CRASH, 30);
     const char *tune[6] = {"-:32", "-:32", "D-5:8 A#4:8 A-4:16", "F-5:8 E-5:8 D-5:16",
                            "F-5:8 A#5:8 A-5:16", "C#5:8 E-5:8 A-4:16"};
@@ -378,6 +395,7 @@ void finale(Score &s, int a, int b) {
     progression(a, last, {{"Dm", 32}, {"Bb", 32}, {"Gm", 32}, {"A", 32}, {"Dm", 32}, {"F", 32}, {"C", 16}, {"A", 32}},
                 [&](int r, int len, const Chord &c, int i) {
         pad(s, r, len, c, 34);
+        pump(s, r, r + len, 44);
         brass(s, r, len, c, 46);
         for (int q = r; q < r + len; q += 2) {
             bool up = (q - r) % 4 != 0;  // root on the beat, its octave between
@@ -427,9 +445,9 @@ void make_music(Output &out) {
         void (*write)(Score &, int, int);
         double level;
     };
-    const Mood first = {opening, 1.0}, last = {finale, 1.04};
+    const Mood first = {opening, 1.06}, last = {finale, 1.1};
     const Mood middle[5] = {
-        {ring_tunnel, 1.0}, {statues, 0.95}, {greetings, 1.0}, {second_tunnel, 1.1}, {credits, 0.8}};
+        {ring_tunnel, 1.06}, {statues, 1.0}, {greetings, 1.06}, {second_tunnel, 1.16}, {credits, 0.85}};
     size_t n = rows.size() - 1;
     for (size_t i = 0; i < n; ++i) {
         const Mood &mood = i == 0 ? first : i + 1 == n ? last : middle[(i - 1) % 5];

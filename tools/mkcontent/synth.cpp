@@ -233,7 +233,7 @@ XmInstrument synth_pad() {
     XmInstrument ins = finish("pad", v, f0, 0.9);
     ins.loop_start = 0;
     ins.loop_length = static_cast<uint32_t>(v.size());
-    ins.volume_envelope = {{0, 0}, {30, 64}, {90, 0}};  // about 0.6 s in, 1.25 s out at 120 BPM
+    ins.volume_envelope = {{0, 0}, {14, 64}, {74, 0}};  // 0.3 s in, 1.25 s out at 120 BPM
     ins.sustain_point = 1;
     return ins;
 }
