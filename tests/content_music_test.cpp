@@ -240,9 +240,12 @@ TEST_F(MusicTest, LastsTheShowAndDecaysByItsEnd)
     const double beat = 0.5;
     EXPECT_NEAR(r.duration, cuts.end / 1000.0, beat);
     EXPECT_NEAR(double(r.frames()) / RATE, cuts.end / 1000.0, beat);
-    // The last chord rings into the last second and has died away in the last 50 ms.
+    // The last chord rings into the last second and has died away in the last 50 ms before
+    // "end." (libopenmpt renders a short tail after the song's end).
     Power power(r.lr);
-    long end = long(r.frames());
+    long end = std::min(long(r.frames()), frame_at_ms(cuts.end));
+    std::printf("last second %.1f dBFS, last 50 ms %.1f dBFS\n", db(power.mean(end - RATE, end - RATE / 2)),
+                db(power.mean(end - RATE / 20, end)));
     EXPECT_GT(db(power.mean(end - RATE, end - RATE / 2)), -50.0);
     EXPECT_LT(db(power.mean(end - RATE / 20, end)), -40.0);
 }

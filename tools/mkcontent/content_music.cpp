@@ -116,12 +116,16 @@ public:
     }
     // The break before a cut: every channel falls silent for the row but the pads and the
     // echoes, which drop to a murmur, so the hit on the cut stands out and the sound goes on.
+    // The echoes are released on the cut unless the new section plays them at once: a tune's
+    // last echo may end past its section.
     void rest(int row) {
         if (row < 0 || row >= rows_) return;
         for (int ch = 0; ch < CHANNELS; ++ch) {
             at(ch, row) = XmCell{};
             if ((ch >= PAD0 && ch <= PAD3) || ch == LEAD_ECHO || ch == BELL_ECHO) {
                 at(ch, row).volume = 0x10 + 8;
+                if ((ch == LEAD_ECHO || ch == BELL_ECHO) && row + 1 < rows_ && !at(ch, row + 1).note)
+                    at(ch, row + 1).note = XM_KEY_OFF;
                 continue;
             }
             at(ch, row).effect = XM_FX_EXTENDED;
@@ -414,7 +418,7 @@ void finale(Score &s, int a, int b) {
     s.hit(KICK, last, nt("C-4"), I_KICK, 64);
     s.hit(CRASH, last, nt("C-4"), I_CRASH, 64);
     s.hit(FX, last, nt("C-4"), I_IMPACT, 56);
-    pad(s, last, b - last - 10, d, 46);        // released 1.25 s before the end: gone by "end."
+    pad(s, last, b - last - 12, d, 46);  // released 1.5 s before the end: its 1.25 s release is over
     brass(s, last, ring, d, 50);
     s.hold(BASS, last, ring, d.bass, I_BASS, 60);
     s.hold(LEAD, last, ring, nt("D-5"), I_LEAD, 48);
