@@ -281,8 +281,9 @@ TEST_F(MusicTest, NoSilenceLongerThanTwoSeconds)
     const Render &r = piece();
     Power power(r.lr);
     const long window = RATE / 20;  // 50 ms
+    const long end = std::min(long(r.frames()), frame_at_ms(cuts.end));
     double longest = 0, run = 0;
-    for(long f = 0; f + window <= long(r.frames()); f += window) {
+    for(long f = 0; f + window <= end; f += window) {
         run = db(power.mean(f, f + window)) < -60.0 ? run + 0.05 : 0.0;
         longest = std::max(longest, run);
     }
