@@ -56,6 +56,7 @@ const char *CONFIG =
     "bpp = 32\n"
     "zbuffer = 24\n"
     "stencil = 8\n"
+    "vsync = true\n"
     "music = data/brakmoor.xm\n";
 
 }  // namespace
