@@ -171,10 +171,11 @@ void PartVolSph::shell_pass()
 {
     float scale = 1.0f;
     float level = 1.0f;
+    ObjectRun shells;
     for (int k = 0; k < SHELLS; ++k) {
         shell->get_material_ptr()->emissive_color = Color(level, level, level, 1.0f);
         shell->set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
-        shell->render(XFORM_LOCAL_PRS);
+        shells.render(*shell, XFORM_LOCAL_PRS);
         scale += shell_step;
         level -= shell_fade;
     }
