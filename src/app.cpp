@@ -11,6 +11,7 @@
 #include "orvalis/log.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
+#include "orvalis/warmup.h"
 #include "part_hairy.h"
 #include "part_pic.h"
 #include "part_start.h"
@@ -77,6 +78,8 @@ int app_startup()
 
     for (dsys::Part *part : parts)
         dsys::add_part(part);
+    // No part's first frame builds index arrays, uploads buffers or measures curves.
+    warm_up_loaded_content();
 
     // Without a script the demo does not run: the loading screen stays until the viewer quits.
     dsys::start_demo();

@@ -19,7 +19,7 @@ class SceneObject : public XFormNode {
 public:
     SceneObject();
     explicit SceneObject(const Mesh &mesh);
-    SceneObject(const SceneObject &other) = default;  // the mesh copy makes its own buffer objects
+    SceneObject(const SceneObject &other);  // the mesh copy makes its own buffer objects
     SceneObject &operator=(const SceneObject &other) = default;
     ~SceneObject();
 
