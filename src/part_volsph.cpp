@@ -226,11 +226,15 @@ void PartVolSph::draw_credits(unsigned long ms)
 {
     set_alpha_blending(true);
     set_blend_func(GL_SRC_ALPHA, GL_ONE);
-    for (int i = 0; i < CREDITS; ++i) {
-        Vector2 corner1, corner2;
-        credit_corners(i, ms, corner1, corner2);
-        dsys::overlay(credits[i], corner1, corner2,
-                      Color(0.0f, 0.0f, 0.0f, credit_alpha(i, ms)), false);
+    {
+        // One set-up for all the lines; each line is its own picture.
+        dsys::OverlayBatch lines(credits[0], false);
+        for (int i = 0; i < CREDITS; ++i) {
+            Vector2 corner1, corner2;
+            credit_corners(i, ms, corner1, corner2);
+            lines.change_texture(credits[i]);
+            lines.add(corner1, corner2, Color(0.0f, 0.0f, 0.0f, credit_alpha(i, ms)));
+        }
     }
     set_alpha_blending(false);
 }

@@ -64,6 +64,7 @@ struct UnitState {
     Sent<GLint> combine[2][4]; // [rgb, alpha][operation, source 0, source 1, source 2]
     Sent<Vec4> env_color;
     Sent<bool> sphere_map;
+    bool sphere_modes_sent = false; // the generation modes of s and t: set once, they stay
     Sent<bool> client_texcoords;
 };
 
@@ -98,6 +99,7 @@ struct Shadow {
     Sent<bool> client_array[3]; // vertex, normal, colour
     Sent<GLuint> array_buffer, element_buffer;
     Sent<Matrix4x4> projection, modelview;
+    Sent<GLenum> matrix_mode;
     Sent<Vec4> material_colors[4]; // ambient, diffuse, specular, emission
     Sent<float> shininess;
     LightState light[LIGHTS];
@@ -320,6 +322,7 @@ void set_light_source(int n, const Matrix4x4 &placement, const Color &ambient,
     LightState &ls = shadow.light[n];
     const GLenum light = GL_LIGHT0 + n;
     if (!ls.placement.keep(placement)) {
+        set_matrix_mode(GL_MODELVIEW);
         glPushMatrix();
             // GL keeps the position in eye space, transformed by the modelview of the call.
             load_matrix(placement);
@@ -412,8 +415,12 @@ void set_texture_sphere_map(int u, bool on) {
         return;
     select_unit(u);
     if (on) {
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+        if (!us || !us->sphere_modes_sent) {
+            glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+            glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+            if (us)
+                us->sphere_modes_sent = true;
+        }
         glEnable(GL_TEXTURE_GEN_S);
         glEnable(GL_TEXTURE_GEN_T);
     } else {
@@ -591,12 +598,17 @@ Matrix4x4 get_matrix(TransformType type, int number) {
     return Matrix4x4();
 }
 
+void set_matrix_mode(GLenum mode) {
+    if (!shadow.matrix_mode.keep(mode))
+        glMatrixMode(mode);
+}
+
 void load_xform_matrices() {
     if (!shadow.projection.keep(projection_matrix)) {
-        glMatrixMode(GL_PROJECTION);
+        set_matrix_mode(GL_PROJECTION);
         load_matrix(projection_matrix);
-        glMatrixMode(GL_MODELVIEW);
     }
+    set_matrix_mode(GL_MODELVIEW);
     const Matrix4x4 modelview = view_matrix * world_matrix;
     if (!shadow.modelview.keep(modelview))
         load_matrix(modelview);

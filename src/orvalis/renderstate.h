@@ -38,13 +38,16 @@ const int TEXTURE_MATRICES = 8;
 // The layer remembers what it last sent to OpenGL and sends only changes: setting what is
 // already set issues no GL call. Code that drives the same GL state directly (enables, blend and
 // depth settings, texture units and bindings, client arrays, buffer bindings, the material, the
-// lights, the loaded matrices) must call invalidate_render_state() afterwards. Outside these
-// operations the GL matrix mode is GL_MODELVIEW.
+// lights, the matrix mode and the loaded matrices) must call invalidate_render_state()
+// afterwards. Outside these operations the GL matrix mode is GL_MODELVIEW.
 // All run on the thread that owns the GL context.
 
 // Applies the engine's default state; called once by CreateGraphicsContext, after the extension
 // entry points were fetched. Forgets the remembered state first.
 void set_default_states();
+
+// glMatrixMode through the remembered state; code that pushes and pops matrices selects with it.
+void set_matrix_mode(GLenum mode);
 
 // Forgets every remembered GL value, so that the next call of each operation reaches GL.
 void invalidate_render_state();
