@@ -9,6 +9,7 @@
 #include "orvalis/config.h"
 #include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
+#include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
 #include "orvalis/warmup.h"
@@ -66,6 +67,9 @@ int app_startup()
                   Color(1), true);
     flip();
 
+    // The parts' pictures decode on other cores while the parts load the rest.
+    prefetch_pictures(picture_files("data"));
+
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
     // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
     parts.push_back(new PartVolSph());
@@ -78,6 +82,7 @@ int app_startup()
 
     for (dsys::Part *part : parts)
         dsys::add_part(part);
+    end_prefetch();
     // No part's first frame builds index arrays, uploads buffers or measures curves.
     warm_up_loaded_content();
 

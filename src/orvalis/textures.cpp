@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 
+#include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
 
 namespace {
@@ -208,7 +209,8 @@ Texture *get_texture(const std::string &path)
         return known;
 
     Image picture;
-    picture.pixels = load_image(path.c_str(), &picture.width, &picture.height);
+    if (!take_prefetched_picture(path, picture))
+        picture.pixels = load_image(path.c_str(), &picture.width, &picture.height);
     if (!picture.pixels)
         return nullptr;
 

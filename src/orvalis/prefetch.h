@@ -1,0 +1,26 @@
+// Pictures decoded on worker threads ahead of their first request, while the loading screen
+// shows: get_texture takes a prefetched picture instead of reading the file, and uploads it on
+// the GL thread as before.
+#ifndef ORVALIS_PREFETCH_H
+#define ORVALIS_PREFETCH_H
+
+#include <string>
+#include <vector>
+
+class Image;
+
+// Starts decoding `paths` (as get_texture will be asked for them) on worker threads. Files that
+// cannot be decoded are left to get_texture, which reads and reports them itself.
+void prefetch_pictures(const std::vector<std::string> &paths);
+
+// The PNG files under `folder` (recursively), as paths starting with `folder`, sorted.
+std::vector<std::string> picture_files(const std::string &folder);
+
+// For get_texture, on the GL thread: moves the prefetched picture of `path` into `picture`,
+// waiting for its decode; false when `path` was not prefetched or failed to decode.
+bool take_prefetched_picture(const std::string &path, Image &picture);
+
+// Waits for the workers and drops the pictures nobody asked for.
+void end_prefetch();
+
+#endif
