@@ -1,5 +1,5 @@
 // Pictures decoded ahead on worker threads: get_texture gives the same texture as reading the
-// file itself, and a picture that does not decode is left to get_texture to read.
+// file itself, and what the reader says about a file is said when the file is asked for.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,12 +31,15 @@ TEST_F(Prefetch, TakenPicturesMatchTheFileAndFailuresAreLeftToTheManager) {
     ASSERT_TRUE(pngfixture::write_rgba("read.png", 3, 2, rgba));
     ASSERT_TRUE(pngfixture::write_bytes("broken.png", "\x89PNG not really"));
 
+    StderrCapture all_err;
     prefetch_pictures({"prefetched.png", "broken.png", "never_asked.png"});
     Texture *ahead = get_texture("prefetched.png");
     StderrCapture err;
     Texture *broken = get_texture("broken.png");
     const std::string why = err.finish();
     end_prefetch();
+    const std::string all = all_err.finish();
+    EXPECT_EQ(all.find("never_asked.png"), std::string::npos) << all;
     Texture *read = get_texture("read.png"); // no prefetch running: straight from the file
     ASSERT_TRUE(pngfixture::write_bytes("broken_too.png", "\x89PNG not really"));
     StderrCapture direct_err;
@@ -49,8 +52,10 @@ TEST_F(Prefetch, TakenPicturesMatchTheFileAndFailuresAreLeftToTheManager) {
     EXPECT_EQ(ahead->height, 2u);
     EXPECT_EQ(texels(*ahead), texels(*read));
     EXPECT_EQ(broken, nullptr);
-    // Whatever reading the file says, it says at the request, as without the prefetch.
-    EXPECT_EQ(why.size(), direct_why.size()) << why << " / " << direct_why;
+    // What reading the file says is said at the request, as without the prefetch, and nothing
+    // is said of the file nobody asked for.
+    EXPECT_NE(why.find("broken.png"), std::string::npos) << why;
+    EXPECT_EQ(why.size() + 4, direct_why.size()) << why << " / " << direct_why; // "_too"
 }
 
 TEST(PictureFiles, ListsThePngFilesUnderAFolderSorted) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@ namespace {
 struct Decoded {
     std::string path;
     uint32_t *pixels = nullptr; // owned until taken; none after a failed decode
+    std::string messages;       // what reading the file said, told when it is taken
     unsigned int width = 0, height = 0;
     bool done = false;          // under the table's lock
     bool taken = false;         // GL thread only
@@ -34,8 +36,12 @@ struct Prefetch {
     void work() {
         for (std::size_t i = next++; i < entries.size(); i = next++) {
             unsigned int w = 0, h = 0;
+            std::string said;
+            set_image_message_sink(&said);
             uint32_t *pixels = load_image(entries[i].path.c_str(), &w, &h);
+            set_image_message_sink(nullptr);
             std::lock_guard<std::mutex> hold(lock);
+            entries[i].messages = std::move(said);
             entries[i].pixels = pixels;
             entries[i].width = w;
             entries[i].height = h;
@@ -85,8 +91,7 @@ bool take_prefetched_picture(const std::string &path, Image &picture) {
         std::unique_lock<std::mutex> hold(prefetch->lock);
         prefetch->decoded.wait(hold, [&d] { return d.done; });
         d.taken = true;
-        if (!d.pixels)
-            return false; // read again by the caller, which reports why
+        std::fputs(d.messages.c_str(), stderr); // at the request, as a read then would say it
         picture.pixels = d.pixels;
         picture.width = d.width;
         picture.height = d.height;

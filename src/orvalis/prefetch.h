@@ -9,15 +9,17 @@
 
 class Image;
 
-// Starts decoding `paths` (as get_texture will be asked for them) on worker threads. Files that
-// cannot be decoded are left to get_texture, which reads and reports them itself.
+// Starts decoding `paths` (as get_texture will be asked for them) on worker threads. What the
+// reader says about a file is held back and told when the file is asked for (never, for a file
+// nobody asks for).
 void prefetch_pictures(const std::vector<std::string> &paths);
 
 // The PNG files under `folder` (recursively), as paths starting with `folder`, sorted.
 std::vector<std::string> picture_files(const std::string &folder);
 
-// For get_texture, on the GL thread: moves the prefetched picture of `path` into `picture`,
-// waiting for its decode; false when `path` was not prefetched or failed to decode.
+// For get_texture, on the GL thread: waits for the decode of `path`, tells what the reader said
+// about it and moves the picture (none when it failed) into `picture`; false when `path` was
+// not prefetched (or was taken already).
 bool take_prefetched_picture(const std::string &path, Image &picture);
 
 // Waits for the workers and drops the pictures nobody asked for.
