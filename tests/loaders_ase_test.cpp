@@ -192,8 +192,15 @@ TEST(LoadersAse, ObjectMaterialMeshAndTransform)
 
     const VertexArray &va = o.get_mesh().get_vertex_array();
     ASSERT_EQ(va.get_count(), 4u);
-    EXPECT_EQ(va.get_data()[1].pos, Vector3(1, 0, 0));
-    EXPECT_EQ(va.get_data()[2].pos, Vector3(0, 0, 1));
+    // The file's vertices are in world space: the node's own transform puts them back there.
+    const Matrix4x4 world = o.get_prs(0).get_matrix();
+    const Vector3 file_vertices[3] = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 0, 1)};
+    for(int i = 0; i < 3; ++i) {
+        Vector3 w = va.get_data()[i].pos.transformed(world);
+        EXPECT_NEAR(w.x, file_vertices[i].x, 1e-5) << i;
+        EXPECT_NEAR(w.y, file_vertices[i].y, 1e-5) << i;
+        EXPECT_NEAR(w.z, file_vertices[i].z, 1e-5) << i;
+    }
     EXPECT_FLOAT_EQ(va.get_data()[0].tex[0].u, 0.25f);
     EXPECT_FLOAT_EQ(va.get_data()[0].tex[1].v, 0.5f);
     EXPECT_EQ(va.get_data()[0].color, Color(1.0f));
@@ -263,7 +270,19 @@ TEST(LoadersAse, DebianTestModelsImportEveryObject)
             Captured c = import(record->name.c_str(), path, ASE_FROM_FILE);
             ASSERT_NE(c.object, nullptr) << record->name << c.err;
             EXPECT_EQ(c.object->get_mesh().get_triangle_array().get_count(), static_cast<unsigned>(record->face_count));
-            EXPECT_EQ(c.object->get_mesh().get_vertex_array().get_count(), static_cast<unsigned>(record->vertex_count));
+            // Seams and hard edges split vertices; none goes missing.
+            const VertexArray &va = c.object->get_mesh().get_vertex_array();
+            EXPECT_GE(va.get_count(), static_cast<unsigned>(record->vertex_count));
+            // Exporters write world-space vertices: placed by the node, each lands where the file has it.
+            const Matrix4x4 world = c.object->get_prs(0).get_matrix();
+            float size = 0.0f;
+            for(const AseVertex &v : record->vertices) size = std::max(size, v.position.length());
+            for(unsigned k = 0; k < va.get_count(); ++k) {
+                const Vector3 w = va.get_data()[k].pos.transformed(world);
+                float nearest = 1e30f;
+                for(const AseVertex &v : record->vertices) nearest = std::min(nearest, (w - v.position).length());
+                EXPECT_LE(nearest, 1e-4f * std::max(size, 1.0f)) << record->name << " vertex " << k;
+            }
             ase_free_object(record);
         }
         ase_close(f);

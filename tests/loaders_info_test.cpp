@@ -1,11 +1,14 @@
 // orvalis-info on the fuzz seeds: what it reports for a 3DS scene, an ASE file and PNG pictures,
 // one JSON document per line with --json, and its exit status for files the loaders refuse.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/pngfixture.h"
 
 namespace {
 
@@ -72,10 +75,14 @@ TEST_F(LoadersInfo, JsonLinesForEachKindOfFile)
 
 TEST_F(LoadersInfo, RefusedFilesExitNonZeroWithTheReason)
 {
+    ASSERT_TRUE(pngfixture::write_png("two-colour.png", 8, 1, PNG_COLOR_TYPE_GRAY, 1, {0x5A}));
+    ToolRun bilevel = run("--json two-colour.png");
+    EXPECT_NE(bilevel.status, 0);
+    EXPECT_TRUE(has(bilevel.out, "\"loads\":false")) << bilevel.out;
+    EXPECT_TRUE(has(bilevel.err, "1 bit per sample")) << bilevel.err;
     ToolRun grey = run("--json " + SEEDS + "png/grey.png");
-    EXPECT_NE(grey.status, 0);
-    EXPECT_TRUE(has(grey.out, "\"loads\":false")) << grey.out;
-    EXPECT_TRUE(has(grey.err, "colour type grey")) << grey.err;
+    EXPECT_EQ(grey.status, 0) << grey.err;
+    EXPECT_TRUE(has(grey.out, "\"loads\":true")) << grey.out;
 
     ToolRun missing = run("/nonexistent/scene.3ds");
     EXPECT_NE(missing.status, 0);

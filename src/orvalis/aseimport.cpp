@@ -13,6 +13,7 @@
 #include "orvalis/geometry.h"
 #include "orvalis/mesh.h"
 #include "orvalis/object.h"
+#include "orvalis/placement.h"
 #include "orvalis/textures.h"
 
 namespace {
@@ -79,7 +80,7 @@ struct Records {
     }
 };
 
-void set_material(Material *material, const AseMaterial &m)
+void set_material(Material *material, const AseMaterial &m, bool load_textures)
 {
     material->ambient_color = Color(m.ambient[0], m.ambient[1], m.ambient[2], 1.0f);
     material->diffuse_color = Color(m.diffuse[0], m.diffuse[1], m.diffuse[2], 1.0f);
@@ -87,49 +88,127 @@ void set_material(Material *material, const AseMaterial &m)
     material->specular_power = m.shininess;
     material->env_intensity = 1.0f;
     material->bump_intensity = 1.0f;
+    if(!load_textures) return;
     // Written directly: tex_count stays as it is. A picture that cannot be loaded leaves none.
     if(m.maps[0]) material->tex[0] = get_texture(with_prefix(PATH_TEXTURES, m.maps[0]->file));
     if(m.maps[1]) material->tex[2] = get_texture(with_prefix(PATH_TEXTURES, m.maps[1]->file));
 }
 
-SceneObject *build_object(const AseFile *file, const AseObject &o, const AseMaterial *m)
+// The node's matrix: its four rows where the file has them, else built from *TM_POS,
+// *TM_ROTAXIS / *TM_ROTANGLE and *TM_SCALE.
+Placement node_placement(const AseObject &o)
+{
+    if(o.has_tm_rows) {
+        // Stored Y-up, the file's y and z rows trade places as its y and z coordinates do.
+        const Vector3 axes[3] = {o.tm_rows[0], o.tm_rows[2], o.tm_rows[1]};
+        return place_axes(axes, o.tm_rows[3]);
+    }
+    const Matrix4x4 m = PRS(o.position, o.rotation, o.scale).get_matrix();
+    const Vector3 axes[3] = {Vector3(m[0][0], m[1][0], m[2][0]), Vector3(m[0][1], m[1][1], m[2][1]),
+                             Vector3(m[0][2], m[1][2], m[2][2])};
+    return place_axes(axes, o.position);
+}
+
+// The texture coordinates of corner c of face k in one channel: through its texture face, or
+// with no texture faces texture vertex i for vertex i; (0, 0) where the file gives none.
+TexCoord corner_uv(const AseMapChannel &ch, std::size_t k, int c, int32_t vertex)
+{
+    int32_t t = ch.faces.empty() ? vertex : ch.faces[3 * k + static_cast<std::size_t>(c)];
+    if(t < 0 || t >= ch.tvert_count()) return TexCoord();
+    return TexCoord(ch.uv[2 * static_cast<std::size_t>(t)], ch.uv[2 * static_cast<std::size_t>(t) + 1]);
+}
+
+bool same(const TexCoord &a, const TexCoord &b) { return a.u == b.u && a.v == b.v; }
+
+}  // namespace
+
+SceneObject *build_ase_object(const AseObject &o, const AseMaterial *m, const char *source, bool load_textures)
 {
     if(o.vertex_count > MAX_MESH_VERTICES) {
-        std::fprintf(stderr, "(keldASE) %s: object \"%s\": %d vertices, more than 16-bit indices address\n",
-                     file->path.c_str(), o.name.c_str(), static_cast<int>(o.vertex_count));
+        std::fprintf(stderr, "(keldASE) %s: object \"%s\": %d vertices, more than 16-bit indices address\n", source,
+                     o.name.c_str(), static_cast<int>(o.vertex_count));
         return nullptr;
     }
     std::unique_ptr<SceneObject> object(new SceneObject());
-    if(m) set_material(object->get_material_ptr(), *m);
+    if(m) set_material(object->get_material_ptr(), *m, load_textures);
 
-    // Written straight into the mesh's arrays: the reader records are the only other copy.
+    // Exporters write vertices in world space: they go into the node's own space, which the
+    // node's transform takes back to where the file has them.
+    const Placement placement = node_placement(o);
+    const bool moved = !placement.is_identity();
+    const std::size_t n = o.vertices.size(), faces = o.faces.size();
+    const AseMapChannel &first = o.channels[0], &second = o.channels[1];
+    const bool has_second = second.tvert_count() > 0;
+    const bool has_normals = !o.corner_normals.empty();
+
+    // A vertex per (position, normal, texture coordinates) the faces' corners use: position i
+    // keeps vertex i for the first combination its corners use; each other one gets a vertex
+    // of its own at the end, chained from vertex i through `next`.
+    std::vector<Vertex> vertices(n);
+    std::vector<Vector3> file_normals(has_normals ? n : 0);
+    std::vector<int32_t> next(n, -1);
+    std::vector<bool> used(n, false);
+    for(std::size_t i = 0; i < n; ++i) {
+        vertices[i].pos = moved ? placement.to_local(o.vertices[i].position) : o.vertices[i].position;
+        vertices[i].normal = o.vertices[i].normal;
+    }
+    std::vector<Triangle> triangles(faces);
+    for(std::size_t k = 0; k < faces; ++k) {
+        Index corners[3];
+        for(int c = 0; c < 3; ++c) {
+            // The reader checked every corner against the vertex count.
+            const int32_t i = o.faces[k].v[c];
+            const TexCoord t0 = corner_uv(first, k, c, i);
+            const TexCoord t1 = has_second ? corner_uv(second, k, c, i) : t0;
+            const Vector3 normal = has_normals ? o.corner_normals[3 * k + static_cast<std::size_t>(c)] : Vector3();
+            int32_t at = i;
+            if(!used[static_cast<std::size_t>(i)]) {
+                used[static_cast<std::size_t>(i)] = true;
+            } else {
+                int32_t last = i;
+                for(; at != -1; last = at, at = next[static_cast<std::size_t>(at)]) {
+                    const Vertex &v = vertices[static_cast<std::size_t>(at)];
+                    if(same(v.tex[0], t0) && same(v.tex[1], t1) &&
+                       (!has_normals || file_normals[static_cast<std::size_t>(at)] == normal))
+                        break;
+                }
+                if(at == -1) {
+                    at = static_cast<int32_t>(vertices.size());
+                    vertices.push_back(vertices[static_cast<std::size_t>(i)]);
+                    next.push_back(-1);
+                    if(has_normals) file_normals.push_back(normal);
+                    next[static_cast<std::size_t>(last)] = at;
+                }
+            }
+            Vertex &v = vertices[static_cast<std::size_t>(at)];
+            v.tex[0] = t0;
+            v.tex[1] = t1;
+            if(has_normals) file_normals[static_cast<std::size_t>(at)] = normal;
+            corners[c] = static_cast<Index>(at);
+        }
+        triangles[k] = Triangle(corners[0], corners[1], corners[2]);
+        triangles[k].normal = o.faces[k].normal;
+    }
+    if(vertices.size() > static_cast<std::size_t>(MAX_MESH_VERTICES)) {
+        std::fprintf(stderr, "(keldASE) %s: object \"%s\": %zu vertices once split at seams, more than 16-bit indices address\n",
+                     source, o.name.c_str(), vertices.size());
+        return nullptr;
+    }
+    // A mirrored node's faces are stored wound the other way round.
+    if(placement.mirrored)
+        for(Triangle &t : triangles) std::swap(t.v[1], t.v[2]);
+
     Mesh &mesh = object->get_mod_mesh();
-    Vertex *vertices = mesh.get_mod_vertex_array().set_count(static_cast<unsigned>(o.vertices.size()));
-    for(std::size_t i = 0; i < o.vertices.size(); ++i) {
-        const AseVertex &a = o.vertices[i];
-        Vertex &v = vertices[i];
-        v.pos = a.position;
-        v.normal = a.normal;
-        v.tex[0] = TexCoord(a.u, a.v);
-        v.tex[1] = TexCoord(a.u, a.v);
-    }
-    // The reader checked every corner against the vertex count.
-    Triangle *triangles = mesh.get_mod_triangle_array().set_count(static_cast<unsigned>(o.faces.size()));
-    for(std::size_t i = 0; i < o.faces.size(); ++i) {
-        const AseFace &f = o.faces[i];
-        triangles[i] = Triangle(static_cast<Index>(f.v[0] & 0xFFFF), static_cast<Index>(f.v[1] & 0xFFFF),
-                                static_cast<Index>(f.v[2] & 0xFFFF));
-        triangles[i].normal = f.normal;
-    }
+    mesh.set_data(vertices.data(), static_cast<unsigned>(vertices.size()), triangles.data(),
+                  static_cast<unsigned>(triangles.size()));
     mesh.calculate_normals();
 
-    object->set_position(o.position, XFORM_LOCAL_PRS);
-    object->set_rotation(o.rotation, XFORM_LOCAL_PRS);
-    object->set_scaling(o.scale, XFORM_LOCAL_PRS);
+    object->set_position(placement.prs.position, XFORM_LOCAL_PRS);
+    object->set_rotation(placement.prs.rotation, XFORM_LOCAL_PRS);
+    object->set_scaling(placement.prs.scale, XFORM_LOCAL_PRS);
     return object.release();
 }
 
-}  // namespace
 
 void set_load_path(const char *path, int kind)
 {
@@ -175,7 +254,7 @@ SceneObject *load_object_ase(const char *name, const char *source, unsigned flag
                 usable = false;
             }
         }
-        if(usable) result = build_object(file, *r.object, r.material);
+        if(usable) result = build_ase_object(*r.object, r.material, file->path.c_str(), true);
     }
     return result;
 }

@@ -29,11 +29,12 @@ public:
     unsigned int pitch = 0;      // bytes per row; set only where a picture is built in memory
 };
 
-// Reads an 8-bit RGB or RGBA PNG file (16-bit files are reduced to 8 bits per channel).
+// Reads a PNG file: RGB and RGBA, palette, grey and grey with alpha, 2 to 16 bits (16 reduced to
+// 8, palettes and grey expanded to RGB, a tRNS chunk to alpha; opaque where there is no alpha).
 // Returns a buffer of width x height pixels that the caller releases with free_image, or none.
 // `width` and `height` receive the picture's size; they may be written on failure too.
 // A file that cannot be opened prints "Image loading error: could not open file PATH";
-// anything else it refuses (not a PNG, damaged, grey or palette, bigger than IMAGE_MAX_SIDE)
+// anything else it refuses (not a PNG, damaged, 1 bit per sample, bigger than IMAGE_MAX_SIDE)
 // yields none with no message of its own (libpng prints its error text for damaged files).
 uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height);
 

@@ -35,7 +35,8 @@ private:
 
     // The keys read once each, and the first place (followed by whitespace) each is found in
     // the block, or none.
-    enum { NODE_NAME, TM_ROTAXIS, TM_ROTANGLE, TM_POS, TM_SCALE, MESH_NUMVERTEX, MESH_NUMFACES, HEADER_KEYS };
+    enum { NODE_NAME, TM_ROTAXIS, TM_ROTANGLE, TM_POS, TM_SCALE, MESH_NUMVERTEX, MESH_NUMFACES, TM_ROW0, TM_ROW1,
+           TM_ROW2, TM_ROW3, HEADER_KEYS };
     static const char *const header_keys[HEADER_KEYS];
     const char *header_hits[HEADER_KEYS] = {};
 
@@ -47,7 +48,8 @@ private:
 };
 
 const char *const ObjectReader::header_keys[HEADER_KEYS] = {
-    "*NODE_NAME", "*TM_ROTAXIS", "*TM_ROTANGLE", "*TM_POS", "*TM_SCALE", "*MESH_NUMVERTEX", "*MESH_NUMFACES"};
+    "*NODE_NAME", "*TM_ROTAXIS", "*TM_ROTANGLE", "*TM_POS",  "*TM_SCALE", "*MESH_NUMVERTEX",
+    "*MESH_NUMFACES", "*TM_ROW0",    "*TM_ROW1",    "*TM_ROW2", "*TM_ROW3"};
 
 // One walk for all of them instead of a search from the block's start for each.
 void ObjectReader::find_header_keys()
@@ -153,15 +155,36 @@ void find_corners(const char *p, const char *end, const char *corners[3])
     }
 }
 
-// One pass over the block for every vertex, texture vertex and face entry and the material
-// reference: the same entries, in the same order, as a search for each key from the block's
-// start would find (every key begins with '*').
+// Where the block opened by the first '{' at or after p ends (its matching '}'), or `end`.
+const char *block_end(const char *p, const char *end)
+{
+    p = static_cast<const char *>(std::memchr(p, '{', static_cast<std::size_t>(end - p)));
+    if(!p) return end;
+    int depth = 0;
+    for(; p < end; ++p) {
+        if(*p == '{') ++depth;
+        else if(*p == '}' && --depth == 0) return p;
+    }
+    return end;
+}
+
+// One pass over the block for every vertex, face, texture vertex and face (of mapping channels 1
+// and 2), vertex normal and the material reference: the same entries, in the same order, as a
+// search for each key from the block's start would find (every key begins with '*').
 bool ObjectReader::read_entries(AseObject *object)
 {
     static const char VERTEX[] = "*MESH_VERTEX", TVERT[] = "*MESH_TVERT", FACE[] = "*MESH_FACE",
+                      TFACE[] = "*MESH_TFACE", FACENORMAL[] = "*MESH_FACENORMAL",
+                      VERTEXNORMAL[] = "*MESH_VERTEXNORMAL", CHANNEL[] = "*MESH_MAPPINGCHANNEL",
                       REF[] = "*MATERIAL_REF";
     static const char *const corner_keys[3] = {"A:", "C:", "B:"};
-    bool tverts_done = false, ref_done = false;
+    bool ref_done = false;
+    // Entries inside a *MESH_MAPPINGCHANNEL block belong to that channel (-1: one not kept).
+    const char *channel_end = begin;
+    int channel_block = 0;
+    // A texture vertex index is its entry's place at most: no more entries fit the block.
+    const int32_t tvert_limit = static_cast<int32_t>((end - begin) / static_cast<std::ptrdiff_t>(sizeof TVERT - 1));
+    int32_t normal_face = -1;  // the face the vertex normals that follow belong to
     // The next key starts at the next '*' from `from`; after an entry's numbers that is usually
     // the first character after the whitespace and any further numbers (which hold no '*').
     const char *from = begin;
@@ -174,10 +197,12 @@ bool ObjectReader::read_entries(AseObject *object)
         p = *q == '*' ? q : static_cast<const char *>(std::memchr(q, '*', static_cast<std::size_t>(end - q)));
         if(!p) break;
         from = p + 1;
-        // Which of the four keys it can be, from the letters where they differ (all four are at
-        // least ten bytes long, so those letters lie inside the block).
+        // Which key it can be, from the letters where they differ (all are at least ten bytes
+        // long, so those letters lie inside the block).
         if(end - p < 10 || p[1] != 'M') continue;
-        int kind = p[2] == 'A' ? 3 : p[2] != 'E' ? -1 : p[6] == 'V' ? 0 : p[6] == 'T' ? 1 : p[6] == 'F' ? 2 : -1;
+        int kind = p[2] == 'A' ? 3 : p[2] != 'E' ? -1 : p[6] == 'V' ? 0 : p[6] == 'T' ? 1 : p[6] == 'F' ? 2 :
+                   p[6] == 'M' ? 4 : -1;
+        const int channel = p < channel_end ? channel_block : 0;
         const char *after;
         if(kind == 0 && key_at(p, VERTEX)) {
             int32_t i;
@@ -187,21 +212,32 @@ bool ObjectReader::read_entries(AseObject *object)
                 return fail("text ends inside %s", VERTEX);
             if(i >= 0 && i < object->vertex_count) object->vertices[i].position = position;
             from = after_vector;
-        } else if(kind == 1 && key_at(p, TVERT)) {
-            if(tverts_done) continue;
+        } else if(kind == 1 && p[7] == 'V' && key_at(p, TVERT)) {
             int32_t i;
-            if(!ase_parse_int(p + sizeof TVERT - 1, &i, &after)) return fail("text ends inside %s", TVERT);
-            if(i >= object->vertex_count) {
-                tverts_done = true;  // texture vertex i belongs to vertex i: the list ends here
-                continue;
-            }
             float u, v;
-            if(!ase_parse_float(after, &u, &after) || !ase_parse_float(after, &v, &after))
+            if(!ase_parse_int(p + sizeof TVERT - 1, &i, &after) || !ase_parse_float(after, &u, &after) ||
+               !ase_parse_float(after, &v, &after))
                 return fail("text ends inside %s", TVERT);
             from = after;
-            if(i < 0) continue;
-            object->vertices[i].u = u;
-            object->vertices[i].v = v;
+            if(channel < 0 || i < 0 || i >= tvert_limit) continue;
+            std::vector<float> &uv = object->channels[channel].uv;
+            if(uv.size() <= 2 * static_cast<std::size_t>(i)) uv.resize(2 * static_cast<std::size_t>(i) + 2, 0.0f);
+            uv[2 * static_cast<std::size_t>(i)] = u;
+            uv[2 * static_cast<std::size_t>(i) + 1] = v;
+        } else if(kind == 1 && key_at(p, TFACE)) {
+            int32_t k, a, b, c;
+            if(!ase_parse_int(p + sizeof TFACE - 1, &k, &after) || !ase_parse_int(after, &a, &after) ||
+               !ase_parse_int(after, &b, &after) || !ase_parse_int(after, &c, &after))
+                return fail("text ends inside %s", TFACE);
+            from = after;
+            if(channel < 0 || k < 0 || k >= object->face_count) continue;
+            std::vector<int32_t> &faces = object->channels[channel].faces;
+            if(faces.empty()) faces.assign(3 * static_cast<std::size_t>(object->face_count), -1);
+            // The faces' own corner order.
+            int32_t *f = &faces[3 * static_cast<std::size_t>(k)];
+            f[0] = a;
+            f[1] = c;
+            f[2] = b;
         } else if(kind == 2 && key_at(p, FACE)) {
             int32_t k;
             if(!ase_parse_int(p + sizeof FACE - 1, &k, &after)) return fail("text ends inside %s", FACE);
@@ -223,6 +259,32 @@ bool ObjectReader::read_entries(AseObject *object)
             }
             if(k < 0 || k >= object->face_count) continue;
             for(int c = 0; c < 3; ++c) object->faces[k].v[c] = corner[c];
+        } else if(kind == 2 && key_at(p, FACENORMAL)) {
+            if(!ase_parse_int(p + sizeof FACENORMAL - 1, &normal_face, &after))
+                return fail("text ends inside %s", FACENORMAL);
+            from = after;
+        } else if(kind == 0 && key_at(p, VERTEXNORMAL)) {
+            int32_t i;
+            Vector3 normal;
+            if(!ase_parse_int(p + sizeof VERTEXNORMAL - 1, &i, &after) || !read_vector3(after, &normal, &after))
+                return fail("text ends inside %s", VERTEXNORMAL);
+            from = after;
+            if(normal_face < 0 || normal_face >= object->face_count) continue;
+            if(object->corner_normals.empty())
+                object->corner_normals.assign(3 * static_cast<std::size_t>(object->face_count), Vector3(0, 0, 0));
+            // The corner of that face which uses vertex i (its first one, if it uses it twice).
+            const int32_t *v = object->faces[normal_face].v;
+            for(int c = 0; c < 3; ++c)
+                if(v[c] == i) {
+                    object->corner_normals[3 * static_cast<std::size_t>(normal_face) + c] = normal;
+                    break;
+                }
+        } else if(kind == 4 && key_at(p, CHANNEL)) {
+            int32_t number;
+            if(!ase_parse_int(p + sizeof CHANNEL - 1, &number, &after)) return fail("text ends inside %s", CHANNEL);
+            channel_block = number >= 1 && number <= ASE_MAP_CHANNELS ? number - 1 : -1;
+            channel_end = block_end(after, end);
+            from = after;
         } else if(kind == 3 && !ref_done && key_at(p, REF)) {
             ref_done = true;
             if(!ase_parse_int(p + sizeof REF - 1, &object->material_ref)) return fail("text ends inside %s", REF);
@@ -261,6 +323,10 @@ AseObject *ObjectReader::read()
     }
     object->rotation = Quaternion(std::cos(angle / 2.0f), axis * std::sin(angle / 2.0f));
     if(!read_vector_of(TM_POS, &object->position) || !read_vector_of(TM_SCALE, &object->scale)) return nullptr;
+    // The whole matrix, when the node has all four rows; without them the parts above make it.
+    object->has_tm_rows = header_hits[TM_ROW0] && header_hits[TM_ROW1] && header_hits[TM_ROW2] && header_hits[TM_ROW3];
+    for(int r = 0; r < 4 && object->has_tm_rows; ++r)
+        if(!read_vector_of(TM_ROW0 + r, &object->tm_rows[r])) return nullptr;
 
     if(!read_count(MESH_NUMVERTEX, "*MESH_VERTEX", &object->vertex_count) ||
        !read_count(MESH_NUMFACES, "*MESH_FACE", &object->face_count))
