@@ -55,9 +55,6 @@ struct AseObject {
     std::vector<AseVertex> vertices;  // vertex_count long
     std::vector<AseFace> faces;       // face_count long
     AseMapChannel channels[ASE_MAP_CHANNELS];
-    // *MESH_VERTEXNORMAL of each face corner (stored Y-up, corners in the faces' order); empty
-    // when the file has no *MESH_NORMALS.
-    std::vector<Vector3> corner_normals;
     int32_t vertex_count = 0;
     int32_t face_count = 0;
     int32_t material_ref = -1;        // -1: the object has none
