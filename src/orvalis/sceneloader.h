@@ -89,6 +89,7 @@ struct SceneLoadOptions {
     bool normals_cache = true;  // read (and when saving is on, write) name + ".normals"
     std::vector<SceneMaterialInfo> *materials = nullptr;  // receives the file's material table
     int *problems = nullptr;  // receives the number of faults reported (parts left out)
+    std::vector<std::string> *problem_lines = nullptr;  // receives each fault's line, without the file name
     // Receives the mesh objects the file gave no texture coordinates (theirs are all zero).
     std::vector<const SceneObject *> *without_texcoords = nullptr;
 };
