@@ -187,3 +187,25 @@ TEST_F(LoadersInfo, ProblemsOfAFileAreListedInJsonAndText)
     EXPECT_TRUE(has(cut.out, "\"problems\":[\"file ends inside the material at offset 46")) << cut.out;
     EXPECT_TRUE(has(cut.out, "\"the file is cut short: chunk 0x4D4D at offset 0 claims")) << cut.out;
 }
+
+// Each object's vertices where the engine puts them at time 0, in the file's own axes (the seeds'
+// ASE vertices span (0, 0, 0) to (1, 2, 3) as written, Y-up swap undone), and the range of its
+// first texture set, absent for an object without texture coordinates.
+TEST_F(LoadersInfo, ObjectExtentsInTheFilesOwnAxes)
+{
+    ToolRun r = run("--json " + SEEDS + "ase/two_objects.ase");
+    EXPECT_TRUE(has(r.out, "\"name\":\"Ball\",\"vertices\":4,\"triangles\":2,\"material_ref\":0,"
+                           "\"world_min\":[0,0,0],\"world_max\":[1,2,3],\"uv_min\":[0.100000001,0.100000001],"
+                           "\"uv_max\":[0.899999976,0.899999976]"))
+        << r.out;
+    const std::string cubes = "/usr/share/assimp/models/ASE/ThreeCubesGreen.ASE";
+    if(access(cubes.c_str(), R_OK) != 0) GTEST_SKIP() << "assimp-testmodels is not installed";
+    // Quader01's file vertices run from x -100 to 0; the node matrix is not applied twice.
+    ToolRun json = run("--json " + cubes), text = run(cubes);
+    EXPECT_TRUE(has(json.out, "{\"name\":\"Quader01\",\"vertices\":8,\"triangles\":12,\"material_ref\":0,"
+                              "\"world_min\":[-100,-152.493"))
+        << json.out;
+    EXPECT_FALSE(has(json.out, "uv_min")) << json.out;
+    EXPECT_TRUE(has(text.out, "world (-100, -152.493, -13.4349)..(-0, -52.4931, 86.5651), no texture coordinates"))
+        << text.out;
+}
