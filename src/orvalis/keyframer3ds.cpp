@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -80,6 +81,7 @@ bool read_keyframer(const unsigned char *data, std::size_t begin, std::size_t en
         *fault = what;
         return false;
     };
+    nodes->reserve(16);
     for(std::size_t pos = begin + HEADER; pos < end;) {
         if(end - pos < HEADER) return bad(pos, "cut short");
         uint16_t id = get16(data + pos);
@@ -136,7 +138,7 @@ bool read_keyframer(const unsigned char *data, std::size_t begin, std::size_t en
                 for(int j = 0; j < 3; ++j) node.local.m[i][j] *= scale[j];
                 node.local.t[i] = position[i];
             }
-            nodes->push_back(node);
+            nodes->push_back(std::move(node));
         }
         pos = node_end;
     }
@@ -146,9 +148,12 @@ bool read_keyframer(const unsigned char *data, std::size_t begin, std::size_t en
 bool keyframer_mesh_placement(const std::vector<KeyframerNode> &nodes, std::size_t i, FileAffine *out)
 {
     const KeyframerNode &node = nodes[i];
-    FileAffine pivot;
-    for(int k = 0; k < 3; ++k) pivot.t[k] = -node.pivot[k];
-    FileAffine world = node.local * pivot;
+    FileAffine world = node.local;
+    if(node.pivot[0] != 0.0f || node.pivot[1] != 0.0f || node.pivot[2] != 0.0f) {
+        FileAffine pivot;
+        for(int k = 0; k < 3; ++k) pivot.t[k] = -node.pivot[k];
+        world = node.local * pivot;
+    }
     int parent = node.parent;
     // Each step goes one node up; more steps than nodes means the chain loops.
     for(std::size_t steps = 0; parent != -1; ++steps) {
