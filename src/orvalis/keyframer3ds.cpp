@@ -120,7 +120,7 @@ bool read_keyframer(const unsigned char *data, std::size_t begin, std::size_t en
                     break;
                 // A track without a key, or one that does not fit, leaves its default.
                 case Chunk_Kf_PositionTrack:
-                    first_key(data, body, sub_end, 3, position);
+                    node.positioned = first_key(data, body, sub_end, 3, position);
                     break;
                 case Chunk_Kf_RotationTrack:
                     first_key(data, body, sub_end, 4, rotation);
@@ -148,6 +148,7 @@ bool read_keyframer(const unsigned char *data, std::size_t begin, std::size_t en
 bool keyframer_mesh_placement(const std::vector<KeyframerNode> &nodes, std::size_t i, FileAffine *out)
 {
     const KeyframerNode &node = nodes[i];
+    if(!node.positioned) return false;
     FileAffine world = node.local;
     if(node.pivot[0] != 0.0f || node.pivot[1] != 0.0f || node.pivot[2] != 0.0f) {
         FileAffine pivot;
@@ -164,7 +165,7 @@ bool keyframer_mesh_placement(const std::vector<KeyframerNode> &nodes, std::size
                 p = &n;
                 break;
             }
-        if(!p || !p->object) return false;
+        if(!p || !p->object || !p->positioned) return false;
         world = p->local * world;
         parent = p->parent;
     }

@@ -34,6 +34,7 @@ struct KeyframerNode {
     std::string name;
     float pivot[3] = {0, 0, 0};
     FileAffine local;            // first position key x first rotation key x first scale key
+    bool positioned = false;     // it has a position key: without one it places nothing
 };
 
 // The nodes of the keyframer chunk [begin, end) of `data` (its header included). False, with
@@ -43,7 +44,8 @@ bool read_keyframer(const unsigned char *data, std::size_t begin, std::size_t en
 
 // Where node i places its mesh's own space at frame 0: the parents' and its own transform,
 // then its pivot moved to the origin. False when a parent is not an object node (a camera's
-// or light's placement comes from its target and roll) or the chain does not end.
+// or light's placement comes from its target and roll), a node on the way has no position key,
+// or the chain does not end.
 bool keyframer_mesh_placement(const std::vector<KeyframerNode> &nodes, std::size_t i, FileAffine *out);
 
 #endif
