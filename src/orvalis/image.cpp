@@ -1,12 +1,17 @@
 // PNG reader: decodes a whole picture with libpng into 0xAARRGGBB pixels.
 #include "orvalis/image.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include <png.h>
+
+#include "orvalis/contentfile.h"
 
 Image::~Image()
 {
@@ -55,6 +60,34 @@ void bounded_free(png_structp, png_voidp p)
     std::free(p);
 }
 
+// libpng's messages, with the file they are about (libpng's error pointer). Warnings often
+// say why an error follows (a side over the limit, then "Invalid IHDR data"), so they are kept
+// and given on the one line of the error, or on one line of their own after a good read.
+// Plain data: it lives in the frame libpng longjmps back to.
+struct PngReport {
+    const char *path;
+    char warnings[512];
+};
+
+void report_png_error(png_structp png, png_const_charp message)
+{
+    const PngReport *report = static_cast<const PngReport *>(png_get_error_ptr(png));
+    if (report->warnings[0])
+        std::fprintf(stderr, "Image loading error: %s: %s (%s)\n", report->path, message,
+                     report->warnings);
+    else
+        std::fprintf(stderr, "Image loading error: %s: %s\n", report->path, message);
+    png_longjmp(png, 1);
+}
+
+void note_png_warning(png_structp png, png_const_charp message)
+{
+    PngReport *report = static_cast<PngReport *>(png_get_error_ptr(png));
+    std::size_t used = std::strlen(report->warnings);
+    std::snprintf(report->warnings + used, sizeof report->warnings - used, "%s%s",
+                  used ? "; " : "", message);
+}
+
 void free_rows(png_structp png, png_bytepp rows, png_uint_32 count)
 {
     if (!rows)
@@ -67,10 +100,12 @@ void free_rows(png_structp png, png_bytepp rows, png_uint_32 count)
 // Everything after the signature. libpng reports errors by longjmp back here, so nothing with
 // a destructor lives in this frame and the only allocations made after setjmp are libpng's own,
 // the rows included (kept in volatiles so that the error path still sees them).
-uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
+uint32_t *decode_png(const char *path, FILE *file, unsigned int *width, unsigned int *height)
 {
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
-                                               nullptr, bounded_malloc, bounded_free);
+    PngReport report = {path, {0}};
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &report, report_png_error,
+                                               note_png_warning, nullptr, bounded_malloc,
+                                               bounded_free);
     if (!png)
         return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -101,10 +136,8 @@ uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
     *width = w;
     *height = h;
     // Two-colour pictures stay refused: nothing a texture wants comes in them.
-    if (channel_bits == 1) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return nullptr;
-    }
+    if (channel_bits == 1)
+        png_error(png, "1 bit per sample: two-colour pictures are not loaded");
 
     // Every picture a user has becomes 8-bit blue, green, red, alpha: palettes and grey (also
     // below 8 bits) expanded to RGB, a tRNS chunk to an alpha channel, 16 bits cut to their high
@@ -123,7 +156,7 @@ uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != (png_size_t)w * 4)
-        png_error(png, "unexpected row layout");
+        png_error(png, "unexpected row layout after expansion");
 
     // Row by row, as libpng's own whole-picture read allocates: each row stays far below the
     // allocation bound. The pointers start zeroed, so the error path frees only rows made.
@@ -137,6 +170,8 @@ uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
     uint32_t *pixels = convert_rows(rows, w, h);
     free_rows(png, rows, h);
     png_destroy_read_struct(&png, &info, nullptr);
+    if (report.warnings[0])
+        std::fprintf(stderr, "Image loading warning: %s: %s\n", path, report.warnings);
     return pixels;
 }
 
@@ -144,9 +179,15 @@ uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
 
 uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height)
 {
-    FILE *file = std::fopen(path, "rb");
+    // Pictures are bounded by their sides, not their file size; a FIFO or a device is never
+    // waited on.
+    std::string why;
+    FILE *file = open_content_file(path, "rb", UINT64_MAX, &why);
     if (!file) {
-        std::fprintf(stderr, "Image loading error: could not open file %s\n", path);
+        if (errno == EINVAL)
+            std::fprintf(stderr, "Image loading error: %s: %s\n", path, why.c_str());
+        else
+            std::fprintf(stderr, "Image loading error: could not open file %s\n", path);
         return nullptr;
     }
 
@@ -154,7 +195,9 @@ uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height
     uint32_t *pixels = nullptr;
     if (std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
         png_sig_cmp(signature, 0, sizeof signature) == 0)
-        pixels = decode_png(file, width, height);
+        pixels = decode_png(path, file, width, height);
+    else
+        std::fprintf(stderr, "Image loading error: %s: not a PNG file\n", path);
 
     std::fclose(file);
     return pixels;

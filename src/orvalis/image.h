@@ -33,9 +33,11 @@ public:
 // 8, palettes and grey expanded to RGB, a tRNS chunk to alpha; opaque where there is no alpha).
 // Returns a buffer of width x height pixels that the caller releases with free_image, or none.
 // `width` and `height` receive the picture's size; they may be written on failure too.
-// A file that cannot be opened prints "Image loading error: could not open file PATH";
-// anything else it refuses (not a PNG, damaged, 1 bit per sample, bigger than IMAGE_MAX_SIDE)
-// yields none with no message of its own (libpng prints its error text for damaged files).
+// A file that cannot be opened prints "Image loading error: could not open file PATH"; one
+// that is not a PNG "Image loading error: PATH: not a PNG file"; a damaged one, one bigger than
+// IMAGE_MAX_SIDE or a two-colour one (1 bit per sample) "Image loading error: PATH: LIBPNG'S OR
+// OUR TEXT (LIBPNG'S WARNINGS)"; libpng's warnings about a picture that loads make one
+// "Image loading warning: PATH: ..." line.
 uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height);
 
 // Releases a buffer from load_image (or any pixel buffer an Image owns). None is allowed.
