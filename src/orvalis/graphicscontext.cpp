@@ -9,6 +9,7 @@
 
 #include "orvalis/glext.h"
 #include "orvalis/log.h"
+#include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/syscaps.h"
 
@@ -102,6 +103,16 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0)
         fail("Could not initialize SDL library.");
 
+    // The screen's own size: a wide display then shows the picture between bars, its mode
+    // unchanged.
+    if (gip.desktop) {
+        const SDL_VideoInfo *info = SDL_GetVideoInfo();
+        if (info && info->current_w > 0 && info->current_h > 0) {
+            gip.x = info->current_w;
+            gip.y = info->current_h;
+        }
+        gip.fullscreen = true;
+    }
     if (gip.fullscreen)
         SDL_ShowCursor(0);
     else if (const SDL_VideoInfo *info = SDL_GetVideoInfo())
@@ -155,6 +166,9 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
 
     fetch_extension_entry_points(caps);
 
+    // Every projection is 4:3: a screen of another shape shows the picture between black bars.
+    const PictureArea area = picture_area();
+    set_viewport(area.x, area.y, area.width, area.height);
     set_default_states();
 }
 

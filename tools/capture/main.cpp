@@ -148,8 +148,9 @@ void apply_size(GraphicsInitParameters &gip)
         gip.x = cap.options.width;
         gip.y = cap.options.height;
     }
-    // A capture never takes the whole screen.
+    // A capture never takes the whole screen (nor its size, with "resolution = desktop").
     gip.fullscreen = false;
+    gip.desktop = false;
 }
 
 // The time of the script's "end." (or of its last line): only to tell how far a capture has
