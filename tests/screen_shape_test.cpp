@@ -39,18 +39,21 @@ TEST(PictureArea, LargestCentredFourByThreeRectangle)
     }
 }
 
-TEST(PictureArea, DesktopResolutionKeyAndTheLastResolutionWins)
+TEST(PictureArea, DesktopResolutionAndMipmapKeysWithTheLastLineWinning)
 {
     struct Case {
         const char *text;
         bool desktop;
         int x, y;
+        bool mipmaps;
     };
     const Case cases[] = {
-        {"resolution = desktop\n", true, 640, 480},
-        {"resolution = 800x600\nresolution = desktop\n", true, 800, 600},
-        {"resolution = desktop\nresolution = 1024x768\n", false, 1024, 768},
-        {"fullscreen = false\n", false, 640, 480},
+        {"resolution = desktop\n", true, 640, 480, false},
+        {"resolution = 800x600\nresolution = desktop\n", true, 800, 600, false},
+        {"resolution = desktop\nresolution = 1024x768\n", false, 1024, 768, false},
+        {"fullscreen = false\n", false, 640, 480, false},
+        {"mipmaps = true\n", false, 640, 480, true},
+        {"mipmaps = true\nmipmaps = false\n", false, 640, 480, false},
     };
     for (const Case &c : cases) {
         FILE *f = std::fopen("shape.conf", "w");
@@ -61,12 +64,15 @@ TEST(PictureArea, DesktopResolutionKeyAndTheLastResolutionWins)
         EXPECT_EQ(gip.desktop, c.desktop) << c.text;
         EXPECT_EQ(gip.x, c.x) << c.text;
         EXPECT_EQ(gip.y, c.y) << c.text;
+        EXPECT_EQ(gip.mipmaps, c.mipmaps) << c.text;
     }
-    std::FILE *f = std::fopen("shape.conf", "w");
-    ASSERT_NE(f, nullptr);
-    std::fputs("resolution = desktopx\n", f);
-    std::fclose(f);
-    EXPECT_THROW(LoadGraphicsContextConfig("shape.conf"), EngineException);
+    for (const char *bad : {"resolution = desktopx\n", "mipmaps = yes\n"}) {
+        std::FILE *f = std::fopen("shape.conf", "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(bad, f);
+        std::fclose(f);
+        EXPECT_THROW(LoadGraphicsContextConfig("shape.conf"), EngineException) << bad;
+    }
 }
 
 namespace {

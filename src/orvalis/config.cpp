@@ -156,6 +156,13 @@ bool apply_entry(const ConfigEntry &e, GraphicsInitParameters &gip)
             gip.fullscreen = false;
         else
             return false;
+    } else if (e.key == "mipmaps") {
+        if (e.value == "true")
+            gip.mipmaps = true;
+        else if (e.value == "false")
+            gip.mipmaps = false;
+        else
+            return false;
     } else if (e.key == "resolution") {
         if (e.value == "desktop") {
             gip.desktop = true;

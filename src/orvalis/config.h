@@ -20,6 +20,8 @@ struct GraphicsInitParameters {
     bool fullscreen = false;          // a file without a "fullscreen" key means a window
     bool desktop = false;             // "resolution = desktop": full screen at the screen's own
                                       // size, which the context writes into x and y
+    bool mipmaps = false;             // "mipmaps = true": pictures from files get mipmap levels
+                                      // and are minified through them
     std::uint16_t dont_care_flags = 0; // DONT_CARE_*
 };
 

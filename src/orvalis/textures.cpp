@@ -8,6 +8,10 @@
 #include <utility>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "orvalis/config.h"
+#include "orvalis/renderstate.h"
 
 namespace {
 
@@ -211,6 +215,13 @@ Texture *get_texture(const std::string &path)
         return nullptr;
 
     Texture *texture = new Texture();
+    // Mipmap levels, when configured, are made by the driver from level 0 as it is loaded: a
+    // picture minified far into the distance then averages instead of shimmering.
+    if (get_graphics_init_parameters().mipmaps) {
+        texture->add_frame();
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
     texture->set_pixels(picture);
     enter_texture(path, texture);
     return texture;  // the picture's buffer goes with `picture`
