@@ -22,6 +22,7 @@ struct GraphicsInitParameters {
                                       // size, which the context writes into x and y
     bool mipmaps = false;             // "mipmaps = true": pictures from files get mipmap levels
                                       // and are minified through them
+    bool vsync = true;                // swaps wait for the screen's refresh where the driver can
     std::uint16_t dont_care_flags = 0; // DONT_CARE_*
 };
 
