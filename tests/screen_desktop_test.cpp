@@ -1,11 +1,18 @@
-// "resolution = desktop": full screen at the screen's own size, the viewport on its 4:3 area.
+// "resolution = desktop": full screen at the screen's own size, the viewport on its 4:3 area;
+// on a wide screen too.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "orvalis/graphicscontext.h"
 #include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
+#include "support/capture_helpers.h"
 #include "support/glcontext.h"
 
 TEST(DesktopResolution, TakesTheScreensOwnSizeFullScreenWithTheViewportOnItsPictureArea)
@@ -38,4 +45,21 @@ TEST(DesktopResolution, TakesTheScreensOwnSizeFullScreenWithTheViewportOnItsPict
     EXPECT_EQ(viewport[1], a.y);
     EXPECT_EQ(viewport[2], a.width);
     EXPECT_EQ(viewport[3], a.height);
+}
+
+TEST(DesktopResolution, AWideScreenIsTakenAtItsOwnSize)
+{
+    // The show itself on a 1280 x 720 server of its own: the mode asked for is the screen's.
+    const std::string show = capture_test::make_show("desktop_show", "0 end.\n",
+                                                     "resolution = desktop\nbpp = 32\nzbuffer = 24\n");
+    ASSERT_FALSE(show.empty());
+    const std::string command = "cd '" + show + "' && XRUN_SCREEN=1280x720x24 SDL_AUDIODRIVER=dummy '" +
+                                std::string(ORVALIS_SOURCE_DIR) + "/scripts/xrun' --new '" +
+                                std::string(ORVALIS_BUILD_DIR) + "/brakmoor' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream log(show + "/orvalis.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("Trying to set Video Mode 1280x720x32"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("fullscreen"), std::string::npos) << text.str();
 }
