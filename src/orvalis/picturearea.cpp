@@ -45,13 +45,12 @@ void clear_outside_picture()
         {a.x, 0, a.width, a.y},                                    // bottom
         {a.x, a.y + a.height, a.width, gip.y - a.y - a.height},    // top
     };
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glEnable(GL_SCISSOR_TEST);
     for (const auto &b : bars) {
         if (b[2] <= 0 || b[3] <= 0)
             continue;
         glScissor(b[0], b[1], b[2], b[3]);
-        glClear(GL_COLOR_BUFFER_BIT);
+        clear(Color(0.0f, 0.0f, 0.0f, 1.0f)); // through the render layer, which keeps the clear colour
     }
     glDisable(GL_SCISSOR_TEST);
 }
