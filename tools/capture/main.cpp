@@ -154,6 +154,7 @@ void apply_size(GraphicsInitParameters &gip)
     // screen's refresh at every swap would only slow it down.
     gip.fullscreen = false;
     gip.vsync = false;
+    gip.desktop = false; // nor its size, with "resolution = desktop"
 }
 
 // The time of the script's "end." (or of its last line): only to tell how far a capture has
