@@ -92,7 +92,7 @@ void Checker::line(long number, const char *text)
         ++p;
     const std::string w(word, std::size_t(p - word));
     static const char *const commands[] = {"start_part", "end_part", "end.", "rename_part",
-                                           "set_rtarget", "set_clear"};
+                                           "set_rtarget", "set_clear", "fade"};
     bool found = false;
     for (const char *c : commands)
         found = found || w == c;
@@ -144,6 +144,20 @@ void Checker::command(const std::string &w, const char *arg_text)
             state.running.insert(arg);
         else if (!state.running.erase(arg))
             problem("part '" + arg + "' is ended before it is started");
+        return;
+    }
+    if (w == "fade") {
+        // "fade MS DARKNESS", as the reader takes it: digits first, then a whole number.
+        char *end = nullptr;
+        if (words.size() < 2 || !is_digit(words[0][0]) ||
+            (std::strtof(words[1].c_str(), &end), end == words[1].c_str() || *end != '\0')) {
+            problem("invalid line: fade needs a duration in ms and a darkness (0 to 1)", true);
+            return;
+        }
+        const float to = std::strtof(words[1].c_str(), nullptr);
+        if (to < 0.0f || to > 1.0f)
+            problem("fade darkness " + words[1] + " is outside 0 to 1 and is taken as " +
+                    (to < 0.0f ? "0" : "1"));
         return;
     }
     if (words.size() < 2) {

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../tools/capture/framestep.h"
+#include "dsys/fade.h"
 #include "dsys/part.h"
 #include "dsys/seek.h"
 #include "dsys/timer.h"
@@ -39,17 +42,19 @@ struct Snapshot {
     std::vector<int> targets;
     std::vector<bool> clears;
     bool demo_running = false;
+    float darkness = 0.0f;                 // the screen fade now
 
     bool operator==(const Snapshot &o) const
     {
         return running == o.running && elapsed == o.elapsed && names == o.names &&
-               targets == o.targets && clears == o.clears && demo_running == o.demo_running;
+               targets == o.targets && clears == o.clears && demo_running == o.demo_running &&
+               darkness == o.darkness;
     }
 };
 
 std::ostream &operator<<(std::ostream &os, const Snapshot &s)
 {
-    os << (s.demo_running ? "running:" : "ended:");
+    os << (s.demo_running ? "running:" : "ended:") << " dark " << s.darkness;
     for (std::size_t i = 0; i < s.running.size(); ++i)
         os << " " << s.running[i] << "@" << s.elapsed[i];
     os << " | names:";
@@ -87,6 +92,7 @@ protected:
     {
         Snapshot s;
         s.demo_running = dsys::demo_running();
+        s.darkness = dsys::get_fade().darkness(dsys::demo_time());
         for (dsys::Part *p : dsys::running_parts()) {
             s.running.push_back(p->get_name());
             s.elapsed.push_back(static_cast<ProbePart *>(p)->elapsed());
@@ -141,7 +147,15 @@ TEST_F(Seek, ShowScriptMatchesAReplayAtEveryCut)
     const std::string text = show_script();
     ASSERT_NE(text, "") << "the generated show is missing";
     write_script(text);
-    const unsigned long cuts[] = {0, 21000, 39000, 71000, 91000, 115500, 138500, 172000};
+    // Every command's time is a cut.
+    std::vector<unsigned long> cuts;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        unsigned long t;
+        if (line[0] != '#' && std::sscanf(line.c_str(), "%lu", &t) == 1)
+            cuts.push_back(t);
+    }
+    ASSERT_GE(cuts.size(), 15u);
     std::vector<unsigned long> times;
     for (unsigned long c : cuts) {
         if (c > 0)

@@ -129,6 +129,7 @@ TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
         92000,  103000, 115400,  // part_tunnel2
         116000, 125000, 137000,  // volsph as bg_volsph
         139000, 150000, 162000,  // part_pic over bg_volsph
+        138000, 167000,          // through the screen fade into the finale, and out at the end
     };
     const dsys::FrameGrid grid{5.0, 1.0};
     std::map<unsigned long, std::vector<std::uint8_t>> want = replay(grid, times);

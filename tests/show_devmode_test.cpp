@@ -131,7 +131,9 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     std::unique_ptr<ShowSession> s = dev_session(50000);
     ASSERT_EQ(seeks, (std::vector<unsigned long>{50000}));
     EXPECT_EQ(s->now(), 50000ul);
-    EXPECT_EQ(s->script_end(), 172000ul);
+    const unsigned long end = check_script_text(glcontext::read_text_file("data/demoscript"), show_part_names()).end_ms;
+    EXPECT_EQ(s->script_end(), end);
+    ASSERT_GT(end, 140000ul);
 
     struct Step {
         SDLKey key;
@@ -154,7 +156,7 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     for (int i = 0; i < 18; ++i)
         press(SDLK_PAGEDOWN);
     ASSERT_TRUE(s->pass());
-    EXPECT_EQ(s->now(), 171999ul);
+    EXPECT_EQ(s->now(), end - 1);
     EXPECT_EQ(running(), (std::vector<std::string>{"bg_volsph", "part_pic"}));
 
     // Space stops every clock, the music's through its hook, and starts them again.

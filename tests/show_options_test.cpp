@@ -126,6 +126,10 @@ TEST(ScriptCheck, ReportsEachProblemOnItsLine)
         {"after end", "0 start_part part_pic\n2000 end.\n3000 end_part part_pic\n4000 end.\n", {3, 4}, "after"},
         // Read in two pieces, as the reader does: the second is no comment.
         {"long line counted twice", "#" + std::string(1500, 'x') + "\n0 start_part nope\n2000 end.\n", {2, 3}, "unknown"},
+        {"fade", "0 fade 800 1\n10 fade 0 0.5\n2000 end.\n", {}, ""},
+        {"fade without darkness", "0 fade 800\n2000 end.\n", {1}, "invalid"},
+        {"fade with a word", "0 fade 800 dark\n2000 end.\n", {1}, "invalid"},
+        {"fade beyond black", "0 fade 800 2\n2000 end.\n", {1}, "outside"},
         {"CR LF line ends", "0 start_part part_pic\r\n\r\n2000 end.\r\n", {}, ""},
         {"CR LF after a wrong name", "0 start_part part_pix\r\n2000 end.\r\n", {1}, "'part_pix' "},
         {"blank last line without break", "0 start_part part_pic\n2000 end.\n   ", {3}, "invalid"},
