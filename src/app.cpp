@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "dsys/music.h"
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
 #include "orvalis/config.h"
@@ -78,10 +79,17 @@ int app_startup()
     for (dsys::Part *part : parts)
         dsys::add_part(part);
 
+    // The music, when there is one, is the demo clock's source from its first tick.
+    dsys::music_begin_show(get_graphics_init_parameters().music);
     // Without a script the demo does not run: the loading screen stays until the viewer quits.
     dsys::start_demo();
 
     return 0;
+}
+
+void app_music_seek(unsigned long ms)
+{
+    dsys::music_seek(ms);
 }
 
 int app_handle_event(const SDL_Event &event)
@@ -119,6 +127,8 @@ bool app_pass()
 
 void app_shutdown()
 {
+    // The sound stops the moment the show does.
+    dsys::music_end_show();
     for (dsys::Part *part : parts)
         delete part; // construction order; empty entries are nothing to delete
     parts.clear();

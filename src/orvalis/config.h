@@ -19,6 +19,7 @@ struct GraphicsInitParameters {
     int stencil_bits = 8;             // stencil bits requested
     bool fullscreen = false;          // a file without a "fullscreen" key means a window
     std::uint16_t dont_care_flags = 0; // DONT_CARE_*
+    std::string music;                // "music": the soundtrack's file, from the working folder; "" none
 };
 
 // Reads the settings from `path`. Throws EngineException (source "LoadGraphicsContextConfig")
