@@ -57,7 +57,7 @@ bool parse_size(const char *text, int &width, int &height)
 const char *usage_text()
 {
     return "usage: brakmoor-capture [--fps N|N/D] [--from MS] [--to MS] [--size WxH] [--out DIR] "
-           "[--video FILE] [--sheet FILE [--every S]] [--loading FILE] [--bench [--json]]";
+           "[--video FILE] [--audio FILE.wav] [--sheet FILE [--every S]] [--loading FILE] [--bench [--json]]";
 }
 
 std::string parse_options(int argc, char **argv, Options &o)
@@ -77,7 +77,7 @@ std::string parse_options(int argc, char **argv, Options &o)
             continue;
         }
         bool takes_value = opt == "--fps" || opt == "--from" || opt == "--to" || opt == "--size" ||
-                           opt == "--out" || opt == "--video" || opt == "--sheet" ||
+                           opt == "--out" || opt == "--video" || opt == "--audio" || opt == "--sheet" ||
                            opt == "--every" || opt == "--loading";
         if (!takes_value)
             return "unknown option '" + opt + "'";
@@ -107,6 +107,8 @@ std::string parse_options(int argc, char **argv, Options &o)
             o.out_dir = value;
         } else if (opt == "--video") {
             o.video_file = value;
+        } else if (opt == "--audio") {
+            o.audio_file = value;
         } else if (opt == "--sheet") {
             o.sheet_file = value;
         } else if (opt == "--loading") {
@@ -123,8 +125,8 @@ std::string parse_options(int argc, char **argv, Options &o)
         return "--every goes with --sheet";
     if (o.bench && o.reads_back())
         return "--bench reads nothing back: it does not go with --out, --video or --sheet";
-    if (!o.runs_frames() && o.loading_file.empty())
-        return "nothing to do: give --out, --video, --sheet, --loading or --bench";
+    if (!o.runs_frames() && o.loading_file.empty() && o.audio_file.empty())
+        return "nothing to do: give --out, --video, --audio, --sheet, --loading or --bench";
     return "";
 }
 
