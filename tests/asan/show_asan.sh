@@ -9,11 +9,7 @@ build=${1:-$root/build-asan}
 jobs=$(nproc)
 
 cmake -S "$root" -B "$build" -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_BENCH=OFF -DORVALIS_CONTENT=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target show show_run_test
-
-work="$build/testwork/show_run_test"
-mkdir -p "$work"
-cd "$work"
+cmake --build "$build" -j"$jobs" --target show show_run_test show_music_test
 
 export SDL_AUDIODRIVER=dummy
 export ORVALIS_SHOW_DIR="$build/show"
@@ -21,8 +17,13 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-run=("$build/show_run_test")
-if [ -z "${DISPLAY:-}" ]; then
-  run=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "${run[@]}")
-fi
-"${run[@]}"
+# The whole show on the fixed-step clock, then a short show with music on its own clock.
+for t in show_run_test show_music_test; do
+  mkdir -p "$build/testwork/$t"
+  cd "$build/testwork/$t"
+  run=("$build/$t")
+  if [ -z "${DISPLAY:-}" ]; then
+    run=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "${run[@]}")
+  fi
+  "${run[@]}"
+done
