@@ -86,11 +86,12 @@ TEST_F(MusicPlayer, ReportsPositionPausesAndSeeks)
     EXPECT_EQ(dsys::music_ticks(), at_pause);
     EXPECT_EQ(dsys::music_frames_handed(), handed_at_pause);
 
+    Clock::time_point resume = Clock::now();
     dsys::music_play();
     sleep_ms(100);
     std::uint32_t resumed = dsys::music_ticks();
     EXPECT_GT(resumed, at_pause);
-    EXPECT_NEAR(double(resumed - at_pause), 100.0, 50.0);
+    EXPECT_NEAR(double(resumed - at_pause), ms_since(resume), 50.0);
 
     // A seek moves the piece, not the clock.
     std::uint32_t before_seek = dsys::music_ticks();
@@ -99,8 +100,9 @@ TEST_F(MusicPlayer, ReportsPositionPausesAndSeeks)
     EXPECT_GE(after_seek, before_seek);
     EXPECT_LT(after_seek - before_seek, 20u);
     EXPECT_NEAR(double(dsys::music_position_ms()), 2000.0, 20.0);
+    Clock::time_point sought = Clock::now();
     sleep_ms(200);
-    EXPECT_NEAR(double(dsys::music_position_ms()), 2200.0, 50.0);
+    EXPECT_NEAR(double(dsys::music_position_ms()), 2000.0 + ms_since(sought), 50.0);
 
     Clock::time_point stop = Clock::now();
     dsys::music_stop();
@@ -181,18 +183,23 @@ TEST_F(MusicPlayer, ASlowFrameLeavesNoGapOrRepeatInTheSound)
     demo.start();
     Clock::time_point start = Clock::now();
     unsigned long last = 0, jump = 0;
+    double slow_ms = 0.0;
     int frame = 0;
     while (ms_since(start) < 1200.0) {
+        Clock::time_point frame_start = Clock::now();
         sleep_ms(frame == 30 ? 200 : 16);
         unsigned long t = demo.get_msec();
         EXPECT_GE(t, last);
-        if (frame == 30)
+        if (frame == 30) {
             jump = t - last;
+            slow_ms = ms_since(frame_start);
+        }
         last = t;
         ++frame;
     }
     // The frame after the slow one sees the time that passed.
-    EXPECT_NEAR(double(jump), 200.0, 40.0);
+    EXPECT_GE(slow_ms, 200.0);
+    EXPECT_NEAR(double(jump), slow_ms, 40.0);
     std::uint64_t handed = dsys::music_frames_handed();
     EXPECT_NEAR(double(last), double(handed) * 1000.0 / dsys::MUSIC_RATE, 3.0 * 1024 * 1000.0 / dsys::MUSIC_RATE);
     dsys::music_end_show();

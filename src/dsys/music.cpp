@@ -30,6 +30,7 @@ double wall_ms()
 // under that lock) and by the music_* calls that take it.
 struct Player {
     std::unique_ptr<MusicDecoder> decoder;
+    std::string path;              // for messages
     bool device_open = false;
     bool own_audio_init = false;   // the audio subsystem was started here, and is stopped here
     bool paused = true;
@@ -96,6 +97,7 @@ std::string music_open(const std::string &path)
     }
     Player &p = player;
     p.decoder = std::move(decoder);
+    p.path = path;
     p.paused = true;
     p.piece_ended = false;
     p.handed = 0;
@@ -163,7 +165,7 @@ void music_seek(unsigned long ms)
     AudioLock lock;
     Player &p = player;
     if (!p.decoder->seek(double(ms) / 1000.0)) {
-        std::fprintf(stderr, "music: could not seek to %lu ms\n", ms);
+        std::fprintf(stderr, "music: %s: could not seek to %lu ms\n", p.path.c_str(), ms);
         return;
     }
     p.piece_ended = false;
