@@ -130,6 +130,10 @@ TEST_F(CaptureSound, AVideoOfARangeCarriesThatRangesMusic)
                                    c.file},
                                   show);
         ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
+        // Drawn on the capture's clock, with nothing played on a device.
+        EXPECT_NE(glcontext::read_text_file(show + "/orvalis.log")
+                      .find("Clock: the caller's own tick source; data/bursts.mod is not played\n"),
+                  std::string::npos);
         EXPECT_EQ(codec(video, "a:0"), c.audio_codec) << c.file;
         double v = stream_seconds(video, "v:0"), a = stream_seconds(video, "a:0");
         ASSERT_GT(v, 0.9) << c.file;

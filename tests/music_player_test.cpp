@@ -136,6 +136,7 @@ TEST_F(MusicPlayer, SaysWhichClockRunsAndWhy)
          "music: the audio device could not be opened (No available audio device); the show plays silently"},
         {"a caller's clock", "bursts.mod", "dummy", true, false,
          "Clock: the caller's own tick source; bursts.mod is not played", ""},
+        {"a caller's clock, no music", "", "dummy", true, false, "Clock: the caller's own tick source\n", ""},
     };
     for (const Case &c : cases) {
         setenv("SDL_AUDIODRIVER", c.driver, 1);

@@ -213,12 +213,14 @@ void music_stop()
 
 bool music_begin_show(const std::string &path)
 {
-    if (path.empty()) {
-        engine_log("Clock: system clock (no music named in orvalis.conf)\n");
+    // A tool that steps the clock itself (the capture) renders the sound on its own.
+    if (!system_ticks_in_use()) {
+        engine_log("Clock: the caller's own tick source" + (path.empty() ? "" : "; " + path + " is not played") +
+                   "\n");
         return false;
     }
-    if (!system_ticks_in_use()) {
-        engine_log("Clock: the caller's own tick source; " + path + " is not played\n");
+    if (path.empty()) {
+        engine_log("Clock: system clock (no music named in orvalis.conf)\n");
         return false;
     }
     std::string why = music_open(path);

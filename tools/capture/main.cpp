@@ -151,9 +151,9 @@ void apply_size(GraphicsInitParameters &gip)
     }
     // A capture never takes the whole screen.
     gip.fullscreen = false;
-    // Its sound is rendered for the captured frames afterwards, not played while they are drawn.
+    // The sound is rendered for the captured frames afterwards; the show, on the capture's
+    // clock, does not play it.
     cap.music = gip.music;
-    gip.music.clear();
 }
 
 // The range's sound, `frames` video frames long: into --audio, and into --video when the show
