@@ -186,6 +186,11 @@ TEST_F(CaptureSound, AudioWritesTheRangeAsTheOfflineRender)
         EXPECT_EQ(wav.size(), want.size());
         EXPECT_TRUE(wav == want) << "the range's sound differs from the offline render";
     }
+    // A range after the script's end has no sound to write.
+    RunResult late = run_capture({"--fps", "25", "--from", "5000", "--audio", "late.wav"}, show);
+    EXPECT_EQ(late.status, 1);
+    EXPECT_NE(late.err.find("no frame falls in the range"), std::string::npos) << late.err;
+    EXPECT_FALSE(fs::exists(show + "/late.wav"));
     if (have_ffmpeg()) {
         // A WAV that other programs read as 48 kHz stereo, one second long.
         EXPECT_EQ(shell("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,duration -of csv=p=0 '" +

@@ -268,8 +268,12 @@ int main(int argc, char *argv[])
     } else if (!o.runs_frames()) {
         // Only the loading screen or the sound was asked for: no frame needs drawing.
         if (!o.audio_file.empty()) {
-            add_sound(ffmpeg, capture::frames_in_range(o.rate, o.from_ms, o.has_to, o.to_ms,
-                                                       script_end_ms("data/demoscript")));
+            std::uint64_t frames = capture::frames_in_range(o.rate, o.from_ms, o.has_to, o.to_ms,
+                                                            script_end_ms("data/demoscript"));
+            if (frames == 0)
+                fail("no frame falls in the range: give --to, or a script that ends after --from");
+            else
+                add_sound(ffmpeg, frames);
             if (!cap.error.empty())
                 status = 1;
         }
