@@ -1,6 +1,7 @@
 // The show with music, as the program runs it on its own clock: orvalis.conf names a module, the
-// demo clock follows the sound handed to the device from the first tick, "end." comes when the
-// music has played that long, and shut-down closes the device and gives the clock back.
+// demo clock follows the sound handed to the device from the first tick, holds with the music's
+// pause and runs on through its seek, "end." comes when the music has played that long, and
+// shut-down closes the device and gives the clock back.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -47,11 +48,29 @@ TEST(ShowMusic, TheDemoClockFollowsTheMusicUntilEndAndTheDeviceCloses)
     Clock::time_point start = Clock::now();
     std::uint32_t last = dsys::get_ticks(), first = last;
     int passes = 0;
+    bool paused_once = false, sought_once = false;
     while (app_pass()) {
         std::uint32_t t = dsys::get_ticks();
         ASSERT_GE(t, last) << "the clock ran back";
         last = t;
         ++passes;
+        if (t >= 400 && !paused_once) {
+            // A pause of the show holds the music and with it the demo's time.
+            paused_once = true;
+            app_music_pause(true);
+            std::uint32_t held = dsys::get_ticks();
+            SDL_Delay(150);
+            EXPECT_TRUE(app_pass());
+            EXPECT_EQ(dsys::get_ticks(), held);
+            app_music_pause(false);
+        }
+        if (t >= 600 && !sought_once) {
+            // A seek moves the piece; the demo's time runs on unbroken.
+            sought_once = true;
+            app_music_seek(3000);
+            EXPECT_NEAR(double(dsys::music_position_ms()), 3000.0, 20.0);
+            EXPECT_LT(dsys::get_ticks() - t, 30u);
+        }
         ASSERT_LT(std::chrono::duration<double>(Clock::now() - start).count(), 10.0) << "no end";
     }
     // The script's end came on the music's time: 1.2 s of sound handed to the device.
@@ -60,6 +79,7 @@ TEST(ShowMusic, TheDemoClockFollowsTheMusicUntilEndAndTheDeviceCloses)
     EXPECT_GE(last, 1200u);
     EXPECT_NEAR(double(last), handed_ms, 3.0 * dsys::MUSIC_BUFFER_FRAMES * 1000.0 / dsys::MUSIC_RATE);
     EXPECT_GT(passes, 5);
+    EXPECT_TRUE(paused_once && sought_once);
 
     Clock::time_point stop = Clock::now();
     app_shutdown();
