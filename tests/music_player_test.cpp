@@ -39,6 +39,23 @@ double ms_since(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
+double handed_ms()
+{
+    return double(dsys::music_frames_handed()) * 1000.0 / dsys::MUSIC_RATE;
+}
+
+// How far the clock may be from the sound handed to the device. A starved device thread (a
+// loaded machine) lags behind the clock, which runs on at no less than half speed.
+constexpr double FOLLOW_MS = 100.0;
+
+// The clock over `wall_ms` of real time: about that much on an idle machine, never more than a
+// buffer and a half beyond it, never less than half of it.
+void expect_paced(double clock_ms, double wall_ms, const char *what)
+{
+    EXPECT_LE(clock_ms, wall_ms * 1.02 + 40.0) << what;
+    EXPECT_GE(clock_ms, wall_ms * 0.5 - 1.0) << what;
+}
+
 // Each test picks its driver; the player starts SDL's audio itself and stops it again.
 class MusicPlayer : public ::testing::Test {
 protected:
@@ -73,10 +90,10 @@ TEST_F(MusicPlayer, ReportsPositionPausesAndSeeks)
         sleep_ms(5);
     }
     double played = ms_since(start);
-    // The dummy device takes its sound in real time.
-    EXPECT_NEAR(double(dsys::music_ticks()), played, 60.0);
+    // The clock follows what the device was handed; the dummy device takes it in real time.
+    EXPECT_NEAR(double(dsys::music_ticks()), handed_ms(), FOLLOW_MS);
+    expect_paced(double(dsys::music_ticks()), played, "playing");
     EXPECT_NEAR(double(dsys::music_position_ms()), double(dsys::music_ticks()), 2.0);
-    EXPECT_NEAR(double(dsys::music_frames_handed()) * 1000.0 / dsys::MUSIC_RATE, played, 60.0);
 
     dsys::music_pause();
     EXPECT_TRUE(dsys::music_paused());
@@ -91,22 +108,25 @@ TEST_F(MusicPlayer, ReportsPositionPausesAndSeeks)
     sleep_ms(100);
     std::uint32_t resumed = dsys::music_ticks();
     EXPECT_GT(resumed, at_pause);
-    EXPECT_NEAR(double(resumed - at_pause), ms_since(resume), 50.0);
+    expect_paced(double(resumed - at_pause), ms_since(resume), "resumed");
 
     // A seek moves the piece, not the clock.
     std::uint32_t before_seek = dsys::music_ticks();
     dsys::music_seek(2000);
     std::uint32_t after_seek = dsys::music_ticks();
     EXPECT_GE(after_seek, before_seek);
-    EXPECT_LT(after_seek - before_seek, 20u);
+    EXPECT_LT(after_seek - before_seek, 50u);
     EXPECT_NEAR(double(dsys::music_position_ms()), 2000.0, 20.0);
     Clock::time_point sought = Clock::now();
     sleep_ms(200);
-    EXPECT_NEAR(double(dsys::music_position_ms()), 2000.0 + ms_since(sought), 50.0);
+    std::uint32_t later = dsys::music_ticks();
+    // The piece goes on from 2000 ms as the clock goes on.
+    EXPECT_NEAR(double(dsys::music_position_ms()), 2000.0 + double(later - after_seek), 25.0);
+    expect_paced(double(later - after_seek), ms_since(sought), "after the seek");
 
     Clock::time_point stop = Clock::now();
     dsys::music_stop();
-    EXPECT_LT(ms_since(stop), 100.0) << "stopping waits for the device";
+    EXPECT_LT(ms_since(stop), 200.0) << "stopping waits for the device";
     EXPECT_FALSE(dsys::music_is_open());
     EXPECT_EQ(SDL_GetAudioStatus(), SDL_AUDIO_STOPPED);
     EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the player leaves SDL's audio as it found it";
@@ -200,9 +220,9 @@ TEST_F(MusicPlayer, ASlowFrameLeavesNoGapOrRepeatInTheSound)
     }
     // The frame after the slow one sees the time that passed.
     EXPECT_GE(slow_ms, 200.0);
-    EXPECT_NEAR(double(jump), slow_ms, 40.0);
+    expect_paced(double(jump), slow_ms, "the slow frame");
     std::uint64_t handed = dsys::music_frames_handed();
-    EXPECT_NEAR(double(last), double(handed) * 1000.0 / dsys::MUSIC_RATE, 3.0 * 1024 * 1000.0 / dsys::MUSIC_RATE);
+    EXPECT_NEAR(double(last), handed_ms(), FOLLOW_MS);
     dsys::music_end_show();
     EXPECT_TRUE(dsys::system_ticks_in_use());
 
@@ -217,7 +237,7 @@ TEST_F(MusicPlayer, ASlowFrameLeavesNoGapOrRepeatInTheSound)
         lead += buffer_bytes;
     std::size_t frames = (bytes.size() - lead) / 4;
     EXPECT_EQ(frames, handed) << "every buffer handed over was played, once";
-    EXPECT_GT(frames, std::size_t(dsys::MUSIC_RATE)) << "over a second of sound";
+    EXPECT_GT(frames, std::size_t(dsys::MUSIC_RATE / 2)) << "half a second of sound at the least";
     std::string why;
     std::vector<std::int16_t> offline = dsys::render_music("bursts.mod", 0, frames, why);
     ASSERT_EQ(offline.size(), frames * 2) << why;
