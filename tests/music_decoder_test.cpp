@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "dsys/musicdecoder.h"
+#include "orvalis/contentfile.h"
 #include "support/musicfixture.h"
 
 namespace fs = std::filesystem;
@@ -213,11 +215,17 @@ TEST_F(MusicDecoder, UnreadableFilesAreRefusedWithTheFileAndTheReason)
         std::FILE *f = std::fopen("huge.xm", "wb");
         ASSERT_NE(f, nullptr);
         std::fclose(f);
-        ASSERT_EQ(truncate("huge.xm", off_t(dsys::MUSIC_MAX_FILE_BYTES) + 1), 0);
+        ASSERT_EQ(truncate("huge.xm", off_t(MAX_MUSIC_FILE_BYTES) + 1), 0);
     }
     EXPECT_EQ(dsys::open_music("huge.xm", why), nullptr);
-    EXPECT_NE(why.find("huge.xm: larger than 64 MB"), std::string::npos) << why;
+    EXPECT_NE(why.find("huge.xm: 67108865 bytes, more than the 64 MB this reader takes"), std::string::npos) << why;
     fs::remove("huge.xm");
+
+    // A FIFO is refused at once, never waited on.
+    ASSERT_EQ(mkfifo("pipe.ogg", 0600), 0);
+    EXPECT_EQ(dsys::open_music("pipe.ogg", why), nullptr);
+    EXPECT_EQ(why, "pipe.ogg: not a regular file");
+    fs::remove("pipe.ogg");
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <libopenmpt/libopenmpt.h>
 #include <vorbis/vorbisfile.h>
 
+#include "orvalis/contentfile.h"
+
 namespace dsys {
 
 namespace {
@@ -265,9 +267,10 @@ std::unique_ptr<MusicDecoder> open_music_bytes(std::vector<unsigned char> bytes,
 
 std::unique_ptr<MusicDecoder> open_music(const std::string &path, std::string &why)
 {
-    std::FILE *f = std::fopen(path.c_str(), "rb");
+    std::string reason;
+    std::FILE *f = open_content_file(path.c_str(), "rb", MAX_MUSIC_FILE_BYTES, &reason);
     if (!f) {
-        why = path + ": " + std::strerror(errno);
+        why = path + ": " + reason;
         return nullptr;
     }
     std::vector<unsigned char> bytes;
@@ -275,7 +278,8 @@ std::unique_ptr<MusicDecoder> open_music(const std::string &path, std::string &w
     std::size_t n;
     bool too_big = false;
     while ((n = std::fread(piece, 1, sizeof piece, f)) > 0) {
-        if (bytes.size() + n > MUSIC_MAX_FILE_BYTES) {
+        // The file may have grown since it was measured.
+        if (bytes.size() + n > MAX_MUSIC_FILE_BYTES) {
             too_big = true;
             break;
         }
@@ -284,7 +288,7 @@ std::unique_ptr<MusicDecoder> open_music(const std::string &path, std::string &w
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (too_big) {
-        why = path + ": larger than " + std::to_string(MUSIC_MAX_FILE_BYTES >> 20) + " MB";
+        why = path + ": more than the " + std::to_string(MAX_MUSIC_FILE_BYTES >> 20) + " MB this reader takes";
         return nullptr;
     }
     if (failed) {

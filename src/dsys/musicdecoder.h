@@ -14,9 +14,6 @@ namespace dsys {
 // Every piece is delivered at this rate, whatever the file holds: the device and the captures
 // then agree on what a sample is.
 constexpr int MUSIC_RATE = 48000;
-// Largest music file read, like the other readers' bounds: a whole show's Ogg at a high bit
-// rate stays far below it.
-constexpr std::size_t MUSIC_MAX_FILE_BYTES = std::size_t(64) << 20;
 
 class MusicDecoder {
 public:
@@ -33,7 +30,7 @@ public:
     virtual std::string describe() const = 0;
 };
 
-// Reads `path` (at most MUSIC_MAX_FILE_BYTES) and opens the decoder its content asks for: Ogg
+// Reads `path` (a regular file of at most MAX_MUSIC_FILE_BYTES, orvalis/contentfile.h) and opens the decoder its content asks for: Ogg
 // by its "OggS" start, anything else as a module. nullptr with `why` set when the file cannot
 // be read or is neither.
 std::unique_ptr<MusicDecoder> open_music(const std::string &path, std::string &why);

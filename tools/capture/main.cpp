@@ -151,8 +151,10 @@ void apply_size(GraphicsInitParameters &gip)
         gip.x = cap.options.width;
         gip.y = cap.options.height;
     }
-    // A capture never takes the whole screen.
+    // A capture never takes the whole screen, and its clock is its own: waiting for the
+    // screen's refresh at every swap would only slow it down.
     gip.fullscreen = false;
+    gip.vsync = false;
     // The sound is rendered for the captured frames afterwards; the show, on the capture's
     // clock, does not play it.
     cap.music = gip.music;
