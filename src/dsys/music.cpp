@@ -48,9 +48,14 @@ bool show_owns_clock = false;
 void audio_callback(void *, Uint8 *stream, int len)
 {
     Player &p = player;
+    auto *out = reinterpret_cast<std::int16_t *>(stream);
+    if (p.paused) {
+        // A request that raced the pause: silence, and nothing counted.
+        std::memset(out, 0, std::size_t(len));
+        return;
+    }
     std::size_t frames = std::size_t(len) / (2 * sizeof(std::int16_t));
     p.clock.device_request(p.handed, wall_ms());
-    auto *out = reinterpret_cast<std::int16_t *>(stream);
     std::size_t got = 0;
     if (p.decoder && !p.piece_ended) {
         got = p.decoder->render(out, frames);
