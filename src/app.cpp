@@ -10,8 +10,10 @@
 #include "orvalis/config.h"
 #include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
+#include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
+#include "orvalis/warmup.h"
 #include "part_hairy.h"
 #include "part_pic.h"
 #include "part_start.h"
@@ -66,6 +68,9 @@ int app_startup()
                   Color(1), true);
     flip();
 
+    // The parts' pictures decode on other cores while the parts load the rest.
+    prefetch_pictures(picture_files("data"));
+
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
     // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
     parts.push_back(new PartVolSph());
@@ -78,6 +83,9 @@ int app_startup()
 
     for (dsys::Part *part : parts)
         dsys::add_part(part);
+    end_prefetch();
+    // No part's first frame builds index arrays, uploads buffers or measures curves.
+    warm_up_loaded_content();
 
     // The music, when there is one, is the demo clock's source from its first tick.
     dsys::music_begin_show(get_graphics_init_parameters().music);

@@ -169,12 +169,14 @@ void PartHairy::draw()
     set_zbuffering(false);
     sphere->set_blending(true);
     sphere->get_material_ptr()->set_texture(fur_texture, 0);
+    ObjectRun shells;
     for (int i = 0; i < SHELLS; ++i) {
         const float scale = shell_scale(i);
         sphere->get_material_ptr()->alpha = shell_alpha(i);
         sphere->set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
-        sphere->render(XFORM_LOCAL_PRS);
+        shells.render(*sphere, XFORM_LOCAL_PRS);
     }
+    shells.finish();
 
     sphere->set_scaling(Vector3(1, 1, 1), XFORM_LOCAL_PRS);
     sphere->get_material_ptr()->set_texture(nullptr, 0);

@@ -71,7 +71,7 @@ void Part::pre_draw() {
 
 void Part::post_draw() {
     if (render_target != RT_FRAMEBUFFER) ::set_render_target(nullptr);
-    for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+    for (int i = 0; i < 8; ++i) set_light_enabled(i, false);
     set_ambient_light(Color(0));
 }
 

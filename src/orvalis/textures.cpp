@@ -12,6 +12,9 @@
 
 #include <GL/gl.h>
 
+#include "orvalis/prefetch.h"
+#include "orvalis/renderstate.h"
+
 namespace {
 
 // Built on demand by sized textures; keeps the size it was last built for. Written only by
@@ -131,7 +134,7 @@ void Texture::add_frame()
     GLuint name = 0;
     glGenTextures(1, &name);
     tex_id = name;
-    glBindTexture(GL_TEXTURE_2D, tex_id);
+    bind_texture_on_active_unit(tex_id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -151,7 +154,7 @@ void Texture::set_pixels(const Image &image)
         add_frame();
     width = image.width;
     height = image.height;
-    glBindTexture(GL_TEXTURE_2D, tex_id);
+    bind_texture_on_active_unit(tex_id);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, image.pixels);
 }
@@ -162,7 +165,7 @@ void Texture::lock()
     pixels = alloc_image((unsigned long)width * height);
     if (!pixels)
         return;
-    glBindTexture(GL_TEXTURE_2D, tex_id);
+    bind_texture_on_active_unit(tex_id);
     // The read-back writes GL's own idea of level 0's size; only read when that is the size
     // the buffer was made for, so a texture without a frame cannot overrun it.
     GLint gl_width = 0, gl_height = 0;
@@ -182,7 +185,7 @@ void Texture::unlock()
 {
     if (!pixels)
         return;
-    glBindTexture(GL_TEXTURE_2D, tex_id);
+    bind_texture_on_active_unit(tex_id);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, pixels);
     free_image(pixels);
@@ -258,7 +261,8 @@ Texture *get_texture(const std::string &path)
     }
 
     Image picture;
-    picture.pixels = load_image(path.c_str(), &picture.width, &picture.height);
+    if (!take_prefetched_picture(path, picture))
+        picture.pixels = load_image(path.c_str(), &picture.width, &picture.height);
     if (!picture.pixels) {
         failed_loads()[path] = stamp;
         return nullptr;
