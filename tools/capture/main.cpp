@@ -156,6 +156,7 @@ void apply_size(GraphicsInitParameters &gip)
     // screen's refresh at every swap would only slow it down.
     gip.fullscreen = false;
     gip.vsync = false;
+    gip.desktop = false; // nor its size, with "resolution = desktop"
     // The sound is rendered for the captured frames afterwards; the show, on the capture's
     // clock, does not play it.
     cap.music = gip.music;
