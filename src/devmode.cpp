@@ -262,6 +262,9 @@ int app_run_with(const ShowOptions &options)
 {
     if (app_startup() == -1)
         return -1;
+    // The music follows every seek and pause of the show.
+    app_set_seek_hook(app_music_seek);
+    app_set_pause_hook(app_music_pause);
     {
         ShowSession session(options);
         while (session.pass()) {
