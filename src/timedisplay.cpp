@@ -6,7 +6,7 @@
 #include <GL/gl.h>
 
 #include "dsys/rendertarget.h"
-#include "orvalis/config.h"
+#include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
 
@@ -49,13 +49,14 @@ std::vector<std::string> time_display_lines(unsigned long ms, const std::vector<
 
 void draw_time_display(const std::vector<std::string> &lines)
 {
-    const GraphicsInitParameters &gip = get_graphics_init_parameters();
+    // The viewport is the 4:3 picture area: sizing by it keeps the cells square on any screen.
+    const PictureArea area = picture_area();
     std::size_t longest = 0;
     for (const std::string &l : lines)
         longest = l.size() > longest ? l.size() : longest;
     // A band under the text keeps it readable over a bright picture.
-    const float band_w = float((longest + 1) * CELL_W) / float(gip.x);
-    const float band_h = float((lines.size() * CELL_H) + 4) / float(gip.y);
+    const float band_w = float((longest + 1) * CELL_W) / float(area.width);
+    const float band_h = float((lines.size() * CELL_H) + 4) / float(area.height);
     dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(band_w, band_h), Color(0.0f, 0.0f, 0.0f, 0.6f), true);
 
     const Texture *font = get_texture("data/font.png");
@@ -67,7 +68,7 @@ void draw_time_display(const std::vector<std::string> &lines)
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(0, gip.x, gip.y, 0, 0, 1);
+    glOrtho(0, area.width, area.height, 0, 0, 1);
 
     set_lighting(false);
     set_zbuffering(false);
