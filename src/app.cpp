@@ -2,6 +2,7 @@
 // runs the main loop, and takes everything down again.
 #include "app.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "dsys/part.h"
@@ -22,6 +23,8 @@
 #include "part_volsph.h"
 
 namespace {
+
+const char *const LOADING_PICTURE = "data/loading.png";
 
 // Written only by app_startup (filled) and app_shutdown (emptied).
 std::vector<dsys::Part *> parts;
@@ -44,6 +47,13 @@ AppConfigHook app_set_config_hook(AppConfigHook hook)
 
 int app_startup()
 {
+    // The pictures decode on other cores from the start: the window and the driver take long
+    // enough to come up that most are ready by the first request, the loading screen's first.
+    std::vector<std::string> pictures = picture_files("data");
+    std::stable_partition(pictures.begin(), pictures.end(),
+                          [](const std::string &p) { return p == LOADING_PICTURE; });
+    prefetch_pictures(pictures);
+
     // Only the engine's set-up throws; everything after it reports by result.
     try {
         GraphicsInitParameters gip = LoadGraphicsContextConfig("orvalis.conf");
@@ -52,6 +62,7 @@ int app_startup()
         CreateGraphicsContext(gip);
     } catch (const EngineException &e) {
         std::fprintf(stderr, "%s\n", e.panic_text().c_str());
+        end_prefetch();
         return -1;
     }
 
@@ -63,12 +74,9 @@ int app_startup()
     // The loading screen stays on view while the parts load their content. Without the
     // picture the overlay is a plain white screen.
     clear(Color(0));
-    dsys::overlay(get_texture("data/loading.png"), Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
+    dsys::overlay(get_texture(LOADING_PICTURE), Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
                   Color(1), true);
     flip();
-
-    // The parts' pictures decode on other cores while the parts load the rest.
-    prefetch_pictures(picture_files("data"));
 
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
     // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
