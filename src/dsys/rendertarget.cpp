@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "orvalis/config.h"
+#include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
 
@@ -23,9 +24,10 @@ int rt_size(int v)
 void create_render_targets()
 {
     delete_render_targets();
-    const GraphicsInitParameters &gip = get_graphics_init_parameters();
-    const int width = rt_size(gip.x);
-    const int height = rt_size(gip.y);
+    // Sized from the 4:3 picture area, so a wide screen's targets match its picture's.
+    const PictureArea area = picture_area();
+    const int width = rt_size(area.width);
+    const int height = rt_size(area.height);
     for (Texture *&target : rt_tex)
         target = new Texture(width, height);
 }

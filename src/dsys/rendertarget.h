@@ -18,7 +18,8 @@ extern Texture *rt_tex[RT_COUNT];
 // 64..2048.
 int rt_size(int v);
 
-// Makes the four targets at rt_size of the screen's x and y. Needs the graphics context.
+// Makes the four targets at rt_size of the 4:3 picture area's sides (the screen's own on a
+// 4:3 screen). Needs the graphics context.
 // Targets already made are deleted first.
 void create_render_targets();
 void delete_render_targets();

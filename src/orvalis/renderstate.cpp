@@ -11,6 +11,7 @@
 #include "orvalis/glext.h"
 #include "orvalis/graphicscontext.h"
 #include "orvalis/material.h"
+#include "orvalis/picturearea.h"
 #include "orvalis/syscaps.h"
 #include "orvalis/textures.h"
 
@@ -226,6 +227,7 @@ void clear_zbuffer_stencil(float depth, unsigned char s) {
 }
 
 void flip() {
+    clear_outside_picture();
     if (flip_hook)
         flip_hook();
     SDL_GL_SwapBuffers();
@@ -245,16 +247,18 @@ void set_viewport(int x, int y, int width, int height) {
 void set_render_target(const Texture *target) {
     if (target == render_target)
         return;
+    // Targets live at the lower-left corner of the picture area, not of the whole screen.
+    const PictureArea area = picture_area();
     if (render_target) {
         set_texture(0, render_target);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(render_target->width),
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, area.x, area.y, GLsizei(render_target->width),
                             GLsizei(render_target->height));
         glGetError(); // a failed copy must not be blamed on whoever reads the flag next
     }
     if (target) {
-        set_viewport(0, 0, int(target->width), int(target->height));
+        set_viewport(area.x, area.y, int(target->width), int(target->height));
     } else {
-        set_viewport(0, 0, graphics_context_parameters.x, graphics_context_parameters.y);
+        set_viewport(area.x, area.y, area.width, area.height);
     }
     render_target = target;
 }

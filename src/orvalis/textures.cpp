@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "orvalis/config.h"
+#include "orvalis/renderstate.h"
 
 #include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
@@ -269,6 +273,13 @@ Texture *get_texture(const std::string &path)
     }
 
     Texture *texture = new Texture();
+    // Mipmap levels, when configured, are made by the driver from level 0 as it is loaded: a
+    // picture minified far into the distance then averages instead of shimmering.
+    if (get_graphics_init_parameters().mipmaps) {
+        texture->add_frame();
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
     texture->set_pixels(picture);
     enter_texture(path, texture);
     return texture;  // the picture's buffer goes with `picture`

@@ -17,6 +17,7 @@ struct Options {
     int width = 0, height = 0;      // --size; 0: the configured resolution
     std::string out_dir;            // --out: DIR/frame_NNNNNN.png
     std::string video_file;         // --video
+    std::string audio_file;         // --audio: the range's sound as a WAV file
     std::string sheet_file;         // --sheet
     double every_s = 5.0;           // --every: seconds between contact-sheet thumbnails
     bool every_given = false;
