@@ -32,6 +32,14 @@ std::vector<dsys::Part *> parts;
 // Written only by app_set_config_hook.
 AppConfigHook config_hook = nullptr;
 
+// Without the picture the overlay is a plain white screen.
+void draw_loading_screen()
+{
+    clear(Color(0));
+    dsys::overlay(get_texture(LOADING_PICTURE), Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
+                  Color(1), true);
+}
+
 } // namespace
 
 std::vector<dsys::Part *> &app_parts()
@@ -72,11 +80,8 @@ int app_startup()
     // The render-target textures need the context that now exists.
     dsys::init();
 
-    // The loading screen stays on view while the parts load their content. Without the
-    // picture the overlay is a plain white screen.
-    clear(Color(0));
-    dsys::overlay(get_texture(LOADING_PICTURE), Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
-                  Color(1), true);
+    // The loading screen stays on view while the parts load their content.
+    draw_loading_screen();
     flip();
 
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
@@ -94,6 +99,8 @@ int app_startup()
     end_prefetch();
     // No part's first frame builds index arrays, uploads buffers or measures curves.
     warm_up_loaded_content();
+    // The warming drew into the back buffer: it holds the loading screen again, as shown.
+    draw_loading_screen();
 
     // The music, when there is one, is the demo clock's source from its first tick.
     dsys::music_begin_show(get_graphics_init_parameters().music);
