@@ -29,6 +29,7 @@
 #include "options.h"
 #include "orvalis/config.h"
 #include "orvalis/renderstate.h"
+#include "playback.h"
 #include "pngout.h"
 #include "sheet.h"
 #include "video.h"
@@ -347,8 +348,15 @@ int main(int argc, char *argv[])
         // On a terminal every second; into a log file less often.
         const double progress_period_ms = isatty(2) ? 1000.0 : 5000.0;
         Stop stop = Stop::SCRIPT_END;
-        std::uint64_t k = 0;  // frames run so far
-        for (;; ++k) {
+        // Straight to the first frame written: the frames before it are not drawn.
+        const std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
+        bool ended = false;
+        if (first > 0) {
+            current_tick = capture::frame_tick(o.rate, first);
+            ended = app_seek(current_tick, dsys::FrameGrid{o.rate.num, o.rate.den}) != 0;
+        }
+        std::uint64_t k = first;  // frames run so far, those before `first` by the seek
+        for (; !ended; ++k) {
             if (!cap.error.empty()) {
                 stop = Stop::WRITE_FAILED;
                 break;
@@ -374,7 +382,7 @@ int main(int argc, char *argv[])
                 if (app_handle_event(event) == -1)
                     quit = true;
             }
-            if (k == 0)
+            if (k == first)
                 report.set_load_ms(ms_since(process_start));
             Clock::time_point frame_start = Clock::now();
             std::uint64_t calls_before = capture::gl_calls();

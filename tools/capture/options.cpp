@@ -71,7 +71,7 @@ const std::vector<OptionSpec> table = {
              return std::string("bad frame rate '") + v + "' (want N or N/D, at most 1000)";
          return "";
      }},
-    {"from", "MS", "first demo time written, in ms; earlier frames are run, not written", "0",
+    {"from", "MS", "first demo time written, in ms; the show is sought there, earlier frames are not drawn", "0",
      [](const char *v, Options &o) -> std::string {
          return parse_ms(v, o.from_ms) ? "" : std::string("bad --from '") + v + "' (want milliseconds)";
      }},

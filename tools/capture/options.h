@@ -11,7 +11,7 @@ namespace capture {
 
 struct Options {
     FrameRate rate;                 // --fps
-    unsigned long from_ms = 0;      // --from: frames before it run but are not written
+    unsigned long from_ms = 0;      // --from: the show is sought there; earlier frames are not drawn
     bool has_to = false;            // --to given; otherwise until the script ends
     unsigned long to_ms = 0;        // --to, inclusive
     int width = 0, height = 0;      // --size; 0: the configured resolution
