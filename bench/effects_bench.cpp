@@ -102,6 +102,27 @@ void BM_RadialBlur(benchmark::State &state) {
 }
 BENCHMARK(BM_RadialBlur)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same blur drawn at the render target's size into a spare target, then laid over the
+// screen once: what drawing the layers on fewer pixels would cost.
+void BM_RadialBlurAtTargetSize(benchmark::State &state) {
+    if (!context().empty()) {
+        state.SkipWithError(context().c_str());
+        return;
+    }
+    const float amount = float(state.range(0)) / 10.0f;
+    for (auto _ : state) {
+        clear(Color(0.0f));
+        ::set_render_target(dsys::rt_tex[1]);
+        clear(Color(0.0f));
+        dsys::radial_blur(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), false);
+        ::set_render_target(nullptr);
+        dsys::overlay(dsys::rt_tex[1], Vector2(0.0f, 1.0f), Vector2(1.0f, 0.0f), Color(1), false);
+        glFinish();
+    }
+    state.counters["layers"] = double(int((amount + 1.0f) * 20.0f));
+}
+BENCHMARK(BM_RadialBlurAtTargetSize)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Fifty small added sprites of one texture, as the finale draws its sparks each frame.
 void BM_Sparks(benchmark::State &state) {
     if (!context().empty()) {

@@ -2,6 +2,7 @@
 // runs the main loop, and takes everything down again.
 #include "app.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "dsys/music.h"
@@ -24,10 +25,20 @@
 
 namespace {
 
+const char *const LOADING_PICTURE = "data/loading.png";
+
 // Written only by app_startup (filled) and app_shutdown (emptied).
 std::vector<dsys::Part *> parts;
 // Written only by app_set_config_hook.
 AppConfigHook config_hook = nullptr;
+
+// Without the picture the overlay is a plain white screen.
+void draw_loading_screen()
+{
+    clear(Color(0));
+    dsys::overlay(get_texture(LOADING_PICTURE), Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
+                  Color(1), true);
+}
 
 } // namespace
 
@@ -45,6 +56,13 @@ AppConfigHook app_set_config_hook(AppConfigHook hook)
 
 int app_startup()
 {
+    // The pictures decode on other cores from the start: the window and the driver take long
+    // enough to come up that most are ready by the first request, the loading screen's first.
+    std::vector<std::string> pictures = picture_files("data");
+    std::stable_partition(pictures.begin(), pictures.end(),
+                          [](const std::string &p) { return p == LOADING_PICTURE; });
+    prefetch_pictures(pictures);
+
     // Only the engine's set-up throws; everything after it reports by result.
     try {
         GraphicsInitParameters gip = LoadGraphicsContextConfig("orvalis.conf");
@@ -53,6 +71,7 @@ int app_startup()
         CreateGraphicsContext(gip);
     } catch (const EngineException &e) {
         std::fprintf(stderr, "%s\n", e.panic_text().c_str());
+        end_prefetch();
         return -1;
     }
 
@@ -61,15 +80,9 @@ int app_startup()
     // The render-target textures need the context that now exists.
     dsys::init();
 
-    // The loading screen stays on view while the parts load their content. Without the
-    // picture the overlay is a plain white screen.
-    clear(Color(0));
-    dsys::overlay(get_texture("data/loading.png"), Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
-                  Color(1), true);
+    // The loading screen stays on view while the parts load their content.
+    draw_loading_screen();
     flip();
-
-    // The parts' pictures decode on other cores while the parts load the rest.
-    prefetch_pictures(picture_files("data"));
 
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
     // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
@@ -86,6 +99,8 @@ int app_startup()
     end_prefetch();
     // No part's first frame builds index arrays, uploads buffers or measures curves.
     warm_up_loaded_content();
+    // The warming drew into the back buffer: it holds the loading screen again, as shown.
+    draw_loading_screen();
 
     // The music, when there is one, is the demo clock's source from its first tick.
     dsys::music_begin_show(get_graphics_init_parameters().music);

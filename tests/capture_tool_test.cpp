@@ -340,6 +340,9 @@ TEST(CaptureTool, BenchReportsLoadTimeAndEveryRunningPart)
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"all\": \\{\"name\": \"all frames\", \"frames\": ([0-9]+)")))
         << r.out;
     EXPECT_EQ(std::stoi(m[1]), 31);
+    // The first frame's time is kept apart from the sorted statistics.
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"first_ms\": ([0-9.]+)"))) << r.out;
+    EXPECT_GT(std::stod(m[1]), 0.0);
     RunResult table = run_capture({"--fps", "30", "--size", "160x120", "--to", "1000", "--bench"}, show);
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_NE(table.out.find("load time: "), std::string::npos) << table.out;

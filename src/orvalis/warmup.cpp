@@ -6,6 +6,7 @@
 
 #include "orvalis/curve.h"
 #include "orvalis/object.h"
+#include "orvalis/renderstate.h"
 
 namespace {
 
@@ -47,4 +48,19 @@ void warm_up_loaded_content()
     }
     for (Curve *c : curves())
         c->prepare();
+
+    // The driver builds its code for a state combination at the first draw that uses it: one
+    // draw of every object now, into the back buffer, which is cleared again, takes that out of
+    // the parts' first frames. Each object keeps the world matrix of its own last render.
+    {
+        ObjectRun run;
+        for (SceneObject *o : objects()) {
+            const Matrix4x4 kept = o->world_mat;
+            run.render(*o, XFORM_LOCAL_PRS);
+            o->world_mat = kept;
+        }
+    }
+    clear(Color(0));
+    clear_zbuffer(1.0f);
+    glFinish();
 }

@@ -40,7 +40,7 @@ std::string json_stats(const FrameStats &s)
 {
     return "{\"name\": " + json_string(s.name) + ", \"frames\": " + std::to_string(s.frames) +
            ", \"median_ms\": " + json_number(s.median_ms) + ", \"p95_ms\": " + json_number(s.p95_ms) +
-           ", \"max_ms\": " + json_number(s.max_ms) + ", \"fps\": " + json_number(s.fps) + ", \"gl_calls\": " + json_number(s.gl_calls) + "}";
+           ", \"max_ms\": " + json_number(s.max_ms) + ", \"fps\": " + json_number(s.fps) + ", \"gl_calls\": " + json_number(s.gl_calls) + ", \"first_ms\": " + json_number(s.first_ms) + "}";
 }
 
 } // namespace
@@ -62,6 +62,7 @@ FrameStats frame_stats(const std::string &name, std::vector<double> times, std::
     s.gl_calls = median(std::move(gl_calls));
     if (times.empty())
         return s;
+    s.first_ms = times.front();
     std::sort(times.begin(), times.end());
     std::size_t n = times.size();
     s.median_ms = n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2.0;
@@ -107,12 +108,12 @@ std::string BenchReport::table() const
     char line[160];
     std::snprintf(line, sizeof line, "load time: %.1f ms (process start to the first frame)\n", load_ms);
     out += line;
-    std::snprintf(line, sizeof line, "%-16s %8s %10s %10s %10s %9s %9s\n", "part", "frames", "median ms",
-                  "p95 ms", "max ms", "fps", "GL calls");
+    std::snprintf(line, sizeof line, "%-16s %8s %10s %10s %10s %9s %9s %9s\n", "part", "frames", "median ms",
+                  "p95 ms", "max ms", "fps", "GL calls", "first ms");
     out += line;
     for (const FrameStats &s : rows()) {
-        std::snprintf(line, sizeof line, "%-16s %8zu %10.2f %10.2f %10.2f %9.1f %9.0f\n", s.name.c_str(),
-                      s.frames, s.median_ms, s.p95_ms, s.max_ms, s.fps, s.gl_calls);
+        std::snprintf(line, sizeof line, "%-16s %8zu %10.2f %10.2f %10.2f %9.1f %9.0f %9.2f\n", s.name.c_str(),
+                      s.frames, s.median_ms, s.p95_ms, s.max_ms, s.fps, s.gl_calls, s.first_ms);
         out += line;
     }
     return out;

@@ -15,6 +15,7 @@ struct FrameStats {
     double max_ms = 0.0;
     double fps = 0.0;     // frames / their summed time
     double gl_calls = 0.0; // median GL calls per frame
+    double first_ms = 0.0; // the first frame, where first-use work in the driver shows
 };
 
 // The statistics of a set of frame times (ms) and of their GL call counts; all zero for none.
