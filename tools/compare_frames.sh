@@ -32,8 +32,11 @@ capture() {
     (cd "$build/show" && SDL_AUDIODRIVER=dummy "$root/scripts/xrun" --new \
         "$build/brakmoor-capture" --fps "$fps" --out "$work/$tag" ${extra[@]+"${extra[@]}"} >/dev/null 2>"$work/$tag.log")
     # One line per frame: the frame's number and the hash of its decoded pixels.
-    ffmpeg -v error -i "$work/$tag/frame_%06d.png" -f framemd5 - | grep -v '^#' |
-        awk -F, '{ gsub(/ /, ""); print $2, $6 }' > "$work/$tag.md5"
+    # Frames of a --from range are numbered from their place in the whole show.
+    local first
+    first=$(ls "$work/$tag" | head -1 | tr -dc 0-9)
+    ffmpeg -v error -start_number "$((10#$first))" -i "$work/$tag/frame_%06d.png" -f framemd5 - |
+        grep -v '^#' | awk -F, -v first="$((10#$first))" '{ gsub(/ /, ""); print $2 + first, $6 }' > "$work/$tag.md5"
 }
 
 build_a=$(build_of "$a" a)
