@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "benchcontext.h"
 #include "math/orvmath.h"
 #include "orvalis/config.h"
 #include "orvalis/glext.h"
@@ -30,28 +31,7 @@ const int DRAWS = 800;  // objects per frame
 const int MESHES = 8;   // distinct meshes they cycle through, so every draw re-points its arrays
 const int GRID = 40;    // objects per row on screen
 
-const std::string &context() {
-    static const std::string why = [] {
-        if (!std::getenv("DISPLAY"))
-            return std::string("DISPLAY is not set; run under xvfb-run");
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        GraphicsInitParameters gip;
-        gip.x = 640;
-        gip.y = 480;
-        gip.bpp = 32;
-        gip.depth_bits = 24;
-        gip.stencil_bits = 8;
-        gip.fullscreen = false;
-        try {
-            CreateGraphicsContext(gip);
-        } catch (const EngineException &e) {
-            return e.panic_text();
-        }
-        std::atexit(DestroyGraphicsContext);
-        return std::string();
-    }();
-    return why;
-}
+const std::string &context() { return bench_context(); }
 
 // A few pixels wide on screen: the draws are set-up bound, not fill bound.
 Mesh small_plane(int subdivisions) {

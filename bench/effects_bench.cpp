@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "benchcontext.h"
 #include "dsys/rendertarget.h"
 #include "math/orvmath.h"
 #include "orvalis/config.h"
@@ -62,28 +63,16 @@ void BM_Tunnel2Twist(benchmark::State &state) {
 }
 BENCHMARK(BM_Tunnel2Twist)->Arg(50)->Arg(150);
 
+// The context with the render targets the blur reads.
 const std::string &context() {
-    static const std::string why = [] {
-        if (!std::getenv("DISPLAY"))
-            return std::string("DISPLAY is not set; run under xvfb-run");
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        GraphicsInitParameters gip;
-        gip.x = 640;
-        gip.y = 480;
-        gip.bpp = 32;
-        gip.depth_bits = 24;
-        gip.stencil_bits = 8;
-        gip.fullscreen = false;
-        try {
-            CreateGraphicsContext(gip);
-        } catch (const EngineException &e) {
-            return e.panic_text();
-        }
+    static const bool targets_made = [] {
+        if (!bench_context().empty())
+            return false;
         dsys::create_render_targets();
-        std::atexit(DestroyGraphicsContext);
-        return std::string();
+        return true;
     }();
-    return why;
+    (void)targets_made;
+    return bench_context();
 }
 
 // The blur of a render target as the parts draw it: amount 0.2 gives 24 layers; finished.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "benchcontext.h"
 #include "math/orvmath.h"
 #include "orvalis/config.h"
 #include "orvalis/draw.h"
@@ -48,29 +49,7 @@ BENCHMARK(BM_CalculateNormalsPlane52);
 void BM_CalculateNormals20000(benchmark::State &state) { normals(state, 99); }
 BENCHMARK(BM_CalculateNormals20000);
 
-// The one graphics context of this program, made on first use; "" when it is up.
-const std::string &context() {
-    static const std::string why = [] {
-        if (!std::getenv("DISPLAY"))
-            return std::string("DISPLAY is not set; run under xvfb-run");
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        GraphicsInitParameters gip;
-        gip.x = 640;
-        gip.y = 480;
-        gip.bpp = 32;
-        gip.depth_bits = 24;
-        gip.stencil_bits = 8;
-        gip.fullscreen = false;
-        try {
-            CreateGraphicsContext(gip);
-        } catch (const EngineException &e) {
-            return e.panic_text();
-        }
-        std::atexit(DestroyGraphicsContext);
-        return std::string();
-    }();
-    return why;
-}
+const std::string &context() { return bench_context(); }
 
 // One lit draw of a 20 000-triangle mesh filling most of the 640 x 480 window, finished before
 // the next, so the time includes the software rasteriser's work.
