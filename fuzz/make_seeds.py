@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the hand-made seed files of the fuzz corpora into fuzz/seeds/<target>/."""
+"""Writes the hand-made seed files of the fuzz corpora into fuzz/seeds/<target>/, and the fixed
+files targets read beside their input into fuzz/data/."""
 import os
 import struct
 import zlib
@@ -72,6 +73,30 @@ out('3ds', 'mesh.3ds', scene(tri_mesh('Tri', quad[:3], [(0, 1, 2)])))
 out('3ds', 'fog.3ds', scene(chunk(0x2200, f32(1, 2, 3, 4), chunk(0x2210)), tri_mesh('Tri', quad[:3], [(0, 1, 2)])))
 out('3ds', 'lights.3ds', scene(*[light] * 9, camera, camera))
 out('3ds', 'curve.3ds', scene(curve))
+
+# The scene beside the normals cache: meshes of 4, 3, 3 and 5 vertices, the two of 3 sharing a
+# name, no texture maps (the target has no GL context). Its cache entries are in file order.
+fan = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (-1, 0, 0)]
+normals_meshes = [('Box', quad, quad_faces), ('Tri', quad[:3], [(0, 1, 2)]), ('Tri', quad[1:], [(0, 1, 2)]),
+                  ('Fan', fan, [(0, 1, 2), (0, 2, 3), (0, 3, 4)])]
+normals_scene = scene(*[tri_mesh(n, v, f) for n, v, f in normals_meshes])
+with open(os.path.join(HERE, 'data', 'normals_scene.3ds'), 'wb') as f:
+    f.write(normals_scene)
+
+
+def normals_cache(entries):
+    data = struct.pack('<I', len(entries))
+    for name, normals in entries:
+        data += s(name) + struct.pack('<I', len(normals)) + b''.join(f32(*n) for n in normals)
+    return data
+
+
+up = (0, 1, 0)
+cache = [(n, [up] * len(v)) for n, v, _ in normals_meshes]
+out('normals', 'match.normals', normals_cache(cache))
+out('normals', 'reordered.normals', normals_cache([cache[3], cache[2], cache[0], cache[1]]))
+out('normals', 'wrong_count.normals', normals_cache(cache[:1] + [('Tri', [up] * 4)] + cache[2:]))
+out('normals', 'cut.normals', normals_cache(cache)[:-5])
 
 ase = '''*3DSMAX_ASCIIEXPORT	200
 *MATERIAL_LIST {
