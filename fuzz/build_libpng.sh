@@ -9,8 +9,13 @@ out=${1:?usage: build_libpng.sh OUT}
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+# zlib's comparisons are of decoded data, not of anything the fuzzer could aim at, and tracing
+# them took most of the time of every run: edge counters only there.
+zflags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=undefined
+        -fsanitize-coverage=inline-8bit-counters,pc-table"
+zflags=$(echo $zflags)
 stamp="$out/stamp"
-want="clang-14 $flags"
+want="clang-14 $flags / $zflags"
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$out/lib/libpng16.a" ] && [ -f "$out/lib/libz.a" ]; then
     exit 0
 fi
@@ -70,7 +75,7 @@ zdir=$(ls -d "$work"/zlib-*/ | head -n1)
 pdir=$(ls -d "$work"/libpng1.6-*/ | head -n1)
 export CC=clang-14
 
-(cd "$zdir" && CFLAGS="$flags" ./configure --static --prefix="$out" >/dev/null &&
+(cd "$zdir" && CFLAGS="$zflags" ./configure --static --prefix="$out" >/dev/null &&
     make -s clean >/dev/null && make -s -j8 libz.a >/dev/null && make -s install >/dev/null)
 (cd "$pdir" && CFLAGS="$flags" CPPFLAGS="-I$out/include" LDFLAGS="-L$out/lib -fsanitize=address,undefined" \
     ./configure -q --prefix="$out" --disable-shared --enable-static --disable-tools >/dev/null 2>&1 &&

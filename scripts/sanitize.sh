@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Loaders and parsers under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then
 # every fuzz target on its regression cases and for a short time from its kept corpus (build-fuzz/).
-# Exits non-zero on any failure. FUZZ_SECONDS (default 20) sets the time of each fuzz run.
+# Exits non-zero on any failure. FUZZ_SECONDS (default 20) sets the time of each fuzz run,
+# FUZZ_PARALLEL (default 4) how many run at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -98,20 +99,24 @@ done
 
 # Each run starts from the kept corpus (fuzz/corpus/, what earlier campaigns learnt), the
 # hand-made seeds and the show's own files; what it adds stays in build-fuzz/corpus/.
-pids=()
+# At most FUZZ_PARALLEL targets (default 4) run at once, each one process.
+parallel=${FUZZ_PARALLEL:-4}
 for t in "${targets[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
     corpus="$fz/corpus/$t"
     mkdir -p "$corpus" "$fz/artifacts/$t"
     cp -n "$root"/fuzz/corpus/"$t"/* "$root"/fuzz/seeds/"$t"/* "$corpus"/ 2>/dev/null || true
     for f in $(extras "$t"); do cp -n "$f" "$corpus/" 2>/dev/null || true; done
-    $(runner "$t") "$fz/fuzz_$t" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 "${limits[@]}" \
-        -dict="$root/fuzz/dict/$(dict_of "$t").dict" -close_fd_mask=2 -print_final_stats=1 \
-        -artifact_prefix="$fz/artifacts/$t/" "$corpus" > "$fz/fuzz-$t.log" 2>&1 &
-    pids+=($!)
+    rm -f "$fz/fuzz-$t.rc"
+    ( rc=0
+      $(runner "$t") "$fz/fuzz_$t" -max_total_time="$fuzz_seconds" -max_len=65536 -timeout=10 "${limits[@]}" \
+          -dict="$root/fuzz/dict/$(dict_of "$t").dict" -close_fd_mask=2 -print_final_stats=1 \
+          -artifact_prefix="$fz/artifacts/$t/" "$corpus" > "$fz/fuzz-$t.log" 2>&1 || rc=$?
+      echo $rc > "$fz/fuzz-$t.rc" ) &
 done
-for i in "${!targets[@]}"; do
-    t=${targets[$i]}
-    if wait "${pids[$i]}"; then
+wait
+for t in "${targets[@]}"; do
+    if [ "$(cat "$fz/fuzz-$t.rc" 2>/dev/null)" = 0 ]; then
         execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$fz/fuzz-$t.log")
         cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$fz/fuzz-$t.log" | tail -n1)
         echo "sanitize.sh: fuzz_$t: ${execs:-?} runs in ${fuzz_seconds} s, ${cov:-no coverage line}, no findings"
