@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A long fuzzing run of one target, then its kept corpus remade from what it found.
-# Usage: fuzz/campaign.sh TARGET WORKERS SECONDS [SHOW_FOLDER]
+# Usage: fuzz/campaign.sh TARGET WORKERS SECONDS [SHOW_FOLDER]   (SECONDS 0: only the merge)
 # Runs build-fuzz/fuzz_TARGET in fork mode (WORKERS processes, going on past findings) from the
 # kept corpus, the seeds and the show's files, into build-fuzz/campaign/TARGET/; findings land
 # in build-fuzz/campaign/TARGET/artifacts/. Then merges (-merge=1) the kept corpus and the new
-# units into fuzz/corpus/TARGET/, smallest set first. The log holds coverage at the start and end.
+# units into fuzz/corpus/TARGET/, smallest set first. Each run's log is fuzz-HHMMSS.log; the
+# coverage of the kept corpus before and after goes to coverage.log.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 t=${1:?target}
@@ -44,10 +45,16 @@ esac
 find "$show" -name "$pattern" -size -32k -exec cp -n {} "$out/corpus/" \; 2>/dev/null || true
 
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -max_len=65536)
-"${run[@]}" "$bin" -fork="$workers" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
+# Edges and features of what a run starts from and of what it keeps: every input run once.
+measure() {
+    echo "$1: $("${run[@]}" "$bin" -runs=0 "${limits[@]}" -use_value_profile=$value_profile -close_fd_mask=3 \
+        "${@:2}" 2>&1 | grep -o 'INITED cov: [0-9]* ft: [0-9]* corp: [0-9]*/[0-9]*[bKM]*')" >> "$out/coverage.log"
+}
+[ "$seconds" -gt 0 ] && measure "$(date -u +%H:%M:%S) start" "$out/corpus"
+[ "$seconds" -gt 0 ] && "${run[@]}" "$bin" -fork="$workers" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
     -max_total_time="$seconds" "${limits[@]}" -use_value_profile=$value_profile \
     -dict="$root/fuzz/dict/$kind.dict" -close_fd_mask=3 -print_final_stats=1 \
-    -artifact_prefix="$out/artifacts/" "$out/corpus" > "$out/fuzz.log" 2>&1 || true
+    -artifact_prefix="$out/artifacts/" "$out/corpus" > "$out/fuzz-$(date -u +%H%M%S).log" 2>&1 || true
 
 # The kept corpus: the smallest set of inputs that keeps every feature found (value profile on,
 # so that what guided the search is kept too).
@@ -59,4 +66,5 @@ rm -rf "$merged" && mkdir -p "$merged"
     "$merged" "$kept" "$out/corpus" > "$out/merge.log" 2>&1
 rm -f "$kept"/*
 cp "$merged"/* "$kept"/
+measure "$(date -u +%H:%M:%S) kept" "$kept"
 echo "campaign.sh: fuzz_$t: $(grep -c . <(ls "$kept")) inputs kept, $(du -sh "$kept" | cut -f1)" >&2
