@@ -35,6 +35,7 @@ export LSAN_OPTIONS=suppressions=$supp SDL_AUDIODRIVER=dummy
 cp -n "$root"/fuzz/corpus/"$t"/* "$root"/fuzz/seeds/"$t"/* "$root"/fuzz/seeds/"$kind"/* "$out/corpus/" 2>/dev/null || true
 # The show's files of its kind, those of at most 32 KB: bigger ones are cut at the input cap anyway
 # and then spend most of every run on the bulk of one picture or mesh.
+pattern=""
 case "$kind" in
     3ds) pattern='*.3ds' ;;
     ase) pattern='*.ase' ;;
@@ -42,7 +43,7 @@ case "$kind" in
     config) pattern=orvalis.conf ;;
     script) pattern=demoscript ;;
 esac
-find "$show" -name "$pattern" -size -32k -exec cp -n {} "$out/corpus/" \; 2>/dev/null || true
+[ -n "$pattern" ] && { find "$show" -name "$pattern" -size -32k -exec cp -n {} "$out/corpus/" \; 2>/dev/null || true; }
 
 limits=(-rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 -max_len=65536)
 # Edges and features of what a run starts from and of what it keeps: every input run once.
