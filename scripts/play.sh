@@ -9,9 +9,7 @@ cd "$root/build/show"
 status=0
 if [ -z "${DISPLAY:-}" ]; then
   # A machine without a display has no sound card either: SDL's dummy audio keeps ALSA quiet.
-  SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} \
-    xvfb-run -a -s "-screen 0 1024x768x24" "$root/build/brakmoor" "$@" || status=$?
-else
-  "$root/build/brakmoor" "$@" || status=$?
+  export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 fi
+"$root/scripts/xrun" "$root/build/brakmoor" "$@" || status=$?
 exit $status

@@ -16,4 +16,5 @@ fi
 cmake -S "$root" -B "$root/build" -DORVALIS_TESTS=ON -DORVALIS_BENCH=ON
 cmake --build "$root/build" -j"$jobs"
 cd "$root/build"
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --output-on-failure -j"$jobs"
+# A server of the suite's own, whatever display there is: the tests expect its 24-bit screen.
+"$root/scripts/xrun" --new ctest --output-on-failure -j"$jobs"

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <regex>
 
+#include <signal.h>
+
 #include "support/capture_helpers.h"
 
 namespace fs = std::filesystem;
@@ -76,6 +78,64 @@ TEST(CaptureTool, BadOptionsGetOneUsageLineAndNoOutput)
         EXPECT_NE(r.err.find("usage: brakmoor-capture"), std::string::npos) << shown;
         EXPECT_FALSE(fs::exists(out)) << shown;
         EXPECT_EQ(r.out, "") << shown;
+    }
+    // The line names what was wrong.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> named = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--bogus=1"}, "unknown option '--bogus=1'"},
+        {{"-x"}, "unknown option '-x'"},
+        {{"--bench=1"}, "--bench takes no value"},
+        {{"--f", "10"}, "ambiguous option '--f' (--fps, --from)"},
+        {{"--bench", "--", "stray"}, "unexpected argument 'stray'"},
+    };
+    for (const auto &c : named) {
+        RunResult r = run_capture(c.first, show_dir());
+        EXPECT_EQ(r.status, 2) << c.second;
+        EXPECT_NE(r.err.find(c.second), std::string::npos) << r.err;
+        EXPECT_EQ(count_lines(r.err), 1) << r.err;
+    }
+}
+
+TEST(CaptureTool, HelpListsEveryOptionWithItsMeaningAndDefault)
+{
+    for (const char *spelling : {"--help", "-h"}) {
+        RunResult r = run_capture({spelling}, show_dir());
+        EXPECT_EQ(r.status, 0) << spelling;
+        EXPECT_EQ(r.err, "") << spelling;
+        EXPECT_EQ(r.out.rfind("usage: brakmoor-capture", 0), 0u) << r.out;
+        struct Entry {
+            const char *option, *fallback;
+        };
+        for (const Entry &e : {Entry{"--fps N|N/D", "60"}, Entry{"--from MS", "0"},
+                               Entry{"--to MS", "the script's end"},
+                               Entry{"--size WxH", "the resolution in orvalis.conf"}, Entry{"--out DIR", nullptr},
+                               Entry{"--video FILE", nullptr}, Entry{"--sheet FILE", nullptr},
+                               Entry{"--every S", "5"}, Entry{"--loading FILE", nullptr},
+                               Entry{"--bench", "off"}, Entry{"--json", nullptr}}) {
+            // The option opens its line, a meaning follows it, and its default comes next.
+            std::smatch m;
+            std::regex line("\n  " + std::regex_replace(std::string(e.option), std::regex("[|]"), "\\|") +
+                            " +[a-z][^\n]+\n +default: ([^\n]+)\n");
+            ASSERT_TRUE(std::regex_search(r.out, m, line)) << e.option << "\n" << r.out;
+            if (e.fallback) {
+                EXPECT_EQ(m[1].str(), e.fallback) << e.option;
+            }
+        }
+    }
+}
+
+TEST(CaptureTool, OptionValuesAfterAnEqualsSignOrTheNextArgument)
+{
+    const std::string show = make_show("spelling_show", "0 start_part part_start\n"
+                                                        "9000 end.\n");
+    ASSERT_FALSE(show.empty());
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"--fps", "10", "--size", "160x120", "--to", "1000", "--bench", "--json"},
+          std::vector<std::string>{"--fps=10", "--size=160x120", "--to=1000", "--bench", "--json", "--"}}) {
+        RunResult r = run_capture(args, show);
+        ASSERT_EQ(r.status, 0) << args[0] << "\n" << r.err;
+        // 0 to 1000 ms at 10 frames a second.
+        EXPECT_NE(r.out.find("\"all\": {\"name\": \"all frames\", \"frames\": 11,"), std::string::npos) << r.out;
     }
 }
 
@@ -276,4 +336,122 @@ TEST(CaptureTool, BenchReportsLoadTimeAndEveryRunningPart)
     ASSERT_FALSE(part_missing(r.err, "part_start")) << r.err;
     // Frames 0 to 466 ms: the part ran in 15 of them.
     EXPECT_NE(r.out.find("{\"name\": \"part_start\", \"frames\": 15,"), std::string::npos) << r.out;
+}
+
+namespace {
+
+// Codec, width, height, pixel format and frame count of a video's first stream, as ffprobe
+// gives them ("h264,160,120,yuv420p,11").
+std::string probe_video(const std::string &file)
+{
+    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                          "stream=codec_name,width,height,pix_fmt,nb_read_frames -of csv=p=0 '" + file + "'";
+    FILE *probe = popen(command.c_str(), "r");
+    if (!probe)
+        return "";
+    char line[256] = {0};
+    std::string text = fgets(line, sizeof line, probe) ? line : "";
+    pclose(probe);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+bool have_ffmpeg()
+{
+    return system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
+}
+
+std::size_t count_files(const std::string &dir)
+{
+    std::error_code ec;
+    std::size_t n = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(CaptureTool, VideoOfAnySizeIsYuv420pWithEvenSides)
+{
+    if (!have_ffmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string show = make_show("odd_video_show", "0 start_part part_start\n"
+                                                         "9000 end.\n");
+    ASSERT_FALSE(show.empty());
+    struct Case {
+        const char *size, *probed;
+    };
+    // An odd side gets one pixel more; 0 to 500 ms at 10 frames a second.
+    for (const Case &c : {Case{"160x120", "h264,160,120,yuv420p,6"}, Case{"161x121", "h264,162,122,yuv420p,6"},
+                          Case{"160x121", "h264,160,122,yuv420p,6"}}) {
+        const std::string video = (fs::path(show) / (std::string(c.size) + ".mp4")).string();
+        RunResult r = run_capture({"--fps", "10", "--size", c.size, "--to", "500", "--video", video}, show);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(probe_video(video), c.probed) << c.size;
+    }
+}
+
+TEST(CaptureTool, InterruptedCaptureSaysWhereAndLeavesAPlayableVideo)
+{
+    if (!have_ffmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string show = make_show("interrupted_show", "0 start_part part_start\n"
+                                                           "90000 end.\n");
+    ASSERT_FALSE(show.empty());
+    for (int sig : {SIGINT, SIGTERM}) {
+        const std::string frames = (fs::path(show) / ("frames_" + std::to_string(sig))).string();
+        const std::string video = (fs::path(show) / ("video_" + std::to_string(sig) + ".mkv")).string();
+        Interrupt stop;
+        stop.signal = sig;
+        stop.when = [&](const std::string &) { return fs::exists(frames + "/frame_000005.png"); };
+        RunResult r = run_capture_interrupted({"--fps", "10", "--size", "160x120", "--to", "60000", "--out", frames,
+                                               "--video", video},
+                                              show, stop);
+        EXPECT_EQ(r.status, 128 + sig) << r.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.err, m, std::regex("brakmoor-capture: interrupted at frame ([0-9]+) of 601\n")))
+            << r.err;
+        const std::size_t at = std::stoul(m[1]);
+        EXPECT_GE(at, 6u);
+        EXPECT_LT(at, 601u);
+        // Every frame run was written, as a picture and into a finished video.
+        EXPECT_EQ(count_files(frames), at);
+        EXPECT_EQ(probe_video(video), "h264,160,120,yuv420p," + std::to_string(at)) << sig;
+    }
+}
+
+TEST(CaptureTool, OnlyADemoThatEndsBeforeFromIsSaidToEndThere)
+{
+    const std::string short_show = make_show("short_show", "0 start_part part_start\n"
+                                                           "100 end_part part_start\n"
+                                                           "1000 end.\n");
+    const std::string long_show = make_show("long_show", "0 start_part part_start\n"
+                                                         "100 end_part part_start\n"
+                                                         "200000 end.\n");
+    ASSERT_FALSE(short_show.empty());
+    ASSERT_FALSE(long_show.empty());
+    struct Case {
+        std::string show;
+        int signal;  // 0: none; else sent once the script has ended its part
+        int status;
+        const char *said, *not_said;
+    };
+    const std::string ends = "the demo ends before --from";
+    for (const Case &c : {Case{short_show, 0, 1, ends.c_str(), "interrupted"},
+                          Case{long_show, SIGINT, 130, "interrupted at frame ", ends.c_str()},
+                          Case{long_show, SIGTERM, 143, "interrupted at frame ", ends.c_str()}}) {
+        Interrupt stop;
+        stop.signal = c.signal;
+        stop.when = [&](const std::string &err) {
+            return c.signal != 0 && err.find("end_part(part_start)") != std::string::npos;
+        };
+        RunResult r = run_capture_interrupted({"--fps", "10", "--size", "64x48", "--from", "140000", "--bench"},
+                                              c.show, stop);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(c.not_said), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");  // no report from a part of the range
+    }
 }

@@ -1,8 +1,10 @@
 // orvalis-info on the fuzz seeds: what it reports for a 3DS scene, an ASE file and PNG pictures,
-// one JSON document per line with --json, and its exit status for files the loaders refuse.
+// one JSON document per line with --json, the problems it lists, its command line, and its exit
+// status for files the loaders refuse.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,4 +93,90 @@ TEST_F(LoadersInfo, RefusedFilesExitNonZeroWithTheReason)
     EXPECT_EQ(text.status, 0);
     EXPECT_TRUE(has(text.out, "object \"Box\": 4 vertices, 2 triangles, material \"Stone\"")) << text.out;
     EXPECT_TRUE(has(text.out, "curve \"Path\": 3 control points")) << text.out;
+}
+
+TEST_F(LoadersInfo, HelpOnStdoutAndEveryBadOptionNamed)
+{
+    for(const char *spelling : {"--help", "-h"}) {
+        ToolRun help = run(spelling);
+        EXPECT_EQ(help.status, 0) << spelling;
+        EXPECT_EQ(help.err, "") << spelling;
+        EXPECT_EQ(help.out.rfind("usage: orvalis-info", 0), 0u) << help.out;
+        EXPECT_TRUE(has(help.out, "--json ")) << help.out;
+        EXPECT_TRUE(has(help.out, "JSON Lines")) << help.out;
+        EXPECT_TRUE(has(help.out, "--textures DIR ")) << help.out;
+    }
+    struct Case {
+        const char *args, *said;
+    };
+    for(const Case &c : {Case{"--bogus x.png", "unknown option '--bogus'"}, Case{"-x x.png", "unknown option '-x'"},
+                         Case{"--json=1 x.png", "--json takes no value"},
+                         Case{"x.png --textures", "--textures needs a value"}, Case{"--json", "no file given"}}) {
+        ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_TRUE(has(r.err, std::string("orvalis-info: ") + c.said + "\nusage: orvalis-info")) << r.err;
+    }
+}
+
+TEST_F(LoadersInfo, NamesReachJsonAsUtf8WithOnlyWhatJsonMustEscape)
+{
+    struct Case {
+        std::string name, json;
+    };
+    for(const Case &c : {Case{"donn\xc3\xa9""es.png", "donn\xc3\xa9""es.png"},
+                         Case{"\xe2\x82\xac \xf0\x9f\x8e\xa8.png", "\xe2\x82\xac \xf0\x9f\x8e\xa8.png"},
+                         Case{"say \"hi\" \\ now.png", "say \\\"hi\\\" \\\\ now.png"},
+                         Case{"tab\there.png", "tab\\there.png"},
+                         // Bytes that are no UTF-8 (Latin-1, an overlong slash) stay valid JSON text.
+                         Case{"caf\xe9.png", "caf\\u00e9.png"}, Case{"over\xc0\xaflong.png", "over\\u00c0\\u00aflong.png"}}) {
+        std::remove(c.name.c_str());
+        ASSERT_EQ(symlink((SEEDS + "png/rgb.png").c_str(), c.name.c_str()), 0) << c.json;
+        std::string quoted = "'";
+        for(char ch : c.name) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        ToolRun r = run("--json " + quoted + "'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(has(r.out, "{\"file\":\"" + c.json + "\",\"format\":\"png\"")) << r.out;
+        std::remove(c.name.c_str());
+    }
+}
+
+TEST_F(LoadersInfo, ProblemsOfAFileAreListedInJsonAndText)
+{
+    // full.3ds names four textures that are not beside it.
+    ToolRun missing = run("--json " + SEEDS + "3ds/full.3ds");
+    EXPECT_EQ(missing.status, 0) << missing.err;  // the scene itself loads
+    EXPECT_TRUE(has(missing.out, "\"problems\":[\"object \\\"Box\\\": texture slot 0: " + SEEDS +
+                                     "3ds/stone.png does not load (cannot be read: No such file or directory)\","))
+        << missing.out;
+    ToolRun text = run(SEEDS + "3ds/full.3ds");
+    EXPECT_TRUE(has(text.out, "  4 problems:\n    object \"Box\": texture slot 0: " + SEEDS + "3ds/stone.png does not load"))
+        << text.out;
+
+    // With the textures where --textures says, nothing is wrong.
+    mkdir("textures", 0755);
+    for(const char *name : {"stone.png", "bump.png", "env.png", "glow.png"}) {
+        std::string to = std::string("textures/") + name;
+        std::remove(to.c_str());
+        ASSERT_EQ(symlink((SEEDS + "png/rgb.png").c_str(), to.c_str()), 0) << to;
+    }
+    ToolRun found = run("--json --textures textures " + SEEDS + "3ds/full.3ds");
+    EXPECT_EQ(found.status, 0) << found.err;
+    EXPECT_TRUE(has(found.out, "\"problems\":[]}")) << found.out;
+    EXPECT_FALSE(has(run("--textures textures " + SEEDS + "3ds/full.3ds").out, "problem")) << "text output";
+
+    // A file cut short loads what it can; the loader's own faults come first.
+    FILE *in = std::fopen((SEEDS + "3ds/full.3ds").c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    char head[200];
+    std::size_t got = std::fread(head, 1, sizeof head, in);
+    std::fclose(in);
+    FILE *out = std::fopen("cut.3ds", "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(head, 1, got, out);
+    std::fclose(out);
+    ToolRun cut = run("--json cut.3ds");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_TRUE(has(cut.out, "\"problems\":[\"file ends inside the material at offset 46")) << cut.out;
+    EXPECT_TRUE(has(cut.out, "\"the file is cut short: chunk 0x4D4D at offset 0 claims")) << cut.out;
 }

@@ -110,6 +110,7 @@ void Loader::report(std::size_t offset, const char *format, ...)
     std::vsnprintf(what, sizeof what, format, args);
     va_end(args);
     std::fprintf(stderr, "(3DS) %s: %s\n", name.c_str(), what);
+    if(options.problem_lines) options.problem_lines->push_back(what);
 }
 
 // The header at pos; the caller has made sure that six bytes are there.

@@ -88,6 +88,7 @@ struct SceneLoadOptions {
     bool normals_cache = true;  // read (and when saving is on, write) name + ".normals"
     std::vector<SceneMaterialInfo> *materials = nullptr;  // receives the file's material table
     int *problems = nullptr;  // receives the number of faults reported (parts left out)
+    std::vector<std::string> *problem_lines = nullptr;  // receives each fault's line, without the file name
 };
 
 // LoadScene on a file image held in memory: reads only [data, data + size). `name` stands for

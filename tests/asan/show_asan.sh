@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The whole show, fixed-step, in a build with AddressSanitizer and UndefinedBehaviorSanitizer:
-# any memory error, undefined behaviour or leak of the program's own fails the run.
+# any memory error, undefined behaviour or leak of the program's own fails the run; then the
+# sanitized capture tool run directly, without this script's suppressions.
 # Usage: tests/asan/show_asan.sh [BUILD_DIR]   (default: build-asan at the top of the tree)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,7 +10,7 @@ build=${1:-$root/build-asan}
 jobs=$(nproc)
 
 cmake -S "$root" -B "$build" -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_BENCH=OFF -DORVALIS_CONTENT=ON >/dev/null
-cmake --build "$build" -j"$jobs" --target show show_run_test
+cmake --build "$build" -j"$jobs" --target show show_run_test brakmoor-capture capture_sanitized_test
 
 work="$build/testwork/show_run_test"
 mkdir -p "$work"
@@ -21,8 +22,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-run=("$build/show_run_test")
-if [ -z "${DISPLAY:-}" ]; then
-  run=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "${run[@]}")
-fi
-"${run[@]}"
+"$root/scripts/xrun" "$build/show_run_test"
+# The capture tool run directly, as a user would, with the suppressions it carries itself.
+mkdir -p "$build/testwork/capture_sanitized_test"
+(cd "$build/testwork/capture_sanitized_test" && "$root/scripts/xrun" "$build/capture_sanitized_test")

@@ -113,6 +113,9 @@ void hold_display_open()
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
+RunResult run_tool(const std::vector<std::string> &args, const std::string &working_dir,
+                   const std::vector<std::string> &env, int timeout_s, const Interrupt *interrupt);
+
 } // namespace
 
 Rgb mean_color(const Picture &p, const Region &r)
@@ -216,6 +219,20 @@ std::string show_dir()
 RunResult run_capture(const std::vector<std::string> &args, const std::string &working_dir,
                       const std::vector<std::string> &env, int timeout_s)
 {
+    return run_tool(args, working_dir, env, timeout_s, nullptr);
+}
+
+RunResult run_capture_interrupted(const std::vector<std::string> &args, const std::string &working_dir,
+                                  const Interrupt &interrupt, int timeout_s)
+{
+    return run_tool(args, working_dir, {}, timeout_s, &interrupt);
+}
+
+namespace {
+
+RunResult run_tool(const std::vector<std::string> &args, const std::string &working_dir,
+                   const std::vector<std::string> &env, int timeout_s, const Interrupt *interrupt)
+{
     hold_display_open();
     RunResult result;
     static int counter = 0;
@@ -279,10 +296,14 @@ RunResult run_capture(const std::vector<std::string> &args, const std::string &w
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
     int status = 0;
     bool exited = false;
+    bool signalled = false;
     while (!exited) {
         pid_t r = waitpid(pid, &status, WNOHANG);
         if (r == pid) {
             exited = true;
+        } else if (interrupt && !signalled && interrupt->when(read_file(err_path))) {
+            kill(pid, interrupt->signal);
+            signalled = true;
         } else if (r < 0 && errno != EINTR) {
             break;
         } else if (std::chrono::steady_clock::now() > deadline) {
@@ -303,6 +324,8 @@ RunResult run_capture(const std::vector<std::string> &args, const std::string &w
     std::remove(err_path.c_str());
     return result;
 }
+
+} // namespace
 
 std::string make_show(const std::string &dir, const std::string &script, const std::string &conf)
 {

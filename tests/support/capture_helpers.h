@@ -4,6 +4,7 @@
 #define TESTS_SUPPORT_CAPTURE_HELPERS_H
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,15 @@ struct RunResult {
 // environment. A run that takes longer than `timeout_s` is killed.
 RunResult run_capture(const std::vector<std::string> &args, const std::string &working_dir,
                       const std::vector<std::string> &env = {}, int timeout_s = 300);
+
+// A signal sent to a running capture once `when` (given the standard error so far) holds.
+struct Interrupt {
+    int signal = 0;
+    std::function<bool(const std::string &err)> when;
+};
+// run_capture that sends interrupt.signal once interrupt.when holds (checked every 10 ms).
+RunResult run_capture_interrupted(const std::vector<std::string> &args, const std::string &working_dir,
+                                  const Interrupt &interrupt, int timeout_s = 300);
 
 // Makes `dir` (made anew, relative to the working folder or absolute) a show folder with the
 // generated show's orvalis.conf (or `conf` when given) and content, linked, not copied, and

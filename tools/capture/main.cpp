@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "dsys/part.h"
 #include "dsys/timer.h"
 #include "framestep.h"
+#include "leakcheck.h"
 #include "options.h"
 #include "orvalis/config.h"
 #include "orvalis/renderstate.h"
@@ -188,6 +190,34 @@ void print_progress(std::uint64_t done, std::uint64_t total, Clock::time_point l
     }
 }
 
+// The signal (SIGINT or SIGTERM) that asked the capture to stop; 0 while none has. Written only
+// by the handler below, read by the main loop between frames.
+volatile std::sig_atomic_t stop_signal = 0;
+
+// The first request counts. Later ones change nothing: a wrapper that hands a signal on to the
+// process group it shares with the tool delivers it twice, and the video must still be finished.
+void on_stop_signal(int sig)
+{
+    if (!stop_signal)
+        stop_signal = sig;
+}
+
+// Installed before SDL starts: SDL keeps a handler that is already there instead of turning the
+// signal into a quit event, which would end the capture as if it had finished.
+void catch_stop_signals()
+{
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;  // a frame being written is finished, not cut by EINTR
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// Why the frame loop ended.
+enum class Stop { SCRIPT_END, PAST_TO, QUIT, SIGNAL, WRITE_FAILED };
+
 std::vector<std::string> running_names()
 {
     std::vector<std::string> names;
@@ -203,11 +233,11 @@ int main(int argc, char *argv[])
     capture::Options &o = cap.options;
     std::string why = capture::parse_options(argc, argv, o);
     if (!why.empty()) {
-        std::fprintf(stderr, "brakmoor-capture: %s; %s\n", why.c_str(), capture::usage_text());
+        std::fprintf(stderr, "brakmoor-capture: %s; %s\n", why.c_str(), capture::usage_text().c_str());
         return 2;
     }
     if (o.help) {
-        std::printf("%s\n", capture::usage_text());
+        std::fputs(capture::help_text().c_str(), stdout);
         return 0;
     }
 
@@ -229,6 +259,17 @@ int main(int argc, char *argv[])
         }
     }
 
+    // How many frames the run will take, for the progress and interruption messages; 0 when
+    // that cannot be told (no --to and no readable script).
+    double end_ms = o.has_to ? double(o.to_ms) : script_end_ms("data/demoscript");
+    std::uint64_t total = 0;
+    if (o.has_to)
+        total = std::uint64_t(std::floor(end_ms * o.rate.fps() / 1000.0 + 1e-9)) + 1;
+    else if (end_ms >= 0.0)
+        total = capture::first_frame_at_or_after(o.rate, end_ms);
+
+    catch_stop_signals();
+    capture::keep_gl_driver_loaded();
     dsys::set_tick_function(fixed_tick);
     app_set_config_hook(apply_size);
     set_flip_hook(on_flip);
@@ -243,6 +284,8 @@ int main(int argc, char *argv[])
         status = 1;
     } else if (!o.runs_frames()) {
         // Only the loading screen was asked for.
+        if (stop_signal)
+            fail("interrupted during start-up");
     } else if (!dsys::demo_running()) {
         std::fprintf(stderr, "brakmoor-capture: the demo is not running (is data/demoscript there?)\n");
         status = 1;
@@ -258,23 +301,27 @@ int main(int argc, char *argv[])
             cap.next_thumb_ms = std::ceil(double(o.from_ms) / every_ms - 1e-9) * every_ms;
         }
 
-        double end_ms = o.has_to ? double(o.to_ms) : script_end_ms("data/demoscript");
-        std::uint64_t total = 0;
-        if (o.has_to)
-            total = std::uint64_t(std::floor(end_ms * o.rate.fps() / 1000.0 + 1e-9)) + 1;
-        else if (end_ms >= 0.0)
-            total = capture::first_frame_at_or_after(o.rate, end_ms);
-
         capture::BenchReport report;
         Clock::time_point loop_start = Clock::now();
         Clock::time_point last_progress = loop_start;
-        bool quit = false;
         // On a terminal every second; into a log file less often.
         const double progress_period_ms = isatty(2) ? 1000.0 : 5000.0;
-        for (std::uint64_t k = 0; cap.error.empty() && !quit; ++k) {
-            double t = capture::frame_time_ms(o.rate, k);
-            if (o.has_to && t > double(o.to_ms) + capture::TIME_SLACK_MS)
+        Stop stop = Stop::SCRIPT_END;
+        std::uint64_t k = 0;  // frames run so far
+        for (;; ++k) {
+            if (!cap.error.empty()) {
+                stop = Stop::WRITE_FAILED;
                 break;
+            }
+            if (stop_signal) {
+                stop = Stop::SIGNAL;
+                break;
+            }
+            double t = capture::frame_time_ms(o.rate, k);
+            if (o.has_to && t > double(o.to_ms) + capture::TIME_SLACK_MS) {
+                stop = Stop::PAST_TO;
+                break;
+            }
             current_tick = capture::frame_tick(o.rate, k);
             cap.frame = k;
             cap.frame_ms = t;
@@ -282,6 +329,7 @@ int main(int argc, char *argv[])
                                                       o.has_to ? double(o.to_ms) : 1e300);
 
             SDL_Event event;
+            bool quit = false;
             while (SDL_PollEvent(&event)) {
                 if (app_handle_event(event) == -1)
                     quit = true;
@@ -301,15 +349,34 @@ int main(int argc, char *argv[])
                 print_progress(k + 1, total, loop_start);
                 last_progress = Clock::now();
             }
+            if (quit) {
+                // The frame of this pass is drawn, as the show draws it, before the window goes.
+                ++k;
+                stop = Stop::QUIT;
+                break;
+            }
         }
 
+        // Finished whatever stopped the loop, so that the video written so far plays.
         if (!o.video_file.empty()) {
             std::string close_why = cap.video.close();
             if (!close_why.empty())
                 fail(close_why);
         }
-        if (cap.error.empty() && cap.frames_written == 0) {
-            fail("no frame fell in the range: the demo ends before --from");
+        if (stop == Stop::SIGNAL) {
+            // What was written stays; the sheet and the report, which sum up the whole range,
+            // are not made from a part of it.
+            std::string at = "interrupted at frame " + std::to_string(k);
+            if (total > 0)
+                at += " of " + std::to_string(total);
+            fail(at);
+        } else if (cap.error.empty() && cap.frames_written == 0) {
+            if (stop == Stop::SCRIPT_END)
+                fail("no frame fell in the range: the demo ends before --from");
+            else if (stop == Stop::QUIT)
+                fail("no frame fell in the range: the window was closed before --from");
+            else
+                fail("no frame fell in the range: no frame time at this rate lies between --from and --to");
         } else if (cap.error.empty() && !o.sheet_file.empty()) {
             std::string sheet_why = cap.sheet.write(o.sheet_file);
             if (!sheet_why.empty())
@@ -324,5 +391,8 @@ int main(int argc, char *argv[])
     if (!cap.error.empty())
         std::fprintf(stderr, "brakmoor-capture: %s\n", cap.error.c_str());
     app_shutdown();
+    // The shell's convention for a program ended by a signal: 128 + its number.
+    if (stop_signal)
+        return 128 + stop_signal;
     return status;
 }

@@ -1,6 +1,9 @@
-// The capture tool's command line: every option takes its value as the next argument.
+// The capture tool's command line: the option table, its help and its parser.
 #include "options.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -52,67 +55,170 @@ bool parse_size(const char *text, int &width, int &height)
     return parse_side(std::string(text, x), width) && parse_side(std::string(x + 1), height);
 }
 
+// A file or folder name: anything but empty.
+std::string take_name(const char *option, const char *value, std::string &into)
+{
+    if (*value == '\0')
+        return std::string("--") + option + " needs a value";
+    into = value;
+    return "";
+}
+
+const std::vector<OptionSpec> table = {
+    {"fps", "N|N/D", "frames per second of demo time: a decimal or a fraction, at most 1000", "60",
+     [](const char *v, Options &o) -> std::string {
+         if (!parse_frame_rate(v, o.rate))
+             return std::string("bad frame rate '") + v + "' (want N or N/D, at most 1000)";
+         return "";
+     }},
+    {"from", "MS", "first demo time written, in ms; earlier frames are run, not written", "0",
+     [](const char *v, Options &o) -> std::string {
+         return parse_ms(v, o.from_ms) ? "" : std::string("bad --from '") + v + "' (want milliseconds)";
+     }},
+    {"to", "MS", "last demo time written, in ms", "the script's end",
+     [](const char *v, Options &o) -> std::string {
+         o.has_to = true;
+         return parse_ms(v, o.to_ms) ? "" : std::string("bad --to '") + v + "' (want milliseconds)";
+     }},
+    {"size", "WxH", "picture size, 1 to 8192 each side", "the resolution in orvalis.conf",
+     [](const char *v, Options &o) -> std::string {
+         return parse_size(v, o.width, o.height) ? ""
+                                                 : std::string("bad size '") + v + "' (want WxH, 1 to 8192 each)";
+     }},
+    {"out", "DIR", "write every frame as DIR/frame_NNNNNN.png", "no frame files",
+     [](const char *v, Options &o) { return take_name("out", v, o.out_dir); }},
+    {"video", "FILE", "encode the frames into FILE with ffmpeg (yuv420p; H.264 in .mp4 and .mkv)", "no video",
+     [](const char *v, Options &o) { return take_name("video", v, o.video_file); }},
+    {"sheet", "FILE", "write a contact sheet of thumbnails with their times as FILE (PNG)", "no sheet",
+     [](const char *v, Options &o) { return take_name("sheet", v, o.sheet_file); }},
+    {"every", "S", "seconds between the contact sheet's thumbnails (with --sheet)", "5",
+     [](const char *v, Options &o) -> std::string {
+         o.every_given = true;
+         if (!detail::parse_positive(v, o.every_s) || o.every_s < 0.001)
+             return std::string("bad --every '") + v + "' (want seconds)";
+         return "";
+     }},
+    {"loading", "FILE", "write the loading screen as FILE (PNG)", "not written",
+     [](const char *v, Options &o) { return take_name("loading", v, o.loading_file); }},
+    {"bench", nullptr, "report the load time and the frame times per running part (reads nothing back)", "off",
+     [](const char *, Options &o) -> std::string {
+         o.bench = true;
+         return "";
+     }},
+    {"json", nullptr, "the --bench report as JSON", "a table",
+     [](const char *, Options &o) -> std::string {
+         o.json = true;
+         return "";
+     }},
+    {"help", nullptr, "print this help and exit (also -h)", "",
+     [](const char *, Options &o) -> std::string {
+         o.help = true;
+         return "";
+     }},
+};
+
+// Long options get codes past every character, so a short option never collides with one.
+constexpr int LONG_CODE = 256;
+
+// The spelling of the option getopt_long stopped at.
+std::string option_text(int argc, char **argv)
+{
+    if (optopt > 0 && optopt < LONG_CODE)
+        return std::string("-") + char(optopt);
+    if (optopt >= LONG_CODE)
+        return std::string("--") + table[std::size_t(optopt - LONG_CODE)].name;
+    return optind >= 1 && optind <= argc ? argv[optind - 1] : "?";
+}
+
+// Why getopt_long refused `text` (it gives no other word for an unknown and an ambiguous one).
+std::string refusal(const std::string &text)
+{
+    if (text.compare(0, 2, "--") == 0 && text.size() > 2) {
+        std::string stem = text.substr(2);
+        stem = stem.substr(0, stem.find('='));
+        std::string matches;
+        int count = 0;
+        for (const OptionSpec &spec : table) {
+            if (std::strncmp(spec.name, stem.c_str(), stem.size()) == 0) {
+                matches += std::string(count ? ", --" : "--") + spec.name;
+                ++count;
+            }
+        }
+        if (count > 1)
+            return "ambiguous option '" + text + "' (" + matches + ")";
+    }
+    return "unknown option '" + text + "'";
+}
+
 } // namespace
 
-const char *usage_text()
+const std::vector<OptionSpec> &option_table()
 {
-    return "usage: brakmoor-capture [--fps N|N/D] [--from MS] [--to MS] [--size WxH] [--out DIR] "
-           "[--video FILE] [--sheet FILE [--every S]] [--loading FILE] [--bench [--json]]";
+    return table;
+}
+
+std::string usage_text()
+{
+    std::string text = "usage: brakmoor-capture";
+    for (const OptionSpec &spec : table) {
+        if (std::strcmp(spec.name, "help") == 0)
+            continue;
+        text += std::string(" [--") + spec.name + (spec.value ? std::string(" ") + spec.value : "") + "]";
+    }
+    return text;
+}
+
+std::string help_text()
+{
+    std::string text = usage_text() + "\n"
+                       "Plays the show in the current folder with a clock that advances exactly 1000/fps ms\n"
+                       "per frame, and writes the frames out. Give at least one of --out, --video, --sheet,\n"
+                       "--loading or --bench. Options take their value as --fps 30 or --fps=30.\n\n";
+    for (const OptionSpec &spec : table) {
+        std::string left = std::string("  --") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+        left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
+        text += left + spec.meaning + "\n";
+        if (*spec.fallback)
+            text += std::string(20, ' ') + "default: " + spec.fallback + "\n";
+    }
+    text += "\nExit status: 0 when done, 1 when a frame could not be written or nothing fell in the\n"
+            "range, 2 for a bad command line, 255 when the show could not start, 130 or 143 when\n"
+            "interrupted (SIGINT or SIGTERM; what was written so far stays, a video is finished\n"
+            "so that it plays).\n";
+    return text;
 }
 
 std::string parse_options(int argc, char **argv, Options &o)
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string opt = argv[i];
-        if (opt == "--help" || opt == "-h") {
+    std::vector<option> longs;
+    for (std::size_t i = 0; i < table.size(); ++i)
+        longs.push_back({table[i].name, table[i].value ? required_argument : no_argument, nullptr,
+                         LONG_CODE + int(i)});
+    longs.push_back({nullptr, 0, nullptr, 0});
+
+    opterr = 0;  // our own one-line messages instead of getopt's
+    optind = 1;
+    int code;
+    // "+": stop at the first operand rather than reorder; ":": tell a missing value apart.
+    while ((code = getopt_long(argc, argv, "+:h", longs.data(), nullptr)) != -1) {
+        std::string why;
+        if (code == 'h') {
             o.help = true;
-            continue;
+        } else if (code == ':') {
+            why = option_text(argc, argv) + " needs a value";
+        } else if (code == '?' && optopt >= LONG_CODE) {
+            why = option_text(argc, argv) + " takes no value";
+        } else if (code == '?') {
+            why = refusal(option_text(argc, argv));
+        } else {
+            const OptionSpec &spec = table[std::size_t(code - LONG_CODE)];
+            why = spec.take(optarg, o);
         }
-        if (opt == "--bench") {
-            o.bench = true;
-            continue;
-        }
-        if (opt == "--json") {
-            o.json = true;
-            continue;
-        }
-        bool takes_value = opt == "--fps" || opt == "--from" || opt == "--to" || opt == "--size" ||
-                           opt == "--out" || opt == "--video" || opt == "--sheet" ||
-                           opt == "--every" || opt == "--loading";
-        if (!takes_value)
-            return "unknown option '" + opt + "'";
-        if (i + 1 >= argc)
-            return opt + " needs a value";
-        const char *value = argv[++i];
-        if (opt == "--fps") {
-            if (!parse_frame_rate(value, o.rate))
-                return std::string("bad frame rate '") + value + "' (want N or N/D, at most 1000)";
-        } else if (opt == "--from") {
-            if (!parse_ms(value, o.from_ms))
-                return std::string("bad --from '") + value + "' (want milliseconds)";
-        } else if (opt == "--to") {
-            if (!parse_ms(value, o.to_ms))
-                return std::string("bad --to '") + value + "' (want milliseconds)";
-            o.has_to = true;
-        } else if (opt == "--size") {
-            if (!parse_size(value, o.width, o.height))
-                return std::string("bad size '") + value + "' (want WxH, 1 to 8192 each)";
-        } else if (opt == "--every") {
-            if (!detail::parse_positive(value, o.every_s) || o.every_s < 0.001)
-                return std::string("bad --every '") + value + "' (want seconds)";
-            o.every_given = true;
-        } else if (*value == '\0') {
-            return opt + " needs a value";
-        } else if (opt == "--out") {
-            o.out_dir = value;
-        } else if (opt == "--video") {
-            o.video_file = value;
-        } else if (opt == "--sheet") {
-            o.sheet_file = value;
-        } else if (opt == "--loading") {
-            o.loading_file = value;
-        }
+        if (!why.empty())
+            return why;
     }
+    if (optind < argc)
+        return std::string("unexpected argument '") + argv[optind] + "'";
     if (o.help)
         return "";
     if (o.has_to && o.to_ms < o.from_ms)

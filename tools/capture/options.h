@@ -1,8 +1,9 @@
-// The capture tool's command line.
+// The capture tool's command line: one table of options, read with getopt_long.
 #ifndef CAPTURE_OPTIONS_H
 #define CAPTURE_OPTIONS_H
 
 #include <string>
+#include <vector>
 
 #include "framestep.h"
 
@@ -28,11 +29,26 @@ struct Options {
     bool runs_frames() const { return reads_back() || bench; }
 };
 
-// The option summary, one line, without a line end.
-const char *usage_text();
+// One option of the command line. A new option is one entry in option_table() and a field in
+// Options; the usage line, --help and the parser all follow the table.
+struct OptionSpec {
+    const char *name;      // without the leading "--"
+    const char *value;     // the value's name in the help ("N|N/D"); nullptr for a switch
+    const char *meaning;
+    const char *fallback;  // what holds when the option is not given
+    // Takes the option (and its value; nullptr for a switch) into `o`: "" when good, else why not.
+    std::string (*take)(const char *value, Options &o);
+};
 
-// Fills `options` from argv[1..]. Returns "" when the command line is good, else the reason
-// (one line, without a line end).
+const std::vector<OptionSpec> &option_table();
+
+// The option summary, one line, without a line end.
+std::string usage_text();
+// What --help prints: the usage line, then every option with its meaning and default.
+std::string help_text();
+
+// Fills `options` from argv[1..] (`--fps 30`, `--fps=30`, `--` ends the options). Returns ""
+// when the command line is good, else the reason (one line, without a line end).
 std::string parse_options(int argc, char **argv, Options &options);
 
 } // namespace capture

@@ -43,11 +43,14 @@ std::vector<std::string> ffmpeg_arguments(const std::string &ffmpeg, const std::
                                       "-f", "rawvideo", "-pix_fmt", "rgb24",
                                       "-video_size", std::to_string(width) + "x" + std::to_string(height),
                                       "-framerate", rate.text, "-i", "pipe:0"};
-    // The pixel format players expect needs even sides; odd ones keep the encoder's choice.
-    if (width % 2 == 0 && height % 2 == 0) {
-        args.push_back("-pix_fmt");
-        args.push_back("yuv420p");
+    // yuv420p, the pixel format every player takes, halves the colour planes and so needs even
+    // sides: an odd side gets one black pixel more on the right or at the bottom.
+    if (width % 2 != 0 || height % 2 != 0) {
+        args.push_back("-vf");
+        args.push_back("pad=" + std::to_string(width + width % 2) + ":" + std::to_string(height + height % 2));
     }
+    args.push_back("-pix_fmt");
+    args.push_back("yuv420p");
     args.push_back("file:" + file);
     return args;
 }
@@ -79,6 +82,9 @@ std::string VideoPipe::open(const std::string &ffmpeg, const std::string &file, 
         return std::string("could not start ffmpeg: ") + std::strerror(e);
     }
     if (pid == 0) {
+        // A group of its own: a Ctrl-C at the terminal reaches the capture alone, which then
+        // ends the input so that the encoder finishes the file.
+        setpgid(0, 0);
         dup2(fds[0], 0);
         ::close(fds[0]);
         execv(argv[0], argv.data());

@@ -1,5 +1,8 @@
 // orvalis-info FILE...: prints what the loaders see in 3DS scenes, ASE files and PNG pictures, for
-// people who make content and want to know why a part does not show it. --json: one JSON line each.
+// people who make content and want to know why a part does not show it. --json: JSON Lines, one
+// document per file.
+#include <getopt.h>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -26,7 +29,45 @@ struct Options {
     bool json = false;
     bool textures_set = false;
     std::string textures;  // put in front of texture file names; default: the content file's folder
+    bool help = false;
 };
+
+// One option of the command line; the usage, the help and the parser follow this table.
+struct OptionSpec {
+    const char *name;      // without the leading "--"
+    const char *value;     // the value's name in the help; nullptr for a switch
+    const char *meaning;
+    void (*take)(const char *value, Options &o);
+};
+
+const OptionSpec option_table[] = {
+    {"json", nullptr, "JSON Lines: one JSON document per file, each on one line",
+     [](const char *, Options &o) { o.json = true; }},
+    {"textures", "DIR", "where texture files are looked for (default: the content file's folder)",
+     [](const char *v, Options &o) {
+         o.textures = v;
+         if(!o.textures.empty() && o.textures.back() != '/') o.textures += '/';
+         o.textures_set = true;
+     }},
+    {"help", nullptr, "print this help and exit (also -h)", [](const char *, Options &o) { o.help = true; }},
+};
+
+// What is wrong with a file that loads: one line each, in the JSON and the text output.
+using Problems = std::vector<std::string>;
+
+Json problems_json(const Problems &problems)
+{
+    Json list = Json::array();
+    for(const std::string &p : problems) list.add(Json::string(p));
+    return list;
+}
+
+void print_problems(const Problems &problems)
+{
+    if(problems.empty()) return;
+    std::printf("  %zu problem%s:\n", problems.size(), problems.size() == 1 ? "" : "s");
+    for(const std::string &p : problems) std::printf("    %s\n", p.c_str());
+}
 
 bool read_bytes(const std::string &path, std::vector<unsigned char> *bytes)
 {
@@ -130,15 +171,16 @@ Json base_json(const std::string &path, const char *format)
 bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes, const Options &o)
 {
     std::vector<SceneMaterialInfo> materials;
-    int problems = 0;
+    Problems problems;  // the loader's first, then those of the textures
     SceneLoadOptions lo;
     lo.load_textures = false;
     lo.normals_cache = false;
     lo.materials = &materials;
-    lo.problems = &problems;
+    lo.problem_lines = &problems;
     Scene *raw = nullptr;
     if(!LoadSceneFromMemory(bytes.data(), bytes.size(), path.c_str(), &raw, lo)) return false;
     std::unique_ptr<Scene> scene(raw);
+    const bool file_loads_whole = problems.empty();
     std::string tex_dir = o.textures_set ? o.textures : folder_of(path);
 
     Json j = base_json(path, "3ds");
@@ -167,6 +209,9 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
                 textures.add(texture_json(map.slot, map.file, file_path, p));
                 if(!o.json)
                     std::printf("    texture slot %d: %s: %s\n", map.slot, file_path.c_str(), load_text(p).c_str());
+                if(!p.loads)
+                    problems.push_back("object \"" + object->name + "\": texture slot " + std::to_string(map.slot) +
+                                       ": " + file_path + " " + load_text(p));
             }
             break;  // the object took the first material of its name
         }
@@ -211,9 +256,10 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         curves.add(Json::object().set("name", Json::string(curve->name)).set("points", points));
     }
     j.set("curves", curves);
-    j.set("problems", Json::number(problems));
+    j.set("problems", problems_json(problems));
     if(o.json) std::printf("%s\n", j.text().c_str());
-    return problems == 0;
+    else print_problems(problems);
+    return file_loads_whole;
 }
 
 bool report_ase(const std::string &path, const Options &o)
@@ -223,6 +269,7 @@ bool report_ase(const std::string &path, const Options &o)
     std::string tex_dir = o.textures_set ? o.textures : folder_of(path);
     int count = ase_get_object_count(file);
     bool ok = true;
+    Problems problems;
     Json j = base_json(path, "ase");
     if(!o.json)
         std::printf("%s: ASE file, %d objects, material count %d\n", path.c_str(), count, ase_get_material_count(file));
@@ -232,6 +279,7 @@ bool report_ase(const std::string &path, const Options &o)
         if(!object) {
             ok = false;
             refused.add(Json::number(i));
+            problems.push_back("object " + std::to_string(i) + ": refused");
             if(!o.json) std::printf("  object %d: refused (see the message above)\n", i);
             continue;
         }
@@ -247,6 +295,8 @@ bool report_ase(const std::string &path, const Options &o)
             AseMaterial *m = ase_get_material(file, nullptr, object->material_ref);
             if(!m) {
                 ok = false;
+                problems.push_back("object \"" + object->name + "\": material " +
+                                   std::to_string(object->material_ref) + " not found or refused");
                 if(!o.json) std::printf("    material %d: not found or refused\n", object->material_ref);
             } else {
                 oj.set("material", Json::string(m->name));
@@ -260,6 +310,9 @@ bool report_ase(const std::string &path, const Options &o)
                     if(!o.json)
                         std::printf("    %s map \"%s\": %s: %s\n", s == 0 ? "diffuse" : "reflection",
                                     m->maps[s]->name.c_str(), file_path.c_str(), load_text(p).c_str());
+                    if(!p.loads)
+                        problems.push_back("object \"" + object->name + "\": " + (s == 0 ? "diffuse" : "reflection") +
+                                           " map: " + file_path + " " + load_text(p));
                 }
                 ase_free_material(m);
             }
@@ -271,7 +324,9 @@ bool report_ase(const std::string &path, const Options &o)
     ase_close(file);
     j.set("objects", objects).set("refused_objects", refused);
     j.set("lights", Json::array()).set("cameras", Json::array()).set("curves", Json::array());
+    j.set("problems", problems_json(problems));
     if(o.json) std::printf("%s\n", j.text().c_str());
+    else print_problems(problems);
     return ok;
 }
 
@@ -288,6 +343,7 @@ bool report_png(const std::string &path, const Options &o)
         j.set("color_type", Json::string(color_type_name(p.color_type))).set("bit_depth", Json::number(p.bit_depth));
         j.set("loads", Json::boolean(p.loads));
         if(!p.loads) j.set("reason", Json::string(p.reason));
+        j.set("problems", problems_json(p.loads ? Problems() : Problems{p.reason}));
         std::printf("%s\n", j.text().c_str());
     } else {
         std::printf("%s: PNG picture, %u x %u, %s, %d bits per channel; the image loader %s\n", path.c_str(), p.width,
@@ -326,14 +382,59 @@ bool report_file(const std::string &path, const Options &o)
     return false;
 }
 
-int usage()
+std::string usage_line()
 {
-    std::fprintf(stderr,
-                 "usage: orvalis-info [--json] [--textures DIR] FILE...\n"
-                 "  Prints what the loaders see in 3DS scenes, ASE files and PNG pictures.\n"
-                 "  --json          one JSON document per file, one per line\n"
-                 "  --textures DIR  where texture files are looked for (default: the file's folder)\n");
-    return 2;
+    std::string text = "usage: orvalis-info";
+    for(const OptionSpec &spec : option_table)
+        if(std::strcmp(spec.name, "help") != 0)
+            text += std::string(" [--") + spec.name + (spec.value ? std::string(" ") + spec.value : "") + "]";
+    return text + " FILE...";
+}
+
+void print_help()
+{
+    std::printf("%s\n"
+                "Prints what the loaders see in 3DS scenes, ASE files and PNG pictures, and what is wrong\n"
+                "with them: parts of a file the loader leaves out, textures that are missing or refused.\n\n",
+                usage_line().c_str());
+    for(const OptionSpec &spec : option_table) {
+        std::string left = std::string("  --") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+        left.resize(left.size() < 18 ? 18 : left.size() + 2, ' ');
+        std::printf("%s%s\n", left.c_str(), spec.meaning);
+    }
+    std::printf("\nExit status: 0 when every file loads, 1 when one cannot be read or its loader refuses it\n"
+                "or a part of it (textures it names that do not load are listed, but do not count), 2 for\n"
+                "a bad command line.\n");
+}
+
+// Reads the command line into `o` and `files`; "" when it is good, else why not.
+std::string parse_command_line(int argc, char **argv, Options &o, std::vector<std::string> &files)
+{
+    constexpr int LONG_CODE = 256;  // past every character, so no short option collides
+    std::vector<option> longs;
+    for(std::size_t i = 0; i < sizeof option_table / sizeof option_table[0]; ++i)
+        longs.push_back({option_table[i].name, option_table[i].value ? required_argument : no_argument, nullptr,
+                         LONG_CODE + int(i)});
+    longs.push_back({nullptr, 0, nullptr, 0});
+    opterr = 0;  // one line of our own instead of getopt's
+    int code;
+    while((code = getopt_long(argc, argv, ":h", longs.data(), nullptr)) != -1) {
+        if(code == 'h') {
+            o.help = true;
+        } else if(code == ':' || code == '?') {
+            std::string text = optopt >= LONG_CODE ? std::string("--") + option_table[optopt - LONG_CODE].name
+                               : optopt > 0        ? std::string("-") + char(optopt)
+                                                   : std::string(argv[optind - 1]);
+            if(code == ':') return text + " needs a value";
+            if(optopt >= LONG_CODE) return text + " takes no value";
+            return "unknown option '" + text + "'";
+        } else {
+            option_table[code - LONG_CODE].take(optarg, o);
+        }
+    }
+    for(int i = optind; i < argc; ++i) files.push_back(argv[i]);
+    if(!o.help && files.empty()) return "no file given";
+    return "";
 }
 
 }  // namespace
@@ -342,18 +443,15 @@ int main(int argc, char **argv)
 {
     Options o;
     std::vector<std::string> files;
-    for(int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if(arg == "--json") o.json = true;
-        else if(arg == "--textures" && i + 1 < argc) {
-            o.textures = argv[++i];
-            if(!o.textures.empty() && o.textures.back() != '/') o.textures += '/';
-            o.textures_set = true;
-        } else if(arg == "--help" || arg == "-h") return usage();
-        else if(arg.size() > 1 && arg[0] == '-' && arg != "-") return usage();
-        else files.push_back(arg);
+    std::string why = parse_command_line(argc, argv, o, files);
+    if(!why.empty()) {
+        std::fprintf(stderr, "orvalis-info: %s\n%s\n", why.c_str(), usage_line().c_str());
+        return 2;
     }
-    if(files.empty()) return usage();
+    if(o.help) {
+        print_help();
+        return 0;
+    }
     int failed = 0;
     for(const std::string &f : files) {
         std::fflush(stdout);

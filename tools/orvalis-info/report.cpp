@@ -4,10 +4,49 @@
 #include <cmath>
 #include <cstdio>
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence that starts at s[i]; 0 when none does (a stray
+// continuation byte, an overlong form, a surrogate, a code point past U+10FFFF, a cut sequence).
+std::size_t utf8_length(const std::string &s, std::size_t i)
+{
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if(c < 0x80) return 1;
+    std::size_t n;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if(c >= 0xC2 && c <= 0xDF) n = 2;
+    else if(c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        if(c == 0xE0) low = 0xA0;
+        if(c == 0xED) high = 0x9F;
+    } else if(c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        if(c == 0xF0) low = 0x90;
+        if(c == 0xF4) high = 0x8F;
+    } else
+        return 0;
+    if(s.size() - i < n) return 0;
+    for(std::size_t k = 1; k < n; ++k) {
+        unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if(d < (k == 1 ? low : 0x80) || d > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return n;
+}
+
+}  // namespace
+
 Json Json::string(const std::string &s)
 {
     std::string out = "\"";
-    for(unsigned char c : s) {
+    for(std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n = utf8_length(s, i);
+        if(n > 1) {
+            out.append(s, i, n);  // UTF-8 passes through as it is
+            i += n;
+            continue;
+        }
+        ++i;
         switch(c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -15,8 +54,9 @@ Json Json::string(const std::string &s)
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if(c < 0x20 || c >= 0x7F) {
-                // Content names are bytes of no known encoding: keep each byte as its own character.
+            if(c < 0x20 || n == 0) {
+                // Control characters, which JSON escapes; and bytes that are no UTF-8, taken
+                // as Latin-1, the encoding of old exporters, so the output stays valid text.
                 char esc[8];
                 std::snprintf(esc, sizeof esc, "\\u%04x", c);
                 out += esc;
