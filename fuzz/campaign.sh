@@ -27,7 +27,7 @@ esac
 value_profile=1
 [ "$t" = texture ] && value_profile=0
 run=()
-[ "$t" = texture ] && run=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+[ "$t" = texture ] && run=("$root/scripts/xrun")
 supp="$out/lsan.supp"
 printf 'leak:libX11.so\nleak:swrast_dri.so\nleak:libGLX_mesa.so\nleak:libLLVM\n' > "$supp"
 export LSAN_OPTIONS=suppressions=$supp SDL_AUDIODRIVER=dummy

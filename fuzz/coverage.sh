@@ -3,10 +3,11 @@
 # target is built with clang's coverage mapping in build-cov/, run once over fuzz/corpus/ and
 # fuzz/seeds/ (no fuzzing), and llvm-cov reports lines and branches per file. Writes
 # build-cov/coverage.txt (the table) and build-cov/unreached.txt (per file, the line ranges no
-# input ran). Usage: fuzz/coverage.sh
+# input ran). Usage: fuzz/coverage.sh [CORPUS_ROOT]   (default fuzz/corpus; one folder per target)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cov="$root/build-cov"
+corpora=${1:-$root/fuzz/corpus}
 flags="-fprofile-instr-generate -fcoverage-mapping"
 CC=clang-14 CXX=clang++-14 cmake -S "$root" -B "$cov" -DORVALIS_FUZZ=ON -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF \
       -DORVALIS_CONTENT=OFF -DORVALIS_FUZZ_LIBPNG= -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
@@ -31,7 +32,7 @@ export LSAN_OPTIONS=suppressions=$supp SDL_AUDIODRIVER=dummy
 objects=()
 for t in "${targets[@]}"; do
     inputs=()
-    for d in "$root/fuzz/corpus/$t" "$root/fuzz/seeds/$t" "$root/fuzz/regressions/$t"; do
+    for d in "$corpora/$t" "$root/fuzz/seeds/$t" "$root/fuzz/regressions/$t"; do
         [ -d "$d" ] && inputs+=("$d")
     done
     case "$t" in
@@ -40,7 +41,7 @@ for t in "${targets[@]}"; do
     esac
     [ ${#inputs[@]} -gt 0 ] || continue
     run=()
-    [ "$t" = texture ] && run=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+    [ "$t" = texture ] && run=("$root/scripts/xrun")
     # -runs=0: every input of the folders once, nothing more.
     LLVM_PROFILE_FILE="$cov/profiles/$t-%p.profraw" "${run[@]}" "$cov/fuzz_$t" -runs=0 -max_len=65536 \
         -rss_limit_mb=2048 -malloc_limit_mb=512 -close_fd_mask=3 "${inputs[@]}" > "$cov/run-$t.log" 2>&1 ||

@@ -1,5 +1,5 @@
 // Fuzz target: pictures through the texture manager (get_texture), decoded and uploaded into a
-// real GL context. Needs an X display (run under xvfb-run): the context is made once, at start.
+// real GL context. Needs an X display (run it through scripts/xrun): the context is made once.
 #include <GL/gl.h>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -31,7 +31,7 @@ unsigned long inputs;  // names the picture of each input
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     if(!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "fuzz_texture: no X display; run under xvfb-run\n");
+        std::fprintf(stderr, "fuzz_texture: no X display; run through scripts/xrun\n");
         std::exit(1);
     }
     setenv("SDL_AUDIODRIVER", "dummy", 0);

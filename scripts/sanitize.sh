@@ -63,7 +63,7 @@ dict_of() {
 # Targets that need a display get one X server of their own.
 runner() {
     case "$1" in
-        texture) echo xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ;;
+        texture) echo "$root/scripts/xrun" ;;
     esac
 }
 assimp=/usr/share/assimp/models
