@@ -1,5 +1,5 @@
-// Fuzz target: the demo script as the show runs it: every line read as if it were due and run
-// against a registry of parts that draw nothing (starting, ending, renaming, retargeting).
+// Fuzz target: the demo script as the show runs it: lines read as they come due on a clock that
+// moves on, and run against a registry of parts that draw nothing (start, end, rename, retarget).
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,8 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         parts.emplace_back(new QuietPart(name));
         dsys::add_part(parts.back().get());
     }
-    // Bounded: a reader that never reaches the end would show up as a timeout, not a hang here.
-    for(int i = 0; i < 100000 && dsys::run_next_command(stream, 0xFFFFFFFFul) != -1; ++i) {
+    // The clock moves on whenever nothing is due, so lines wait as they do in the show, and
+    // reaches the last time there is (2^32 - 1 ms) within 32 steps. Bounded: a reader that never
+    // reaches the end would show up as a timeout, not a hang here.
+    unsigned long now = 0;
+    for(int i = 0; i < 100000; ++i) {
+        int result = dsys::run_next_command(stream, now);
+        if(result == -1) break;
+        if(result == 1) now = now >= 0x7FFFFFFFul ? 0xFFFFFFFFul : now * 2 + 1;
     }
     dsys::close_script(stream);
     dsys::remove_all_parts();

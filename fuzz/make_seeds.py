@@ -213,3 +213,7 @@ out('script', 'demoscript', '# the show\n0      set_rtarget part_start t0\n0    
                             '0      set_clear part_start false\n14000  end_part part_start\n'
                             '14000  rename_part part_pic pic2\n99999  end.\n')
 out('script', 'odd', '12 unknown thing\nabc start_part x\n4294967296 start_part y\n\n#\n')
+# Lines that wait for the clock (an earlier time after a later one), a retarget and a last line
+# with an argument but no line break.
+out('script', 'waiting', '10 start_part part_start\n5 end_part part_start\n700 set_rtarget part_pic t2\n'
+                         '2000 set_clear part_pic true')
