@@ -136,6 +136,10 @@ int app_run()
         return -1;
     bool done = false;
     while (!done) {
+        // Without a running demo nothing on screen changes: sleep until an event comes (it
+        // stays queued for the pass) instead of spinning through empty frames.
+        if (!dsys::demo_running())
+            SDL_WaitEvent(nullptr);
         if (!app_pass())
             done = true;
     }

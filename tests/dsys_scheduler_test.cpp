@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "dsys/part.h"
 #include "dsys/timer.h"
@@ -112,6 +113,38 @@ TEST_F(Scheduler, RenameOntoATakenNameLosesThePartAndReportsIt) {
     ASSERT_TRUE(dsys::start_part("b"));  // the registry still holds the part that had the name
     EXPECT_EQ(b.starts, 1);
     EXPECT_EQ(a.starts, 0);
+}
+
+// A running part renamed onto a taken name is out of the registry: it must not go on being
+// drawn, started or ended as the part that holds the name, whether that one runs or not.
+TEST_F(Scheduler, RunningPartRenamedOntoATakenNameStopsRunning) {
+    for (bool holder_running : {false, true}) {
+        SCOPED_TRACE(holder_running ? "holder running" : "holder idle");
+        dsys::remove_all_parts();
+        ProbePart x("x"), y("y");
+        dsys::add_part(&x);
+        dsys::add_part(&y);
+        ASSERT_TRUE(dsys::start_part("x"));
+        if (holder_running) {
+            ASSERT_TRUE(dsys::start_part("y"));
+        }
+        fake_tick = 2000;
+
+        EXPECT_FALSE(dsys::rename_part("x", "y"));
+        const std::vector<dsys::Part *> expected_running =
+            holder_running ? std::vector<dsys::Part *>{&y} : std::vector<dsys::Part *>{};
+        EXPECT_EQ(dsys::running_parts(), expected_running);
+
+        ASSERT_TRUE(dsys::start_part("y"));
+        EXPECT_EQ(dsys::running_parts(), std::vector<dsys::Part *>{&y});
+        EXPECT_EQ(y.frame_time(), 0u);  // y's own clock restarted, and it is y that runs
+        EXPECT_EQ(x.starts, 1);
+        EXPECT_TRUE(dsys::end_part("y"));
+        EXPECT_EQ(y.stops, 1);
+        EXPECT_EQ(x.stops, 0);
+        EXPECT_TRUE(dsys::running_parts().empty());
+        fake_tick = 1000;
+    }
 }
 
 TEST_F(Scheduler, RenamingARunningPartKeepsItRunningUnderTheNewName) {

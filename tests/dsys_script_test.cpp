@@ -53,6 +53,8 @@ struct Case {
 
 const std::string long_name(1023 - 13, 'y');  // fills the first piece after "0 start_part "
 const std::string long_tail(2000 - 1023, 'z');
+// With its CR, this line fills the first piece exactly; the LF comes as the next piece.
+const std::string cr_name(1023 - 13 - 1, 'w');
 
 std::vector<Case> cases() {
     return {
@@ -116,6 +118,20 @@ std::vector<Case> cases() {
           {0, 0, "", ""},
           {0, 0, "", ""},
           {0, -1, "start_part(c)\n", "c;"}}},
+        {"CR LF line ends read as LF line ends",
+         "# intro\r\n0 start_part a\r\n\r\n0 set_clear a true\r\n0 rename_part a c\r\n0 bogus\r\n"
+         "0 end_part c\r\n",
+         {{0, -1,
+           "start_part(a)\nset_clear(a, true)\nrename_part(a, c)\n"
+           "Skipping invalid line 6: Unrecognized command bogus\nend_part(c)\n",
+           "a;"}}},
+        {"a CR LF split across two pieces is one line end; other CRs stay",
+         "0 start_part " + cr_name + "\r\n0 bogus\n0 start_part a\rb\r\n0 start_part b\r",
+         {{0, -1,
+           "start_part(" + cr_name + ") ERROR\n"
+           "Skipping invalid line 2: Unrecognized command bogus\n"
+           "start_part(a\rb) ERROR\nstart_part(b\r) ERROR\n",
+           ""}}},
         {"commands on unknown parts are echoed with ERROR",
          "0 end_part b\n0 rename_part x y\n0 set_clear x false\n0 set_rtarget x t0\n",
          {{0, -1,

@@ -136,25 +136,35 @@ TEST(PicturesImage, RefusesWhatItCannotDraw)
     ASSERT_TRUE(pngfixture::write_rgb("tall.png", 1, IMAGE_MAX_SIDE + 1,
                                       std::vector<uint8_t>((IMAGE_MAX_SIDE + 1) * 3, 7)));
 
+    // Every refusal but the colour types' is one line naming the file; damaged files give
+    // libpng's own words after the name.
+    const char *SILENT = nullptr, *LIBPNG = "";
     struct Refused {
         const char *path;
-        bool silent;  // libpng prints its own error text for damaged files
+        const char *reason;
     };
     const Refused cases[] = {
-        {"palette.png", true}, {"grey.png", true}, {"grey16.png", true},
-        {"greyalpha.png", true}, {"text.png", true}, {"empty.png", true},
-        {"short.png", true}, {"signature.png", false}, {"truncated.png", false},
-        {"damaged.png", false}, {"huge.png", false}, {"wide.png", false}, {"tall.png", false},
+        {"palette.png", SILENT}, {"grey.png", SILENT}, {"grey16.png", SILENT},
+        {"greyalpha.png", SILENT}, {"text.png", "not a PNG file"}, {"empty.png", "not a PNG file"},
+        {"short.png", "not a PNG file"}, {"signature.png", LIBPNG}, {"truncated.png", LIBPNG},
+        {"damaged.png", LIBPNG}, {"huge.png", LIBPNG}, {"wide.png", LIBPNG}, {"tall.png", LIBPNG},
     };
     for (const Refused &c : cases) {
         SCOPED_TRACE(c.path);
         Loaded img;
         load(c.path, img);
         EXPECT_EQ(img.pixels, nullptr);
-        if (c.silent) {
+        if (c.reason == SILENT) {
             EXPECT_EQ(img.err, "");
+            continue;
         }
-        EXPECT_EQ(img.err.find("Image loading error"), std::string::npos) << img.err;
+        const std::string head = std::string("Image loading error: ") + c.path + ": ";
+        EXPECT_EQ(img.err.rfind(head, 0), 0u) << img.err;
+        EXPECT_EQ(img.err.find('\n'), img.err.size() - 1) << img.err;
+        if (*c.reason)
+            EXPECT_EQ(img.err, head + c.reason + "\n");
+        else
+            EXPECT_GT(img.err.size(), head.size() + 1) << "libpng's reason is missing";
     }
 
     // The size bound is inclusive: the widest allowed picture still loads.

@@ -1,7 +1,9 @@
 // Textures against the real context (placeholder stripes, uploads, lock/unlock, frames) and the
 // texture manager (hash, lookups, loading a file once).
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -233,22 +235,56 @@ TEST_F(PicturesTexture, EveryPathStringIsItsOwnName)
     EXPECT_EQ(get_texture("data//twice.png"), doubled);
 }
 
-TEST_F(PicturesTexture, MissingPictureIsTriedAgainOnEveryRequest)
+TEST_F(PicturesTexture, MissingPictureIsReportedOnceAndLoadsWhenItAppears)
 {
+    std::remove("data/absent.png");
+    std::remove("data/later.png");
     const std::string message = "Image loading error: could not open file data/absent.png\n";
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 3; ++i) {
         StderrCapture err;
         EXPECT_EQ(get_texture("data/absent.png"), nullptr);
-        EXPECT_EQ(err.finish(), message);
+        EXPECT_EQ(err.finish(), i == 0 ? message : "") << "request " << i;
     }
     EXPECT_EQ(find_texture("data/absent.png"), nullptr);
+    mkdir("data", 0755);
+    ASSERT_TRUE(pngfixture::write_rgb("data/absent.png", 1, 1, {5, 6, 7}));
+    EXPECT_NE(get_texture("data/absent.png"), nullptr);
 
     // A picture the reader refuses is not entered either, and appears once it is fixed.
-    mkdir("data", 0755);
     ASSERT_TRUE(pngfixture::write_png("data/later.png", 1, 1, PNG_COLOR_TYPE_GRAY, 8, {7}));
     EXPECT_EQ(get_texture("data/later.png"), nullptr);
     ASSERT_TRUE(pngfixture::write_rgb("data/later.png", 1, 1, {7, 7, 7}));
     EXPECT_NE(get_texture("data/later.png"), nullptr);
+}
+
+// A part asks for its picture every frame: a damaged one is read and reported once, and read
+// again only when the file changes, here to a repaired copy of the very same size.
+TEST_F(PicturesTexture, DamagedPictureIsReadAgainOnlyOnceTheFileChanges)
+{
+    mkdir("data", 0755);
+    ASSERT_TRUE(pngfixture::write_rgb("data/good.png", 16, 16, std::vector<uint8_t>(16 * 16 * 3, 9)));
+    const std::string good = pngfixture::read_bytes("data/good.png");
+    std::string damaged = good;
+    damaged[good.size() / 2] ^= 0x5A;
+    ASSERT_TRUE(pngfixture::write_bytes("data/broken.png", damaged));
+
+    for (int i = 0; i < 3; ++i) {
+        StderrCapture err;
+        EXPECT_EQ(get_texture("data/broken.png"), nullptr);
+        std::string text = err.finish();
+        if (i == 0) {
+            EXPECT_EQ(text.rfind("Image loading error: data/broken.png: ", 0), 0u) << text;
+            EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+        } else {
+            EXPECT_EQ(text, "") << "request " << i << " read the file again";
+        }
+    }
+    // File times move in steps of the kernel's clock tick; let one pass so the rewrite shows.
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    ASSERT_TRUE(pngfixture::write_bytes("data/broken.png", good));
+    Texture *repaired = get_texture("data/broken.png");
+    ASSERT_NE(repaired, nullptr);
+    EXPECT_EQ(repaired->width, 16u);
 }
 
 }  // namespace

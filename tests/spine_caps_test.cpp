@@ -111,7 +111,9 @@ TEST(ContextChecks, ExactnessTable)
         {"32 delivering 5-6-5", 32, 24, 8, 0, {5, 6, 5, 24, 8}, BPP},
         {"one channel within a bit is enough", 32, 24, 8, 0, {7, 0, 0, 24, 8}, ""},
         {"all three channels two bits off", 32, 24, 8, 0, {6, 6, 6, 24, 8}, BPP},
-        {"too many bits is off too", 16, 16, 8, 0, {8, 8, 8, 16, 8}, BPP},
+        {"16 on a driver granting 8-8-8: more bits pass", 16, 16, 8, 0, {8, 8, 8, 16, 8}, ""},
+        {"16 delivering 4-3-4: every channel short", 16, 16, 8, 0, {4, 3, 4, 16, 8}, BPP},
+        {"one channel far over, the others short", 32, 24, 8, 0, {16, 5, 5, 24, 8}, ""},
         {"colour off but dont care", 32, 24, 8, DONT_CARE_BPP, {5, 6, 5, 24, 8}, ""},
         {"depth 16 asked, 24 given", 32, 16, 8, 0, {8, 8, 8, 24, 8}, DEPTH},
         {"depth 32 asked, 24 given", 32, 32, 8, 0, {8, 8, 8, 24, 8}, ""},
@@ -134,6 +136,50 @@ TEST(ContextChecks, ExactnessTable)
         want.stencil_bits = c.stencil_bits;
         want.dont_care_flags = static_cast<std::uint16_t>(c.flags);
         EXPECT_EQ(exactness_failure(want, c.got), c.reason) << c.what;
+    }
+}
+
+TEST(ContextChecks, ResolutionBoundsTable)
+{
+    struct Case {
+        int x, y, bpp;
+        int max_w, max_h; // the driver's bound, 0 when unknown
+        bool out_of_memory;
+        bool before_window; // refused before a window is made
+        bool refused;
+    };
+    const Case cases[] = {
+        {640, 480, 32, 16384, 16384, false, false, false},
+        {0, 480, 32, 16384, 16384, false, true, true},
+        {640, 0, 32, 16384, 16384, false, true, true},
+        {16383, 16, 32, 16384, 16384, false, false, false}, // a row of 65532 bytes
+        {16384, 16, 32, 0, 0, false, true, true},           // 65536 bytes
+        {16384, 16, 24, 0, 0, false, false, false},         // 3 bytes a pixel: 49152
+        {32767, 16, 16, 0, 0, false, false, false},
+        {32768, 16, 16, 0, 0, false, true, true},
+        {16, 65535, 32, 0, 0, false, false, false},         // no driver bound known
+        {16, 65536, 32, 0, 0, false, true, true},
+        {16, 16385, 32, 16384, 16384, false, false, true},
+        {16384, 16384, 16, 16384, 16384, false, false, false},
+        {100, 100, 32, 16384, 16384, true, false, true},
+    };
+    for (const Case &c : cases) {
+        GraphicsInitParameters gip;
+        gip.x = c.x;
+        gip.y = c.y;
+        gip.bpp = c.bpp;
+        const std::string size = std::to_string(c.x) + "x" + std::to_string(c.y);
+        SCOPED_TRACE(size + "x" + std::to_string(c.bpp));
+        std::string early = resolution_failure(gip);
+        std::string late = early.empty()
+                               ? driver_resolution_failure(gip, c.max_w, c.max_h, c.out_of_memory)
+                               : "";
+        EXPECT_EQ(!early.empty(), c.before_window) << early;
+        std::string reason = early + late;
+        EXPECT_EQ(!reason.empty(), c.refused) << reason;
+        if (c.refused) {
+            EXPECT_EQ(reason.rfind("Resolution " + size + " ", 0), 0u) << reason;
+        }
     }
 }
 

@@ -21,6 +21,7 @@ struct Expect {
     int x = 640, y = 480, bpp = 16, depth = 16, stencil = 8;
     bool fullscreen = false;
     unsigned flags = 0;
+    bool vsync = true;
 };
 
 Expect with(int x, int y, int bpp, int depth, int stencil, bool fullscreen, unsigned flags)
@@ -90,6 +91,9 @@ TEST(Config, FileFormatTable)
         ok("last line without line break", "zbuffer=24\nbpp=32", with(640, 480, 32, 24, 8, false, 0)),
         ok("unknown keys ignored", "gamma=2.2\nBPP=24\nbpp=32\n", with(640, 480, 32, 16, 8, false, 0)),
         ok("CRLF line ends", "fullscreen=true\r\n\r\nbpp=32\r\nzbuffer=24\r\n", with(640, 480, 32, 24, 8, true, 0)),
+        ok("vsync off", "vsync = false\n", [] { Expect e; e.vsync = false; return e; }()),
+        ok("vsync on", "vsync=false\nvsync=true\n", DEFAULTS),
+        bad("vsync takes only true or false", "vsync = 1\n"),
         bad("error stops at the bad entry", "bpp=32\nfullscreen=yes\nzbuffer=24\n"),
         // Lines longer than the reader's 100-character line.
         ok("100-character line is taken", "title=" + a92 + "xx\nbpp=32\n", with(640, 480, 32, 16, 8, false, 0)),
@@ -133,6 +137,7 @@ TEST(Config, FileFormatTable)
         EXPECT_EQ(g.stencil_bits, e.stencil);
         EXPECT_EQ(g.fullscreen, e.fullscreen);
         EXPECT_EQ(g.dont_care_flags, e.flags);
+        EXPECT_EQ(g.vsync, e.vsync);
     }
 }
 

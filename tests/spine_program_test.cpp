@@ -10,9 +10,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "orvalis/log.h"
 #include "support/glcontext.h"
@@ -26,7 +29,35 @@ struct Outcome {
     std::string err;
     std::string log;
     std::string ext;
+    double cpu_share = -1.0; // CPU time over wall time while idle, when measured
 };
+
+struct RunOptions {
+    bool quit_when_up = false;
+    std::vector<std::string> env;      // NAME=VALUE, added to the environment
+    std::vector<std::string> launcher; // the program runs through this command, when given
+    double idle_s = 0.0;               // with quit_when_up: CPU use measured this long first
+};
+
+// User plus system CPU time of a running process, in seconds; -1 when it cannot be read.
+double cpu_seconds(pid_t pid)
+{
+    std::string stat = glcontext::read_text_file("/proc/" + std::to_string(pid) + "/stat");
+    std::size_t end_of_name = stat.rfind(')');
+    if (end_of_name == std::string::npos)
+        return -1.0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    std::istringstream fields(stat.substr(end_of_name + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
 
 void write_file(const std::string &path, const std::string &text)
 {
@@ -46,8 +77,9 @@ std::string folder(const std::string &name)
 // Runs the program in `dir`. With `quit_when_up`, sends SIGTERM (which SDL turns into a quit
 // request) once this run's log shows the video mode being set up, so SDL's handler is in place.
 // A log left from before must hold the word "stale" so that it is not taken for this run's.
-Outcome run_program(const std::string &dir, bool quit_when_up)
+Outcome run_program(const std::string &dir, const RunOptions &options)
 {
+    const bool quit_when_up = options.quit_when_up;
     std::string err_path = dir + "/stderr.txt";
     pid_t pid = fork();
     if (pid == 0) {
@@ -63,7 +95,15 @@ Outcome run_program(const std::string &dir, bool quit_when_up)
         // Under the sanitizers the exit status is what is checked here, not the driver's leaks.
         std::string asan = std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "");
         setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-        execl(ORVALIS_BUILD_DIR "/brakmoor", "brakmoor", static_cast<char *>(nullptr));
+        for (const std::string &e : options.env)
+            putenv(const_cast<char *>(e.c_str()));
+        std::vector<std::string> args = options.launcher;
+        args.push_back(ORVALIS_BUILD_DIR "/brakmoor");
+        std::vector<char *> argv;
+        for (std::string &a : args)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
         _exit(121);
     }
     Outcome r;
@@ -83,8 +123,19 @@ Outcome run_program(const std::string &dir, bool quit_when_up)
             break;
         }
         std::string log = quit_when_up && !signalled ? glcontext::read_text_file(dir + "/orvalis.log") : "";
-        if (log.find("Trying to set Video Mode") != std::string::npos &&
-            log.find("stale") == std::string::npos) {
+        const char *up = options.idle_s > 0 ? "Texture units" : "Trying to set Video Mode";
+        if (log.find(up) != std::string::npos && log.find("stale") == std::string::npos) {
+            if (options.idle_s > 0) {
+                // Past the parts' loading, then over the time asked for.
+                std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+                double cpu0 = cpu_seconds(pid);
+                auto t0 = std::chrono::steady_clock::now();
+                std::this_thread::sleep_for(std::chrono::duration<double>(options.idle_s));
+                double cpu1 = cpu_seconds(pid);
+                double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                if (cpu0 >= 0 && cpu1 >= 0)
+                    r.cpu_share = (cpu1 - cpu0) / wall;
+            }
             kill(pid, SIGTERM);
             signalled = true;
         }
@@ -96,6 +147,13 @@ Outcome run_program(const std::string &dir, bool quit_when_up)
     r.log = glcontext::read_text_file(dir + "/orvalis.log");
     r.ext = glcontext::read_text_file(dir + "/gl_ext.log");
     return r;
+}
+
+Outcome run_program(const std::string &dir, bool quit_when_up)
+{
+    RunOptions options;
+    options.quit_when_up = quit_when_up;
+    return run_program(dir, options);
 }
 
 std::string panic(const std::string &source, const std::string &reason)
@@ -187,9 +245,33 @@ TEST(Program, RefusedSetUpsExitMinusOneWithTheirReason)
         const char *what;
         std::string conf;
         std::string source, reason;
-        const char *attempt; // the "Trying to set Video Mode" line, or none
+        const char *attempt;          // the "Trying to set Video Mode" line, or none
+        const char *log_has = nullptr; // the start of a line the log must also hold
+        bool reason_is_prefix = false; // the reason goes on with figures of the driver's
+        std::vector<std::string> env = {};
     };
+    const std::string SIZE = "resolution = ";
     const Case cases[] = {
+        {"SDL cannot start: its reason is logged", SHIPPED, CONTEXT, "Could not initialize SDL library.",
+         nullptr, "[ORVALIS] SDL_Init failed: ", false, {"SDL_VIDEODRIVER=x11", "DISPLAY=:59999"}},
+        {"a side of 0", std::string(SHIPPED) + SIZE + "0x480\n", CONTEXT,
+         "Resolution 0x480 has no pixels", "0x480x32, d:24 s:8 windowed"},
+        {"sides X cannot make", std::string(SHIPPED) + SIZE + "65536x65536\n", CONTEXT,
+         "Resolution 65536x65536 is larger than a window can be (at most 65535x65535)",
+         "65536x65536x32, d:24 s:8 windowed"},
+        {"a side clamped to INT_MAX", std::string(SHIPPED) + SIZE + "99999999999x480\n", CONTEXT,
+         "Resolution 2147483647x480 is larger than a window can be (at most 65535x65535)",
+         "2147483647x480x32, d:24 s:8 windowed"},
+        {"rows longer than SDL holds", std::string(SHIPPED) + SIZE + "65535x65535\n", CONTEXT,
+         "Resolution 65535x65535 is wider than a window can be at 32 bpp (at most 16383 pixels)",
+         "65535x65535x32, d:24 s:8 windowed"},
+        {"taller than the driver draws", std::string(SHIPPED) + SIZE + "100x65535\n", CONTEXT,
+         "Resolution 100x65535 is larger than the driver can draw (at most ",
+         "100x65535x32, d:24 s:8 windowed", nullptr, true},
+        {"full screen in a mode the screen lacks lists the modes offered",
+         std::string(SHIPPED) + "fullscreen = true\n" + SIZE + "4000x3000\n", CONTEXT,
+         "Could not set requested video mode", "4000x3000x32, d:24 s:8 fullscreen",
+         "[ORVALIS] Full-screen modes offered: "},
         {"24 bpp in full screen", "fullscreen = true\nbpp = 24\n", CONTEXT,
          "Tried to set unsupported pixel format: 24 bpp", "640x480x24, d:16 s:8 fullscreen"},
         {"stencil the driver does not offer exactly", std::string(SHIPPED) + "stencil = 4\n", CONTEXT,
@@ -197,7 +279,8 @@ TEST(Program, RefusedSetUpsExitMinusOneWithTheirReason)
         {"16 depth bits get 24", std::string(SHIPPED) + "zbuffer = 16\n", CONTEXT,
          "Could not set requested exact zbuffer depth", "640x480x32, d:16 s:8 windowed"},
         {"no visual for 16 stencil bits", std::string(SHIPPED) + "stencil = 16\n", CONTEXT,
-         "Could not set requested video mode", "640x480x32, d:24 s:16 windowed"},
+         "Could not set requested video mode", "640x480x32, d:24 s:16 windowed",
+         "[ORVALIS] SDL_SetVideoMode failed: "},
         {"malformed value", "fullscreen = yes\n", "LoadGraphicsContextConfig",
          "error parsing config file orvalis.conf", nullptr},
     };
@@ -206,9 +289,26 @@ TEST(Program, RefusedSetUpsExitMinusOneWithTheirReason)
         SCOPED_TRACE(c.what);
         std::string dir = folder("refused" + std::to_string(n++));
         write_file(dir + "/orvalis.conf", c.conf);
-        Outcome r = run_program(dir, false);
+        RunOptions options;
+        options.env = c.env;
+        Outcome r = run_program(dir, options);
         EXPECT_EQ(r.status, 255);
-        EXPECT_EQ(r.err, panic(c.source, c.reason));
+        if (c.reason_is_prefix) {
+            const std::string whole = panic(c.source, c.reason);
+            const std::string head = whole.substr(0, whole.find(c.reason) + c.reason.size());
+            EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+        } else {
+            EXPECT_EQ(r.err, panic(c.source, c.reason));
+        }
+        if (c.log_has) {
+            // The line goes on with SDL's words or the modes: something must follow.
+            std::size_t at = r.log.find(c.log_has);
+            EXPECT_NE(at, std::string::npos) << r.log;
+            if (at != std::string::npos) {
+                std::size_t end = r.log.find('\n', at);
+                EXPECT_GT(end, at + std::strlen(c.log_has)) << r.log;
+            }
+        }
         if (c.attempt) {
             EXPECT_NE(r.log.find(std::string("[ORVALIS] Trying to set Video Mode ") + c.attempt + "\n"),
                       std::string::npos)
@@ -231,4 +331,36 @@ TEST(Program, WindowTakesTheDesktopDepthAndThirtyTwoDepthBitsAreAccepted)
               std::string::npos)
         << r.log;
     EXPECT_NE(r.log.find("[ORVALIS] zbuffer: 24\n"), std::string::npos) << r.log;
+}
+
+// Xvfb at depth 16: the window asks for 16-bit colour and llvmpipe grants 8 bits a channel.
+TEST(Program, SixteenBitDesktopGrantedMoreBitsPlays)
+{
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    std::string dir = folder("depth16");
+    write_file(dir + "/orvalis.conf", SHIPPED);
+    mkdir((dir + "/data").c_str(), 0755);
+    write_file(dir + "/data/demoscript", "0 end.\n");
+    RunOptions options;
+    options.launcher = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x16 -noreset"};
+    Outcome r = run_program(dir, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.log.find("[ORVALIS] Trying to set Video Mode 640x480x16, d:24 s:8 windowed\n"),
+              std::string::npos)
+        << r.log;
+}
+
+// Without a script nothing on screen changes: the program waits for events.
+TEST(Program, LoadingScreenWithoutAScriptSleeps)
+{
+    std::string dir = folder("idle");
+    write_file(dir + "/orvalis.conf", SHIPPED);
+    RunOptions options;
+    options.quit_when_up = true;
+    options.idle_s = 3.0;
+    Outcome r = run_program(dir, options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    ASSERT_GE(r.cpu_share, 0.0) << "the CPU time could not be read";
+    EXPECT_LT(r.cpu_share, 0.05);
 }

@@ -144,7 +144,9 @@ bool rename_part(const char *name, const char *new_name) {
     if (was_running) running.erase(it);
     p->set_name(new_name);
     bool entered = registry.insert(p).second;
-    if (was_running) running.insert(p);
+    // Onto a taken name the part is out of reach; were it still running, it would be drawn and
+    // found (start_part, end_part) as the part that holds the name. So it runs no more.
+    if (was_running && entered) running.insert(p);
     return entered;
 }
 

@@ -73,7 +73,8 @@ void remove_all_parts();
 bool start_part(const char *name);
 bool end_part(const char *name);
 // false also when another registered part already has `new_name`: the part is renamed but can
-// no longer be reached through the registry.
+// no longer be reached through the registry, and leaves the running set, so it is never drawn
+// or found under the name of the part that holds it.
 bool rename_part(const char *name, const char *new_name);
 bool set_rtarget(const char *name, const char *target);  // "fb" or "t0".."t3"
 bool set_clear(const char *name, const char *value);     // "true" or "false"

@@ -2,12 +2,14 @@
 #include "dsys/script.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "dsys/part.h"
+#include "orvalis/contentfile.h"
 
 namespace dsys {
 
@@ -48,12 +50,32 @@ void echo(const char *op, const std::string &a, const std::string &b) {
     std::fprintf(stderr, "%s(%s, %s)", op, a.c_str(), b.c_str());
 }
 
+// A script saved with CR LF line ends reads as if saved with LF: the CR right before a line
+// break goes, also when the break is the first byte of the next piece (which then belongs to
+// this one, as it would without the CR). Any other CR stays.
+void drop_cr_before_line_end(char *line, FILE *file) {
+    size_t len = std::strlen(line);
+    if (len >= 2 && line[len - 2] == '\r' && line[len - 1] == '\n') {
+        line[len - 2] = '\n';
+        line[len - 1] = '\0';
+    } else if (len >= 1 && line[len - 1] == '\r') {
+        int next = std::getc(file);
+        if (next == '\n') line[len - 1] = '\n';
+        else if (next != EOF) std::ungetc(next, file);
+    }
+}
+
 }  // namespace
 
 ScriptStream *open_script(const char *path) {
     if (!path) return nullptr;
-    FILE *f = std::fopen(path, "r");
-    if (!f) return nullptr;
+    std::string why;
+    FILE *f = open_content_file(path, "r", MAX_SCRIPT_FILE_BYTES, &why);
+    if (!f) {
+        // A missing script only keeps the demo from starting; anything else is a surprise.
+        if (errno != ENOENT) std::fprintf(stderr, "%s: cannot be read: %s\n", path, why.c_str());
+        return nullptr;
+    }
     ScriptStream *s = new ScriptStream;
     s->file_name = path;
     s->file = f;
@@ -70,10 +92,13 @@ int read_command(ScriptStream *stream, ScriptCommand *command, unsigned long now
     char *line = stream->line;
     for (;;) {
         if (line[0] == '\0') {
-            if (!std::fgets(line, SCRIPT_LINE_SIZE, stream->file)) {
+            // The size was checked at the open; a script that grows meanwhile ends there too.
+            if (!std::fgets(line, SCRIPT_LINE_SIZE, stream->file) ||
+                static_cast<unsigned long long>(std::ftell(stream->file)) > MAX_SCRIPT_FILE_BYTES) {
                 line[0] = '\0';
                 return -1;
             }
+            drop_cr_before_line_end(line, stream->file);
             ++stream->line_count;
             // A piece that starts with a NUL byte would look like "no line pending" next time.
             if (line[0] == '\0') continue;

@@ -2,10 +2,12 @@
 #include "orvalis/config.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <new>
 
+#include "orvalis/contentfile.h"
 #include "orvalis/log.h"
 
 namespace {
@@ -60,9 +62,15 @@ int cfg_load(const char *path)
 {
     if (!path)
         return -1;
-    std::FILE *f = std::fopen(path, "r");
-    if (!f)
+    std::string why;
+    std::FILE *f = open_content_file(path, "r", MAX_CONFIG_FILE_BYTES, &why);
+    if (!f) {
+        // A missing file is the panic's to report; a device, a FIFO or a huge file is not
+        // what anyone would guess from it.
+        if (errno != ENOENT)
+            std::fprintf(stderr, "%s: cannot be read: %s\n", path, why.c_str());
         return -1;
+    }
     int result = 0;
     try {
         std::string line;
@@ -70,6 +78,13 @@ int cfg_load(const char *path)
         // Whole physical lines, however long: a long line never runs on into the next one.
         char piece[100];
         while (std::fgets(piece, sizeof piece, f)) {
+            // The size was checked at the open; a file that grows meanwhile is cut off too.
+            if (static_cast<unsigned long long>(std::ftell(f)) > MAX_CONFIG_FILE_BYTES) {
+                std::fprintf(stderr, "%s: cannot be read: it grew beyond %llu bytes\n", path,
+                             static_cast<unsigned long long>(MAX_CONFIG_FILE_BYTES));
+                result = -1;
+                break;
+            }
             line += piece;
             if (!line.empty() && line.back() == '\n') {
                 line.pop_back();
@@ -147,15 +162,24 @@ bool apply_bits(const ConfigEntry &e, int &field, int dont_care_value, std::uint
     return false;
 }
 
+// "true" or "false"; false for anything else.
+bool apply_switch(const ConfigEntry &e, bool &field)
+{
+    if (e.value == "true")
+        field = true;
+    else if (e.value == "false")
+        field = false;
+    else
+        return false;
+    return true;
+}
+
 bool apply_entry(const ConfigEntry &e, GraphicsInitParameters &gip)
 {
     if (e.key == "fullscreen") {
-        if (e.value == "true")
-            gip.fullscreen = true;
-        else if (e.value == "false")
-            gip.fullscreen = false;
-        else
-            return false;
+        return apply_switch(e, gip.fullscreen);
+    } else if (e.key == "vsync") {
+        return apply_switch(e, gip.vsync);
     } else if (e.key == "resolution") {
         if (!(e.flags & CFG_NUMERIC))
             return false;

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <GL/gl.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -30,13 +33,110 @@ int gl_attribute(SDL_GLattr attr)
     return value;
 }
 
+Uint32 video_mode_flags(const GraphicsInitParameters &gip)
+{
+    return SDL_OPENGL | (gip.fullscreen ? SDL_FULLSCREEN : 0);
+}
+
 SDL_Surface *set_video_mode(const GraphicsInitParameters &gip)
 {
-    Uint32 flags = SDL_OPENGL | (gip.fullscreen ? SDL_FULLSCREEN : 0);
-    return SDL_SetVideoMode(gip.x, gip.y, gip.bpp, flags);
+    return SDL_SetVideoMode(gip.x, gip.y, gip.bpp, video_mode_flags(gip));
+}
+
+// SDL's own words for the last failure, so the log says why and not only what.
+void log_sdl_error(const char *what)
+{
+    const char *why = SDL_GetError();
+    engine_log(std::string(what) + ": " + (why && *why ? why : "(SDL gave no reason)") + "\n");
+}
+
+// The full-screen sizes SDL offers for the mode's flags: a mode it refused is easier to replace.
+void log_offered_modes(const GraphicsInitParameters &gip)
+{
+    SDL_Rect **modes = SDL_ListModes(nullptr, video_mode_flags(gip));
+    std::string text = "Full-screen modes offered:";
+    if (!modes)
+        text += " none";
+    else if (modes == reinterpret_cast<SDL_Rect **>(-1))
+        text += " any size";
+    else
+        for (int i = 0; modes[i]; ++i)
+            text += " " + std::to_string(modes[i]->w) + "x" + std::to_string(modes[i]->h);
+    engine_log(text + "\n");
+}
+
+std::string resolution_text(const GraphicsInitParameters &gip)
+{
+    return std::to_string(gip.x) + "x" + std::to_string(gip.y);
+}
+
+// Clears GL's error flags; true when one of them was GL_OUT_OF_MEMORY. Bounded: a driver that
+// keeps reporting cannot hold start-up.
+bool drain_gl_errors()
+{
+    bool out_of_memory = false;
+    for (int i = 0; i < 32; ++i) {
+        GLenum e = glGetError();
+        if (e == GL_NO_ERROR)
+            break;
+        out_of_memory = out_of_memory || e == GL_OUT_OF_MEMORY;
+    }
+    return out_of_memory;
+}
+
+// The largest framebuffer the context can draw into: the viewport bound and, where the driver
+// names one, the renderbuffer bound. 0 when the driver says nothing.
+void driver_size_limit(int &width, int &height)
+{
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    width = viewport[0];
+    height = viewport[1];
+    GLint renderbuffer = 0;
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE_EXT, &renderbuffer);
+    if (renderbuffer > 0) {
+        width = width > 0 ? std::min<int>(width, renderbuffer) : renderbuffer;
+        height = height > 0 ? std::min<int>(height, renderbuffer) : renderbuffer;
+    }
+    // A GL 1.x driver may not know the renderbuffer query; its error is no concern of the show.
+    drain_gl_errors();
+}
+
+bool buffer_object_entry_points_present()
+{
+    return gl_bind_buffer && gl_buffer_data && gl_delete_buffers && gl_is_buffer && gl_map_buffer &&
+           gl_unmap_buffer && gl_gen_buffers;
 }
 
 } // namespace
+
+std::string resolution_failure(const GraphicsInitParameters &gip)
+{
+    if (gip.x <= 0 || gip.y <= 0)
+        return "Resolution " + resolution_text(gip) + " has no pixels";
+    if (gip.x > MAX_WINDOW_SIDE || gip.y > MAX_WINDOW_SIDE)
+        return "Resolution " + resolution_text(gip) + " is larger than a window can be (at most " +
+               std::to_string(MAX_WINDOW_SIDE) + "x" + std::to_string(MAX_WINDOW_SIDE) + ")";
+    // SDL keeps a row's length in bytes in 16 bits; past that it fails once and then hands out
+    // a surface whose rows are too short for the picture.
+    const int bytes_per_pixel = gip.bpp > 0 ? (gip.bpp + 7) / 8 : 4;
+    const int widest = MAX_ROW_BYTES / bytes_per_pixel;
+    if (gip.x > widest)
+        return "Resolution " + resolution_text(gip) + " is wider than a window can be at " +
+               std::to_string(gip.bpp) + " bpp (at most " + std::to_string(widest) + " pixels)";
+    return "";
+}
+
+std::string driver_resolution_failure(const GraphicsInitParameters &gip, int max_width,
+                                      int max_height, bool out_of_memory)
+{
+    if ((max_width > 0 && gip.x > max_width) || (max_height > 0 && gip.y > max_height))
+        return "Resolution " + resolution_text(gip) + " is larger than the driver can draw (at most " +
+               std::to_string(max_width) + "x" + std::to_string(max_height) + ")";
+    if (out_of_memory)
+        return "Resolution " + resolution_text(gip) + " is larger than the driver could make room for";
+    return "";
+}
 
 bool channel_bits_for_bpp(int bpp, int &red, int &green, int &blue)
 {
@@ -59,8 +159,9 @@ std::string exactness_failure(const GraphicsInitParameters &want, const Obtained
         int r = 0, g = 0, b = 0;
         if (!channel_bits_for_bpp(want.bpp, r, g, b))
             return "Tried to set unsupported pixel format: " + std::to_string(want.bpp) + " bpp";
-        // One channel within a bit of its request is enough.
-        if (std::abs(got.red - r) > 1 && std::abs(got.green - g) > 1 && std::abs(got.blue - b) > 1)
+        // One channel no more than a bit short of its request is enough; more bits than asked
+        // (a 16-bit desktop whose driver grants 8-8-8) never make a channel fall short.
+        if (got.red < r - 1 && got.green < g - 1 && got.blue < b - 1)
             return "Could not set requested exact bpp mode";
     }
     if (!(want.dont_care_flags & DONT_CARE_DEPTH)) {
@@ -99,8 +200,10 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
     std::remove("gl_ext.log");
 
     engine_log("Initializing SDL\n");
-    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0)
+    if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0) {
+        log_sdl_error("SDL_Init failed");
         fail("Could not initialize SDL library.");
+    }
 
     if (gip.fullscreen)
         SDL_ShowCursor(0);
@@ -119,14 +222,27 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, gip.depth_bits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, gip.stencil_bits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // Swaps wait for the screen's refresh where the driver can; a tool that steps time itself
+    // turns it off. Drivers without swap control ignore the attribute.
+    SDL_GL_SetAttribute(SDL_GL_SWAP_CONTROL, gip.vsync ? 1 : 0);
+
+    // Sizes no window can have never reach SDL: X ends the process on some, SDL half-makes others.
+    std::string reason = resolution_failure(gip);
+    if (!reason.empty())
+        fail(reason);
 
     if (!set_video_mode(gip)) {
+        log_sdl_error("SDL_SetVideoMode failed");
         // One retry: 32 depth bits are often offered only as 24.
         if (gip.depth_bits == 32)
             gip.depth_bits = 24;
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, gip.depth_bits);
-        if (!set_video_mode(gip))
+        if (!set_video_mode(gip)) {
+            log_sdl_error("SDL_SetVideoMode failed");
+            if (gip.fullscreen)
+                log_offered_modes(gip);
             fail("Could not set requested video mode");
+        }
     }
 
     ObtainedMode got;
@@ -144,7 +260,15 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
     engine_log("zbuffer: " + std::to_string(got.depth) + "\n");
     engine_log("stencil: " + std::to_string(got.stencil) + "\n");
 
-    std::string reason = exactness_failure(gip, got);
+    // A framebuffer the driver could not make would be written past its end at the first swap.
+    const bool out_of_memory = drain_gl_errors();
+    int max_width = 0, max_height = 0;
+    driver_size_limit(max_width, max_height);
+    reason = driver_resolution_failure(gip, max_width, max_height, out_of_memory);
+    if (!reason.empty())
+        fail(reason);
+
+    reason = exactness_failure(gip, got);
     if (!reason.empty())
         fail(reason);
 
@@ -154,6 +278,10 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
         fail(reason);
 
     fetch_extension_entry_points(caps);
+    // A driver that names buffer objects but lacks one of their entry points draws from
+    // client arrays, as one without the extension does.
+    if (caps.vertex_buffers && !buffer_object_entry_points_present())
+        drop_vertex_buffer_capability();
 
     set_default_states();
 }

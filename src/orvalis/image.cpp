@@ -1,12 +1,17 @@
 // PNG reader: decodes a whole picture with libpng into 0xAARRGGBB pixels.
 #include "orvalis/image.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include <png.h>
+
+#include "orvalis/contentfile.h"
 
 Image::~Image()
 {
@@ -79,12 +84,42 @@ void bounded_free(png_structp, png_voidp p)
     std::free(p);
 }
 
+// libpng's messages, with the file they are about (libpng's error pointer). Warnings often
+// say why an error follows (a side over the limit, then "Invalid IHDR data"), so they are kept
+// and given on the one line of the error, or on one line of their own after a good read.
+// Plain data: it lives in the frame libpng longjmps back to.
+struct PngReport {
+    const char *path;
+    char warnings[512];
+};
+
+void report_png_error(png_structp png, png_const_charp message)
+{
+    const PngReport *report = static_cast<const PngReport *>(png_get_error_ptr(png));
+    if (report->warnings[0])
+        std::fprintf(stderr, "Image loading error: %s: %s (%s)\n", report->path, message,
+                     report->warnings);
+    else
+        std::fprintf(stderr, "Image loading error: %s: %s\n", report->path, message);
+    png_longjmp(png, 1);
+}
+
+void note_png_warning(png_structp png, png_const_charp message)
+{
+    PngReport *report = static_cast<PngReport *>(png_get_error_ptr(png));
+    std::size_t used = std::strlen(report->warnings);
+    std::snprintf(report->warnings + used, sizeof report->warnings - used, "%s%s",
+                  used ? "; " : "", message);
+}
+
 // Everything after the signature. libpng reports errors by longjmp back here, so nothing with
 // a destructor lives in this frame and the only allocations made after setjmp are libpng's own.
-uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
+uint32_t *decode_png(const char *path, FILE *file, unsigned int *width, unsigned int *height)
 {
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr,
-                                               nullptr, bounded_malloc, bounded_free);
+    PngReport report = {path, {0}};
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &report, report_png_error,
+                                               note_png_warning, nullptr, bounded_malloc,
+                                               bounded_free);
     if (!png)
         return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -115,6 +150,8 @@ uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
 
     uint32_t *pixels = convert_rows(png, info, w, h);
     png_destroy_read_struct(&png, &info, nullptr);
+    if (report.warnings[0])
+        std::fprintf(stderr, "Image loading warning: %s: %s\n", path, report.warnings);
     return pixels;
 }
 
@@ -122,9 +159,15 @@ uint32_t *decode_png(FILE *file, unsigned int *width, unsigned int *height)
 
 uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height)
 {
-    FILE *file = std::fopen(path, "rb");
+    // Pictures are bounded by their sides, not their file size; a FIFO or a device is never
+    // waited on.
+    std::string why;
+    FILE *file = open_content_file(path, "rb", UINT64_MAX, &why);
     if (!file) {
-        std::fprintf(stderr, "Image loading error: could not open file %s\n", path);
+        if (errno == EINVAL)
+            std::fprintf(stderr, "Image loading error: %s: %s\n", path, why.c_str());
+        else
+            std::fprintf(stderr, "Image loading error: could not open file %s\n", path);
         return nullptr;
     }
 
@@ -132,7 +175,9 @@ uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height
     uint32_t *pixels = nullptr;
     if (std::fread(signature, 1, sizeof signature, file) == sizeof signature &&
         png_sig_cmp(signature, 0, sizeof signature) == 0)
-        pixels = decode_png(file, width, height);
+        pixels = decode_png(path, file, width, height);
+    else
+        std::fprintf(stderr, "Image loading error: %s: not a PNG file\n", path);
 
     std::fclose(file);
     return pixels;

@@ -32,9 +32,11 @@ public:
 // Reads an 8-bit RGB or RGBA PNG file (16-bit files are reduced to 8 bits per channel).
 // Returns a buffer of width x height pixels that the caller releases with free_image, or none.
 // `width` and `height` receive the picture's size; they may be written on failure too.
-// A file that cannot be opened prints "Image loading error: could not open file PATH";
-// anything else it refuses (not a PNG, damaged, grey or palette, bigger than IMAGE_MAX_SIDE)
-// yields none with no message of its own (libpng prints its error text for damaged files).
+// A file that cannot be opened prints "Image loading error: could not open file PATH"; one
+// that is not a PNG "Image loading error: PATH: not a PNG file"; a damaged one or one bigger
+// than IMAGE_MAX_SIDE "Image loading error: PATH: LIBPNG'S TEXT (ITS WARNINGS)"; libpng's
+// warnings about a picture that loads make one "Image loading warning: PATH: ..." line. Grey
+// and palette pictures yield none with no message.
 uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height);
 
 // Releases a buffer from load_image (or any pixel buffer an Image owns). None is allowed.

@@ -12,6 +12,7 @@
 
 #include "math/orvmath.h"
 #include "orvalis/camera.h"
+#include "orvalis/contentfile.h"
 #include "orvalis/curve.h"
 #include "orvalis/geometry.h"
 #include "orvalis/light.h"
@@ -680,14 +681,18 @@ void Loader::read_scene(Built *built)
                cut->start, static_cast<unsigned>(cut->length), size - cut->start);
 }
 
-bool read_file(const char *path, std::vector<unsigned char> *bytes)
+// The whole file, when it is a regular file of at most max_bytes; else false with `why` said.
+bool read_file(const char *path, std::uint64_t max_bytes, std::vector<unsigned char> *bytes, std::string *why)
 {
-    FILE *f = std::fopen(path, "rb");
+    FILE *f = open_content_file(path, "rb", max_bytes, why);
     if(!f) return false;
     unsigned char block[65536];
     std::size_t got;
-    while((got = std::fread(block, 1, sizeof block, f)) > 0) bytes->insert(bytes->end(), block, block + got);
-    bool ok = !std::ferror(f);
+    // Bounded again while reading: the file may grow after its size was checked.
+    while(bytes->size() <= max_bytes && (got = std::fread(block, 1, sizeof block, f)) > 0)
+        bytes->insert(bytes->end(), block, block + got);
+    bool ok = !std::ferror(f) && bytes->size() <= max_bytes;
+    if(!ok) *why = bytes->size() > max_bytes ? "it grew beyond the bound while being read" : std::strerror(errno);
     std::fclose(f);
     return ok;
 }
@@ -737,8 +742,9 @@ bool LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char
 bool LoadScene(const char *path, Scene **scene_out)
 {
     std::vector<unsigned char> bytes;
-    if(!path || !read_file(path, &bytes)) {
-        std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n", path ? path : "(null)", std::strerror(errno));
+    std::string why = "no path";
+    if(!path || !read_file(path, MAX_3DS_FILE_BYTES, &bytes, &why)) {
+        std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n", path ? path : "(null)", why.c_str());
         return false;
     }
     return LoadSceneFromMemory(bytes.data(), bytes.size(), path, scene_out, SceneLoadOptions());
@@ -747,8 +753,9 @@ bool LoadScene(const char *path, Scene **scene_out)
 SceneObject *LoadObject(const char *path, const char *name)
 {
     std::vector<unsigned char> bytes;
-    if(!path || !name || !read_file(path, &bytes)) {
-        std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n", path ? path : "(null)", std::strerror(errno));
+    std::string why = "no path";
+    if(!path || !name || !read_file(path, MAX_3DS_FILE_BYTES, &bytes, &why)) {
+        std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n", path ? path : "(null)", why.c_str());
         return nullptr;
     }
     SceneLoadOptions options;
@@ -784,7 +791,13 @@ void SetNormalFileSaving(bool on)
 bool ReadNormalsFile(const char *path, Scene *scene)
 {
     std::vector<unsigned char> bytes;
-    if(!path || !scene || !read_file(path, &bytes)) return false;
+    std::string why;
+    if(!path || !scene) return false;
+    if(!read_file(path, MAX_NORMALS_FILE_BYTES, &bytes, &why)) {
+        // The cache is optional: only one that is there and cannot be taken is worth a line.
+        if(errno != ENOENT) std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n", path, why.c_str());
+        return false;
+    }
     return ReadNormalsData(bytes.data(), bytes.size(), scene);
 }
 

@@ -75,6 +75,11 @@ std::string capability_report(const SysCaps &caps)
     return text;
 }
 
+void drop_vertex_buffer_capability()
+{
+    kept_caps.vertex_buffers = false;
+}
+
 SysCaps get_system_capabilities()
 {
     if (!not_detected)

@@ -25,6 +25,10 @@ struct SysCaps {
 // every later call returns the kept record without touching GL or the logs.
 SysCaps get_system_capabilities();
 
+// Makes the kept record say "no buffer objects" from now on, for a driver that names the
+// extension but lacks an entry point of it (the report already written is left as it is).
+void drop_vertex_buffer_capability();
+
 // The twelve features found in an extension string by plain substring search (a name that starts
 // a longer extension's name counts too). max_texture_units is left 0.
 SysCaps parse_capabilities(const char *extensions);

@@ -5,7 +5,10 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
+
+#include <sys/stat.h>
 
 #include <GL/gl.h>
 
@@ -31,6 +34,46 @@ Bucket *buckets()
 {
     static Bucket *const table = new Bucket[BUCKETS];
     return table;
+}
+
+// What a path looked like when its picture last failed to load: a missing file, or the size,
+// modification time and file of the one that was refused. Until the path looks different the
+// failure stands, so a part that asks for a broken picture every frame neither reads it nor
+// hears about it again.
+struct FileStamp {
+    bool exists = false;
+    long long size = 0;
+    long long mtime_sec = 0, mtime_nsec = 0;
+    unsigned long long inode = 0, device = 0;
+
+    bool operator==(const FileStamp &o) const
+    {
+        return exists == o.exists && size == o.size && mtime_sec == o.mtime_sec &&
+               mtime_nsec == o.mtime_nsec && inode == o.inode && device == o.device;
+    }
+};
+
+FileStamp stamp_of(const std::string &path)
+{
+    FileStamp stamp;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return stamp;
+    stamp.exists = true;
+    stamp.size = st.st_size;
+    stamp.mtime_sec = st.st_mtim.tv_sec;
+    stamp.mtime_nsec = st.st_mtim.tv_nsec;
+    stamp.inode = st.st_ino;
+    stamp.device = st.st_dev;
+    return stamp;
+}
+
+// Paths whose load failed, with their stamp then. Written only by get_texture().
+std::unordered_map<std::string, FileStamp> &failed_loads()
+{
+    static std::unordered_map<std::string, FileStamp> *const failed =
+        new std::unordered_map<std::string, FileStamp>;
+    return *failed;
 }
 
 // Counter behind the names of textures entered without one. Only this process hands them out,
@@ -205,10 +248,21 @@ Texture *get_texture(const std::string &path)
     if (Texture *known = find_texture(path))
         return known;
 
+    // Stamped before the read: a file changed while it is read is tried again next time.
+    FileStamp stamp = stamp_of(path);
+    auto failed = failed_loads().find(path);
+    if (failed != failed_loads().end()) {
+        if (failed->second == stamp)
+            return nullptr;
+        failed_loads().erase(failed);
+    }
+
     Image picture;
     picture.pixels = load_image(path.c_str(), &picture.width, &picture.height);
-    if (!picture.pixels)
+    if (!picture.pixels) {
+        failed_loads()[path] = stamp;
         return nullptr;
+    }
 
     Texture *texture = new Texture();
     texture->set_pixels(picture);

@@ -46,7 +46,9 @@ public:
 
 // The texture of a picture file, loaded on the first request for exactly this path string and
 // looked up (no file access) afterwards. None when the picture cannot be loaded; nothing is
-// entered then, so a later request tries the file again.
+// entered then. The failure is remembered with the file's size and modification time (or its
+// absence): later requests give none at the cost of one stat, without reading the file or
+// printing the reader's message again, until the file appears or changes; then it is read again.
 Texture *get_texture(const std::string &path);
 
 // The first entry named exactly `name` (byte for byte), or none.

@@ -148,8 +148,10 @@ void apply_size(GraphicsInitParameters &gip)
         gip.x = cap.options.width;
         gip.y = cap.options.height;
     }
-    // A capture never takes the whole screen.
+    // A capture never takes the whole screen, and its clock is its own: waiting for the
+    // screen's refresh at every swap would only slow it down.
     gip.fullscreen = false;
+    gip.vsync = false;
 }
 
 // The time of the script's "end." (or of its last line): only to tell how far a capture has

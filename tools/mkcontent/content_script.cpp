@@ -52,7 +52,8 @@ const char *CONFIG =
     "resolution = 640x480\n"
     "bpp = 32\n"
     "zbuffer = 24\n"
-    "stencil = 8\n";
+    "stencil = 8\n"
+    "vsync = true\n";
 
 }  // namespace
 

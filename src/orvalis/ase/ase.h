@@ -74,7 +74,12 @@ struct AseMaterial {
     std::unique_ptr<AseMap> maps[ASE_MAP_SLOTS];
 };
 
-// Reads the whole file. None, with a message, when it cannot be read or holds no "ASCIIEXPORT".
+// Largest ASE file ase_open reads: far above any real export (the show's are a few hundred KB);
+// a bigger one is refused before it is read.
+constexpr std::uint64_t ASE_MAX_FILE_BYTES = 64ull << 20;
+
+// Reads the whole file. None, with a message, when it cannot be read (also when it is not a
+// regular file or is bigger than ASE_MAX_FILE_BYTES) or holds no "ASCIIEXPORT".
 AseFile *ase_open(const char *path);
 void ase_close(AseFile *file);
 

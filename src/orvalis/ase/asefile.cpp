@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +12,20 @@
 namespace {
 
 // Reads the whole of fd into one zero-terminated block; false (errno set) when that fails.
-bool read_all(int fd, char **data, std::size_t *size)
+// Only a regular file of at most ASE_MAX_FILE_BYTES is read; `why` then says what it is.
+bool read_all(int fd, char **data, std::size_t *size, std::string *why)
 {
     struct stat st;
     if(fstat(fd, &st) != 0) return false;
+    if(!S_ISREG(st.st_mode)) {
+        *why = "not a regular file";
+        return false;
+    }
+    if(static_cast<std::uint64_t>(st.st_size) > ASE_MAX_FILE_BYTES) {
+        *why = std::to_string(static_cast<long long>(st.st_size)) + " bytes, more than the " +
+               std::to_string(ASE_MAX_FILE_BYTES >> 20) + " MB this reader takes";
+        return false;
+    }
     // One byte more than the size: the read that finds the end then needs no bigger block.
     std::size_t capacity = st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : 0;
     char *block = static_cast<char *>(std::malloc(capacity + 1));
@@ -22,7 +33,12 @@ bool read_all(int fd, char **data, std::size_t *size)
     std::size_t used = 0;
     for(;;) {
         if(used == capacity) {
-            // The file grew, or it is a stream without a size: read on in bigger steps.
+            // The file grew since its size was taken: read on in bigger steps, up to the bound.
+            if(capacity > ASE_MAX_FILE_BYTES) {
+                std::free(block);
+                *why = "it grew beyond the bound while being read";
+                return false;
+            }
             std::size_t grown = capacity ? capacity * 2 : 65536;
             char *bigger = static_cast<char *>(std::realloc(block, grown + 1));
             if(!bigger) {
@@ -50,7 +66,8 @@ bool read_all(int fd, char **data, std::size_t *size)
 
 AseFile *ase_open(const char *path)
 {
-    int fd = open(path, O_RDONLY);
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    int fd = open(path, O_RDONLY | O_NONBLOCK);
     if(fd < 0) {
         char text[1024];
         std::snprintf(text, sizeof text, "(keldASE) error opening file %s", path);
@@ -59,8 +76,10 @@ AseFile *ase_open(const char *path)
     }
     char *data = nullptr;
     std::size_t size = 0;
-    if(!read_all(fd, &data, &size)) {
-        std::perror("(keldASE) could not mmap the file");
+    std::string why;
+    if(!read_all(fd, &data, &size, &why)) {
+        if(why.empty()) std::perror("(keldASE) could not mmap the file");
+        else std::fprintf(stderr, "(keldASE) %s: cannot be read: %s\n", path, why.c_str());
         close(fd);
         return nullptr;
     }
