@@ -57,14 +57,14 @@ measure() {
     -dict="$root/fuzz/dict/$kind.dict" -close_fd_mask=3 -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/" "$out/corpus" > "$out/fuzz-$(date -u +%H%M%S).log" 2>&1 || true
 
-# The kept corpus: the smallest set of inputs that keeps every feature found (value profile on,
-# so that what guided the search is kept too).
+# The kept corpus: the smallest set of inputs that keeps every edge and counter feature found.
+# Value-profile features are left out here: keeping them too doubled the kept inputs, and the
+# kept corpora are to stay a few MB in all.
 kept="$root/fuzz/corpus/$t"
 mkdir -p "$kept"
 merged="$out/merged"
 rm -rf "$merged" && mkdir -p "$merged"
-"${run[@]}" "$bin" -merge=1 "${limits[@]}" -use_value_profile=$value_profile -close_fd_mask=3 \
-    "$merged" "$kept" "$out/corpus" > "$out/merge.log" 2>&1
+"${run[@]}" "$bin" -merge=1 "${limits[@]}" -close_fd_mask=3 "$merged" "$kept" "$out/corpus" > "$out/merge.log" 2>&1
 rm -f "$kept"/*
 cp "$merged"/* "$kept"/
 measure "$(date -u +%H:%M:%S) kept" "$kept"
