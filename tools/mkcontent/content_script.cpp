@@ -1,4 +1,7 @@
-// The show's choreography (data/demoscript) and its video settings (orvalis.conf).
+// The show's choreography (data/demoscript), its settings (orvalis.conf) and the cuts the music follows.
+#include <sstream>
+#include <string>
+
 #include "output.h"
 
 namespace {
@@ -47,15 +50,32 @@ const char *DEMOSCRIPT =
     "172000  end.\n";
 
 const char *CONFIG =
-    "; Brakmoor video settings\n"
+    "; Brakmoor video settings and the music file\n"
     "fullscreen = false\n"
     "resolution = 640x480\n"
     "bpp = 32\n"
     "zbuffer = 24\n"
     "stencil = 8\n"
-    "vsync = true\n";
+    "vsync = true\n"
+    "music = data/brakmoor.xm\n";
 
 }  // namespace
+
+ScriptCuts script_cuts() {
+    ScriptCuts cuts;
+    std::istringstream lines(DEMOSCRIPT);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        long ms = 0;
+        std::string command;
+        if (!(words >> ms >> command)) continue;  // comments and blank lines
+        if (command == "end.") cuts.end_ms = static_cast<int>(ms);
+        if (command == "start_part" && (cuts.starts_ms.empty() || cuts.starts_ms.back() != ms))
+            cuts.starts_ms.push_back(static_cast<int>(ms));
+    }
+    return cuts;
+}
 
 void make_script(Output &out) {
     out.text("data/demoscript", DEMOSCRIPT);

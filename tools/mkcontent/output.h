@@ -38,5 +38,14 @@ void make_statues(Output &out);
 void make_tunnel(Output &out);
 void make_tunnel2(Output &out);
 void make_script(Output &out);
+void make_music(Output &out);
+
+// The script's cuts, for the music to follow: the times at which it starts parts (ms, increasing,
+// each once) and the time of its "end.".
+struct ScriptCuts {
+    std::vector<int> starts_ms;
+    int end_ms = 0;
+};
+ScriptCuts script_cuts();
 
 #endif
