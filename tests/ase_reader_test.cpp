@@ -263,12 +263,18 @@ TEST(AseReader, ObjectRecord)
     EXPECT_EQ(o->faces[0].v[2], 1);
     EXPECT_EQ(o->faces[1].v[1], 2);
     EXPECT_EQ(o->faces[1].v[2], 3);
-    // Texture vertex i belongs to vertex i; index 4 (>= 4 vertices) ends the list, so the entry
-    // for 2 after it is not read.
-    EXPECT_FLOAT_EQ(o->vertices[0].u, 0.25f);
-    EXPECT_FLOAT_EQ(o->vertices[0].v, 0.75f);
-    EXPECT_FLOAT_EQ(o->vertices[1].u, 0.5f);
-    EXPECT_FLOAT_EQ(o->vertices[2].u, 0.0f);
+    // Texture vertices are a list of their own, indexed by texture faces, not by vertex: an index
+    // beyond the vertex count (4) is kept, and so is the entry for 2 after it; 3 is never given.
+    const AseMapChannel &ch = o->channels[0];
+    ASSERT_EQ(ch.tvert_count(), 5);
+    EXPECT_FLOAT_EQ(ch.uv[0], 0.25f);
+    EXPECT_FLOAT_EQ(ch.uv[1], 0.75f);
+    EXPECT_FLOAT_EQ(ch.uv[2 * 4], 0.9f);
+    EXPECT_FLOAT_EQ(ch.uv[2 * 2 + 1], 0.1f);
+    EXPECT_FLOAT_EQ(ch.uv[2 * 3], 0.0f);
+    EXPECT_TRUE(ch.faces.empty());  // no *MESH_TFACELIST
+    EXPECT_TRUE(o->channels[1].uv.empty());
+    EXPECT_FALSE(o->has_tm_rows);
     ase_free_object(o);
 
     AseObject *second = ase_get_object(&h.file, nullptr, 1);
@@ -414,13 +420,50 @@ TEST(AseReader, MalformedObjectsAreRefusedWithOneLine)
     }
 }
 
+// A key the block lacks gets its default, silently, and never the next material's value; only a
+// value the text cuts short refuses the material.
+TEST(AseReader, MaterialKeysMissingTakeDefaults)
+{
+    struct Case {
+        const char *line;
+        float AseMaterial::*field;  // a float field, or none for a colour
+        float (AseMaterial::*colour)[3];
+        float expected;
+    } cases[] = {
+        {"*MATERIAL_SELFILLUM 0.7500", &AseMaterial::self_illum, nullptr, 0.0f},
+        {"*MATERIAL_TRANSPARENCY 0.2500", &AseMaterial::alpha, nullptr, 1.0f},
+        {"*MATERIAL_SHINE 0.2500", &AseMaterial::shininess, nullptr, 0.0f},
+        {"*MATERIAL_SHINESTRENGTH 0.5000", &AseMaterial::shine_strength, nullptr, 1.0f},
+        {"*MATERIAL_SPECULAR 1.0000\t1.0000\t1.0000", nullptr, &AseMaterial::specular, 0.0f},
+        {"*MATERIAL_AMBIENT 0.1000\t0.2000\t0.3000", nullptr, &AseMaterial::ambient, 1.0f},
+        {"*MATERIAL_DIFFUSE 0.4000\t0.5000\t0.6000", nullptr, &AseMaterial::diffuse, 1.0f},
+    };
+    for(const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        TextHandle h(replace(CUBE, c.line, ""), "lacking.ase");
+        testing::internal::CaptureStderr();
+        AseMaterial *m = ase_get_material(&h.file, "Stone", 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        ASSERT_NE(m, nullptr);
+        if(c.field) {
+            EXPECT_FLOAT_EQ(m->*(c.field), c.expected);
+        } else {
+            for(int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ((m->*(c.colour))[i], c.expected);
+        }
+        EXPECT_FLOAT_EQ(m->diffuse[0], c.colour == &AseMaterial::diffuse ? 1.0f : 0.4f);  // the rest as written
+        ase_free_material(m);
+    }
+}
+
 TEST(AseReader, MalformedMaterialsAreRefused)
 {
-    TextHandle h(replace(CUBE, "*MATERIAL_SPECULAR 1.0000\t1.0000\t1.0000", ""), "broken.ase");
+    std::string cut_text(CUBE);
+    cut_text = cut_text.substr(0, cut_text.find("*MATERIAL_SHINE 0.2500") + 16);
+    TextHandle h(cut_text, "broken.ase");
     testing::internal::CaptureStderr();
     EXPECT_EQ(ase_get_material(&h.file, "Stone", 0), nullptr);
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "(keldASE) broken.ase: material 0: no *MATERIAL_SPECULAR\n");
+    EXPECT_EQ(err, "(keldASE) broken.ase: material 0: text ends inside *MATERIAL_SHINE\n");
 
     TextHandle missing(replace(CUBE, "*MATERIAL_COUNT 2", "*MATERIAL_COUNT 3"), "gap.ase");
     testing::internal::CaptureStderr();

@@ -2,12 +2,15 @@
 // one JSON document per line with --json, the problems it lists, its command line, and its exit
 // status for files the loaders refuse.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cstdio>
 #include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/pngfixture.h"
 
 namespace {
 
@@ -74,10 +77,14 @@ TEST_F(LoadersInfo, JsonLinesForEachKindOfFile)
 
 TEST_F(LoadersInfo, RefusedFilesExitNonZeroWithTheReason)
 {
+    ASSERT_TRUE(pngfixture::write_png("two-colour.png", 8, 1, PNG_COLOR_TYPE_GRAY, 1, {0x5A}));
+    ToolRun bilevel = run("--json two-colour.png");
+    EXPECT_NE(bilevel.status, 0);
+    EXPECT_TRUE(has(bilevel.out, "\"loads\":false")) << bilevel.out;
+    EXPECT_TRUE(has(bilevel.err, "1 bit per sample")) << bilevel.err;
     ToolRun grey = run("--json " + SEEDS + "png/grey.png");
-    EXPECT_NE(grey.status, 0);
-    EXPECT_TRUE(has(grey.out, "\"loads\":false")) << grey.out;
-    EXPECT_TRUE(has(grey.err, "colour type grey")) << grey.err;
+    EXPECT_EQ(grey.status, 0) << grey.err;
+    EXPECT_TRUE(has(grey.out, "\"loads\":true")) << grey.out;
 
     ToolRun missing = run("/nonexistent/scene.3ds");
     EXPECT_NE(missing.status, 0);
@@ -179,4 +186,26 @@ TEST_F(LoadersInfo, ProblemsOfAFileAreListedInJsonAndText)
     EXPECT_EQ(cut.status, 1);
     EXPECT_TRUE(has(cut.out, "\"problems\":[\"file ends inside the material at offset 46")) << cut.out;
     EXPECT_TRUE(has(cut.out, "\"the file is cut short: chunk 0x4D4D at offset 0 claims")) << cut.out;
+}
+
+// Each object's vertices where the engine puts them at time 0, in the file's own axes (the seeds'
+// ASE vertices span (0, 0, 0) to (1, 2, 3) as written, Y-up swap undone), and the range of its
+// first texture set, absent for an object without texture coordinates.
+TEST_F(LoadersInfo, ObjectExtentsInTheFilesOwnAxes)
+{
+    ToolRun r = run("--json " + SEEDS + "ase/two_objects.ase");
+    EXPECT_TRUE(has(r.out, "\"name\":\"Ball\",\"vertices\":4,\"triangles\":2,\"material_ref\":0,"
+                           "\"world_min\":[0,0,0],\"world_max\":[1,2,3],\"uv_min\":[0.100000001,0.100000001],"
+                           "\"uv_max\":[0.899999976,0.899999976]"))
+        << r.out;
+    const std::string cubes = "/usr/share/assimp/models/ASE/ThreeCubesGreen.ASE";
+    if(access(cubes.c_str(), R_OK) != 0) GTEST_SKIP() << "assimp-testmodels is not installed";
+    // Quader01's file vertices run from x -100 to 0; the node matrix is not applied twice.
+    ToolRun json = run("--json " + cubes), text = run(cubes);
+    EXPECT_TRUE(has(json.out, "{\"name\":\"Quader01\",\"vertices\":8,\"triangles\":12,\"material_ref\":0,"
+                              "\"world_min\":[-100,-152.493"))
+        << json.out;
+    EXPECT_FALSE(has(json.out, "uv_min")) << json.out;
+    EXPECT_TRUE(has(text.out, "world (-100, -152.493, -13.4349)..(-0, -52.4931, 86.5651), no texture coordinates"))
+        << text.out;
 }

@@ -63,6 +63,49 @@ TEST(PicturesImage, OnePixelOfEachAcceptedKind)
     EXPECT_EQ(std::memcmp(img.pixels, bytes, 4), 0);
 }
 
+// Palettes, grey (at any depth but 1), grey with alpha and tRNS transparency all become BGRA.
+TEST(PicturesImage, PalettesGreysAndTransparencyExpand)
+{
+    struct Expanded {
+        const char *name;
+        int color_type;
+        int bit_depth;
+        std::vector<uint8_t> samples;  // two pixels
+        std::vector<uint8_t> palette;
+        std::vector<uint8_t> trns;
+        uint32_t expected[2];
+    };
+    const std::vector<uint8_t> red_green = {0xFF, 0, 0, 0, 0xFF, 0};
+    const Expanded cases[] = {
+        {"palette8.png", PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, red_green, {}, {0xFFFF0000u, 0xFF00FF00u}},
+        // Entries past the tRNS list stay opaque.
+        {"palette-trns.png", PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, red_green, {0x80}, {0x80FF0000u, 0xFF00FF00u}},
+        {"palette4.png", PNG_COLOR_TYPE_PALETTE, 4, {0x10}, red_green, {}, {0xFF00FF00u, 0xFFFF0000u}},
+        {"palette2.png", PNG_COLOR_TYPE_PALETTE, 2, {0x40}, red_green, {}, {0xFF00FF00u, 0xFFFF0000u}},
+        {"grey8.png", PNG_COLOR_TYPE_GRAY, 8, {0x10, 0xF0}, {}, {}, {0xFF101010u, 0xFFF0F0F0u}},
+        {"grey16.png", PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}, {}, {}, {0xFF121212u, 0xFFABABABu}},
+        // Fewer bits are scaled up to the full range: 4-bit 0xA is 0xAA, 2-bit 1 is 0x55.
+        {"grey4.png", PNG_COLOR_TYPE_GRAY, 4, {0xA3}, {}, {}, {0xFFAAAAAAu, 0xFF333333u}},
+        {"grey2.png", PNG_COLOR_TYPE_GRAY, 2, {0x70}, {}, {}, {0xFF555555u, 0xFFFFFFFFu}},
+        {"greyalpha.png", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x10, 0x40, 0x20, 0xFF}, {}, {}, {0x40101010u, 0xFF202020u}},
+        {"grey-trns.png", PNG_COLOR_TYPE_GRAY, 8, {0x10, 0x20}, {}, {0x10}, {0x00101010u, 0xFF202020u}},
+        {"rgb-trns.png", PNG_COLOR_TYPE_RGB, 8, {0x10, 0x20, 0x30, 0x10, 0x20, 0x31}, {}, {0x10, 0x20, 0x30},
+         {0x00102030u, 0xFF102031u}},
+    };
+    for (const Expanded &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(pngfixture::write_png(c.name, 2, 1, c.color_type, c.bit_depth, c.samples, c.palette, false,
+                                          c.trns));
+        Loaded img;
+        load(c.name, img);
+        ASSERT_NE(img.pixels, nullptr);
+        EXPECT_EQ(img.width, 2u);
+        EXPECT_EQ(img.pixels[0], c.expected[0]);
+        EXPECT_EQ(img.pixels[1], c.expected[1]);
+        EXPECT_EQ(img.err, "");
+    }
+}
+
 TEST(PicturesImage, RowsComeTopFirstWithoutGaps)
 {
     // 3 x 2, so a row is not a multiple of 4 bytes in the file; plain and interlaced.
@@ -113,12 +156,10 @@ TEST(PicturesImage, RefusesWhatItCannotDraw)
     const std::string good = pngfixture::read_bytes("good.png");
     ASSERT_GT(good.size(), 60u);
 
-    ASSERT_TRUE(pngfixture::write_png("palette.png", 2, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1},
+    // Two-colour pictures, grey and palette.
+    ASSERT_TRUE(pngfixture::write_png("palette1.png", 2, 1, PNG_COLOR_TYPE_PALETTE, 1, {0x40},
                                       {255, 0, 0, 0, 255, 0}));
-    ASSERT_TRUE(pngfixture::write_png("grey.png", 2, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 255}));
-    ASSERT_TRUE(pngfixture::write_png("grey16.png", 1, 1, PNG_COLOR_TYPE_GRAY, 16, {1, 2}));
-    ASSERT_TRUE(pngfixture::write_png("greyalpha.png", 1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8,
-                                      {9, 9}));
+    ASSERT_TRUE(pngfixture::write_png("grey1.png", 2, 1, PNG_COLOR_TYPE_GRAY, 1, {0x40}));
     ASSERT_TRUE(pngfixture::write_bytes("text.png", "this is not a picture\n"));
     ASSERT_TRUE(pngfixture::write_bytes("empty.png", ""));
     ASSERT_TRUE(pngfixture::write_bytes("short.png", good.substr(0, 7)));
@@ -136,18 +177,19 @@ TEST(PicturesImage, RefusesWhatItCannotDraw)
     ASSERT_TRUE(pngfixture::write_rgb("tall.png", 1, IMAGE_MAX_SIDE + 1,
                                       std::vector<uint8_t>((IMAGE_MAX_SIDE + 1) * 3, 7)));
 
-    // Every refusal but the colour types' is one line naming the file; damaged files give
-    // libpng's own words after the name.
-    const char *SILENT = nullptr, *LIBPNG = "";
+    // Every refusal is one line naming the file; damaged files give libpng's own words after
+    // the name.
+    const char *SILENT = nullptr, *LIBPNG = "",
+               *TWO_COLOUR = "1 bit per sample: two-colour pictures are not loaded";
     struct Refused {
         const char *path;
         const char *reason;
     };
     const Refused cases[] = {
-        {"palette.png", SILENT}, {"grey.png", SILENT}, {"grey16.png", SILENT},
-        {"greyalpha.png", SILENT}, {"text.png", "not a PNG file"}, {"empty.png", "not a PNG file"},
-        {"short.png", "not a PNG file"}, {"signature.png", LIBPNG}, {"truncated.png", LIBPNG},
-        {"damaged.png", LIBPNG}, {"huge.png", LIBPNG}, {"wide.png", LIBPNG}, {"tall.png", LIBPNG},
+        {"palette1.png", TWO_COLOUR}, {"grey1.png", TWO_COLOUR}, {"text.png", "not a PNG file"},
+        {"empty.png", "not a PNG file"}, {"short.png", "not a PNG file"}, {"signature.png", LIBPNG},
+        {"truncated.png", LIBPNG}, {"damaged.png", LIBPNG}, {"huge.png", LIBPNG}, {"wide.png", LIBPNG},
+        {"tall.png", LIBPNG},
     };
     for (const Refused &c : cases) {
         SCOPED_TRACE(c.path);

@@ -251,7 +251,7 @@ TEST_F(PicturesTexture, MissingPictureIsReportedOnceAndLoadsWhenItAppears)
     EXPECT_NE(get_texture("data/absent.png"), nullptr);
 
     // A picture the reader refuses is not entered either, and appears once it is fixed.
-    ASSERT_TRUE(pngfixture::write_png("data/later.png", 1, 1, PNG_COLOR_TYPE_GRAY, 8, {7}));
+    ASSERT_TRUE(pngfixture::write_png("data/later.png", 1, 1, PNG_COLOR_TYPE_GRAY, 1, {0x80}));
     EXPECT_EQ(get_texture("data/later.png"), nullptr);
     ASSERT_TRUE(pngfixture::write_rgb("data/later.png", 1, 1, {7, 7, 7}));
     EXPECT_NE(get_texture("data/later.png"), nullptr);

@@ -4,6 +4,8 @@
 #define ORVALIS_ASEIMPORT_H
 
 class SceneObject;
+struct AseObject;
+struct AseMaterial;
 
 // Kinds of load path.
 enum { PATH_TEXTURES = 0, PATH_MODELS = 1 };
@@ -22,5 +24,13 @@ const char *get_load_path(int kind);  // none for an unknown kind or an unset pr
 // Normals are recomputed smooth normals; the object's name is left empty and it stays dynamic.
 // A file is read again whenever it may have changed since the last call (path, size, time).
 SceneObject *load_object_ase(const char *name, const char *source, unsigned flags);
+
+// What load_object_ase builds from an object's records (the material may be none): vertices
+// brought from world space into the node's own space by the inverse of its *NODE_TM, one vertex
+// per (position, texture coordinates) its faces' corners use, mapping channel 1 in
+// texture set 0 and channel 2 (or 1 again) in set 1. Without load_textures no picture is read.
+// None, with a message naming `source`, when 16-bit indices cannot address the vertices.
+SceneObject *build_ase_object(const AseObject &object, const AseMaterial *material, const char *source,
+                              bool load_textures);
 
 #endif

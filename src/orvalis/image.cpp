@@ -30,42 +30,18 @@ void free_image(uint32_t *pixels)
 
 namespace {
 
-// Converts the decoded rows (blue, green, red[, alpha] bytes) into one pixel buffer. None for a
-// colour type the engine does not draw.
-uint32_t *convert_rows(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height)
+// The decoded rows (blue, green, red, alpha bytes: the transforms below leave nothing else) as
+// one pixel buffer.
+uint32_t *convert_rows(png_bytepp rows, png_uint_32 width, png_uint_32 height)
 {
-    const int color_type = png_get_color_type(png, info);
-    const int channel_bits = png_get_bit_depth(png, info);
-    unsigned long channels;
-    if (color_type == PNG_COLOR_TYPE_RGB)
-        channels = 3;
-    else if (color_type == PNG_COLOR_TYPE_RGB_ALPHA)
-        channels = 4;
-    else
-        return nullptr;  // grey, grey with alpha, palette
-    // The strip-16 transform leaves only 8-bit RGB and RGBA; anything else is a row layout
-    // the conversion below would misread.
-    if (channel_bits != 8 || png_get_rowbytes(png, info) < width * channels)
-        return nullptr;
-
-    png_bytepp rows = png_get_rows(png, info);
-    if (!rows)
-        return nullptr;
     uint32_t *pixels = alloc_image((unsigned long)width * height);
     if (!pixels)
         return nullptr;
-
     uint32_t *out = pixels;
     for (png_uint_32 y = 0; y < height; ++y) {
         const png_byte *in = rows[y];
-        if (channels == 3) {
-            for (png_uint_32 x = 0; x < width; ++x, in += 3)
-                *out++ = 0xFF000000u | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
-        } else {
-            for (png_uint_32 x = 0; x < width; ++x, in += 4)
-                *out++ = uint32_t(in[3]) << 24 | uint32_t(in[2]) << 16 |
-                         uint32_t(in[1]) << 8 | in[0];
-        }
+        for (png_uint_32 x = 0; x < width; ++x, in += 4)
+            *out++ = uint32_t(in[3]) << 24 | uint32_t(in[2]) << 16 | uint32_t(in[1]) << 8 | in[0];
     }
     return pixels;
 }
@@ -112,8 +88,18 @@ void note_png_warning(png_structp png, png_const_charp message)
                   used ? "; " : "", message);
 }
 
+void free_rows(png_structp png, png_bytepp rows, png_uint_32 count)
+{
+    if (!rows)
+        return;
+    for (png_uint_32 y = 0; y < count; ++y)
+        png_free(png, rows[y]);
+    png_free(png, rows);
+}
+
 // Everything after the signature. libpng reports errors by longjmp back here, so nothing with
-// a destructor lives in this frame and the only allocations made after setjmp are libpng's own.
+// a destructor lives in this frame and the only allocations made after setjmp are libpng's own,
+// the rows included (kept in volatiles so that the error path still sees them).
 uint32_t *decode_png(const char *path, FILE *file, unsigned int *width, unsigned int *height)
 {
     PngReport report = {path, {0}};
@@ -127,7 +113,10 @@ uint32_t *decode_png(const char *path, FILE *file, unsigned int *width, unsigned
         png_destroy_read_struct(&png, nullptr, nullptr);
         return nullptr;
     }
+    png_bytepp volatile rows = nullptr;
+    png_uint_32 volatile row_count = 0;
     if (setjmp(png_jmpbuf(png))) {
+        free_rows(png, rows, row_count);
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;
     }
@@ -138,8 +127,7 @@ uint32_t *decode_png(const char *path, FILE *file, unsigned int *width, unsigned
     png_set_chunk_malloc_max(png, IMAGE_MAX_CHUNK_BYTES);
     png_init_io(png, file);
     png_set_sig_bytes(png, 8);
-    // 16-bit pictures are cut to their high bytes, so every accepted file yields 8-bit rows.
-    png_read_png(png, info, PNG_TRANSFORM_BGR | PNG_TRANSFORM_STRIP_16, nullptr);
+    png_read_info(png, info);
 
     png_uint_32 w = 0, h = 0;
     int channel_bits, color_type, interlace_type, compression_type, filter_type;
@@ -147,8 +135,40 @@ uint32_t *decode_png(const char *path, FILE *file, unsigned int *width, unsigned
                  &compression_type, &filter_type);
     *width = w;
     *height = h;
+    // Two-colour pictures stay refused: nothing a texture wants comes in them.
+    if (channel_bits == 1)
+        png_error(png, "1 bit per sample: two-colour pictures are not loaded");
 
-    uint32_t *pixels = convert_rows(png, info, w, h);
+    // Every picture a user has becomes 8-bit blue, green, red, alpha: palettes and grey (also
+    // below 8 bits) expanded to RGB, a tRNS chunk to an alpha channel, 16 bits cut to their high
+    // bytes, and opaque alpha added where there is none.
+    if (color_type == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (color_type == PNG_COLOR_TYPE_GRAY && channel_bits < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (color_type == PNG_COLOR_TYPE_GRAY || color_type == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_strip_16(png);
+    png_set_bgr(png);
+    png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != (png_size_t)w * 4)
+        png_error(png, "unexpected row layout after expansion");
+
+    // Row by row, as libpng's own whole-picture read allocates: each row stays far below the
+    // allocation bound. The pointers start zeroed, so the error path frees only rows made.
+    rows = (png_bytepp)png_calloc(png, sizeof(png_bytep) * h);
+    row_count = h;
+    for (png_uint_32 y = 0; y < h; ++y)
+        rows[y] = (png_bytep)png_malloc(png, (png_alloc_size_t)w * 4);
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+
+    uint32_t *pixels = convert_rows(rows, w, h);
+    free_rows(png, rows, h);
     png_destroy_read_struct(&png, &info, nullptr);
     if (report.warnings[0])
         std::fprintf(stderr, "Image loading warning: %s: %s\n", path, report.warnings);

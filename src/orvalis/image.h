@@ -29,14 +29,15 @@ public:
     unsigned int pitch = 0;      // bytes per row; set only where a picture is built in memory
 };
 
-// Reads an 8-bit RGB or RGBA PNG file (16-bit files are reduced to 8 bits per channel).
+// Reads a PNG file: RGB and RGBA, palette, grey and grey with alpha, 2 to 16 bits (16 reduced to
+// 8, palettes and grey expanded to RGB, a tRNS chunk to alpha; opaque where there is no alpha).
 // Returns a buffer of width x height pixels that the caller releases with free_image, or none.
 // `width` and `height` receive the picture's size; they may be written on failure too.
 // A file that cannot be opened prints "Image loading error: could not open file PATH"; one
-// that is not a PNG "Image loading error: PATH: not a PNG file"; a damaged one or one bigger
-// than IMAGE_MAX_SIDE "Image loading error: PATH: LIBPNG'S TEXT (ITS WARNINGS)"; libpng's
-// warnings about a picture that loads make one "Image loading warning: PATH: ..." line. Grey
-// and palette pictures yield none with no message.
+// that is not a PNG "Image loading error: PATH: not a PNG file"; a damaged one, one bigger than
+// IMAGE_MAX_SIDE or a two-colour one (1 bit per sample) "Image loading error: PATH: LIBPNG'S OR
+// OUR TEXT (LIBPNG'S WARNINGS)"; libpng's warnings about a picture that loads make one
+// "Image loading warning: PATH: ..." line.
 uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height);
 
 // Releases a buffer from load_image (or any pixel buffer an Image owns). None is allowed.

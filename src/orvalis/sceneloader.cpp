@@ -15,10 +15,12 @@
 #include "orvalis/contentfile.h"
 #include "orvalis/curve.h"
 #include "orvalis/geometry.h"
+#include "orvalis/keyframer3ds.h"
 #include "orvalis/light.h"
 #include "orvalis/material.h"
 #include "orvalis/mesh.h"
 #include "orvalis/object.h"
+#include "orvalis/placement.h"
 #include "orvalis/scene.h"
 #include "orvalis/textures.h"
 
@@ -64,6 +66,8 @@ struct Built {
     std::vector<std::unique_ptr<Curve>> curves;
     bool has_ambient = false;
     Color ambient;
+    std::vector<const SceneObject *> without_texcoords;
+    std::vector<KeyframerNode> nodes;  // the keyframer's, in file order
 };
 
 // A chunk, colour or percentage that cannot be read: what is wrong, for the refusal's line.
@@ -384,7 +388,7 @@ bool Loader::read_mesh(std::size_t pos, std::size_t end, const std::string &obje
     std::vector<Triangle> triangles;
     Material material;
     Vector3 axis_x(1, 0, 0), axis_y(0, 1, 0), axis_z(0, 0, 1), origin(0, 0, 0);
-    bool has_faces = false;
+    bool has_faces = false, has_texcoords = false;
     char what[160];
     // The children of 0x4100 and of 0x4120 are all read at this one level.
     while(pos < end) {
@@ -456,6 +460,7 @@ bool Loader::read_mesh(std::size_t pos, std::size_t end, const std::string &obje
                 vertices[i].tex[0] = TexCoord(u, v);
                 vertices[i].tex[1] = TexCoord(u, v);
             }
+            has_texcoords = true;
             break;
         }
         case Chunk_Mesh_LocalAxes:
@@ -492,23 +497,22 @@ bool Loader::read_mesh(std::size_t pos, std::size_t end, const std::string &obje
                 return false;
             }
 
-    axis_x.normalize();
-    axis_y.normalize();
-    axis_z.normalize();
-    axis_z = cross(axis_x, axis_y);
-    axis_y = cross(axis_z, axis_x);
-    for(Vertex &v : vertices) {
-        Vector3 d = v.pos - origin;
-        v.pos = Vector3(dot(axis_x, d), dot(axis_y, d), dot(axis_z, d));
-    }
+    // The vertices are stored in world space; the mesh matrix places the object's own space.
+    const Vector3 axes[3] = {axis_x, axis_y, axis_z};
+    Placement placement = place_axes(axes, origin);
+    for(Vertex &v : vertices) v.pos = placement.to_local(v.pos);
+    // A mirrored object's faces are stored wound the other way round.
+    if(placement.mirrored)
+        for(Triangle &t : triangles) std::swap(t.v[1], t.v[2]);
     std::unique_ptr<SceneObject> object(new SceneObject());
     object->name = object_name;
     object->get_mod_mesh().set_data(vertices.data(), static_cast<unsigned>(vertices.size()), triangles.data(),
                                     static_cast<unsigned>(triangles.size()));
     object->set_material(material);
-    object->set_rotation(Quaternion(), XFORM_LOCAL_PRS);
-    object->rotate(Basis(axis_x, axis_y, axis_z).create_rotation_matrix(), XFORM_LOCAL_PRS);
-    object->set_position(origin, XFORM_LOCAL_PRS);
+    object->set_position(placement.prs.position, XFORM_LOCAL_PRS);
+    object->set_rotation(placement.prs.rotation, XFORM_LOCAL_PRS);
+    object->set_scaling(placement.prs.scale, XFORM_LOCAL_PRS);
+    if(!has_texcoords) built->without_texcoords.push_back(object.get());
     built->objects.push_back(std::move(object));
     return true;
 }
@@ -671,6 +675,14 @@ void Loader::read_scene(Built *built)
             pos = h.end();
         } else if(h.id == Chunk_Edit_Object) {
             pos = read_object(h, built);
+        } else if(h.id == Chunk_Keyframer) {
+            std::string fault;
+            built->nodes.clear();
+            if(!read_keyframer(data, pos, h.end(), &built->nodes, &fault)) {
+                report(pos, "keyframer left out (objects keep their mesh matrices): %s", fault.c_str());
+                built->nodes.clear();
+            }
+            pos = h.end();
         } else {
             // Everything else, the fog chunk (whose data are not sub-chunks) included, is skipped whole.
             pos = h.end();
@@ -679,6 +691,32 @@ void Loader::read_scene(Built *built)
     if(cut && reported.size() == reports)
         report(cut->start, "the file is cut short: chunk 0x%04X at offset %zu claims %u bytes, %zu are there", cut->id,
                cut->start, static_cast<unsigned>(cut->length), size - cut->start);
+}
+
+// An object the keyframer names takes its frame-0 placement from there: the hierarchy and pivot
+// the mesh matrix does not hold. Its vertices stay in the mesh matrix's own space.
+void place_by_keyframer(Built *built)
+{
+    std::vector<bool> placed(built->objects.size(), false);
+    for(std::size_t i = 0; i < built->nodes.size(); ++i) {
+        const KeyframerNode &node = built->nodes[i];
+        if(!node.object) continue;
+        std::size_t k = 0;
+        while(k < built->objects.size() && (placed[k] || built->objects[k]->name != node.name)) ++k;
+        if(k == built->objects.size()) continue;  // a dummy, or a node of a mesh left out
+        placed[k] = true;
+        FileAffine w;
+        if(!keyframer_mesh_placement(built->nodes, i, &w)) continue;
+        // Into the engine's axes as the loader reads vectors: file (x, y, z) is engine (x, z, y).
+        const Vector3 axes[3] = {Vector3(float(w.m[0][0]), float(w.m[2][0]), float(w.m[1][0])),
+                                 Vector3(float(w.m[0][2]), float(w.m[2][2]), float(w.m[1][2])),
+                                 Vector3(float(w.m[0][1]), float(w.m[2][1]), float(w.m[1][1]))};
+        Placement p = place_axes(axes, Vector3(float(w.t[0]), float(w.t[2]), float(w.t[1])));
+        SceneObject &object = *built->objects[k];
+        object.set_position(p.prs.position, XFORM_LOCAL_PRS);
+        object.set_rotation(p.prs.rotation, XFORM_LOCAL_PRS);
+        object.set_scaling(p.prs.scale, XFORM_LOCAL_PRS);
+    }
 }
 
 // The whole file, when it is a regular file of at most max_bytes; else false with `why` said.
@@ -715,6 +753,8 @@ bool LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char
 
     Built built;
     loader.read_scene(&built);
+    place_by_keyframer(&built);
+    if(options.without_texcoords) *options.without_texcoords = built.without_texcoords;
     Scene *scene = new Scene();
     if(built.has_ambient) scene->set_ambient_light(built.ambient);
     for(auto &object : built.objects) {
@@ -770,6 +810,7 @@ SceneObject *LoadObject(const char *path, const char *name)
     material_table.swap(table);
     Built built;
     loader.read_scene(&built);
+    place_by_keyframer(&built);
     for(auto &object : built.objects)
         if(object->name == name) {
             object->get_mod_mesh().calculate_normals();

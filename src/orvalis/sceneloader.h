@@ -1,5 +1,6 @@
 // 3DS scene loader: reads a 3DS chunk file into a Scene (meshes with materials and texture maps,
-// point lights, target cameras, curves), Z-up to Y-up, each mesh in its own local axes, and keeps
+// point lights, target cameras, curves), Z-up to Y-up, each mesh in its own local axes (placed by
+// its mesh matrix, or by the keyframer's hierarchy and pivot at frame 0 where it has them), and keeps
 // the computed vertex normals in a side file, the normals cache (the scene path + ".normals").
 #ifndef ORVALIS_SCENELOADER_H
 #define ORVALIS_SCENELOADER_H
@@ -89,6 +90,8 @@ struct SceneLoadOptions {
     std::vector<SceneMaterialInfo> *materials = nullptr;  // receives the file's material table
     int *problems = nullptr;  // receives the number of faults reported (parts left out)
     std::vector<std::string> *problem_lines = nullptr;  // receives each fault's line, without the file name
+    // Receives the mesh objects the file gave no texture coordinates (theirs are all zero).
+    std::vector<const SceneObject *> *without_texcoords = nullptr;
 };
 
 // LoadScene on a file image held in memory: reads only [data, data + size). `name` stands for

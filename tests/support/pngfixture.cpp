@@ -29,7 +29,7 @@ void quiet_warning(png_structp, png_const_charp) {}
 // Writes through libpng; with `rows` false only the header goes out.
 bool write_file(const std::string &path, unsigned width, unsigned height, int color_type,
                 int bit_depth, const std::vector<uint8_t> *samples,
-                const std::vector<uint8_t> &palette, bool interlaced)
+                const std::vector<uint8_t> &palette, bool interlaced, const std::vector<uint8_t> &trns = {})
 {
     FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -68,6 +68,13 @@ bool write_file(const std::string &path, unsigned width, unsigned height, int co
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (color_type == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(png, info, colours.data(), int(colours.size()));
+    if (!trns.empty()) {
+        png_color_16 key = {};
+        key.gray = key.red = trns[0];
+        key.green = trns.size() > 1 ? trns[1] : 0;
+        key.blue = trns.size() > 2 ? trns[2] : 0;
+        png_set_tRNS(png, info, trns.data(), int(trns.size()), &key);
+    }
     png_write_info(png, info);
     if (samples) {
         png_write_image(png, rows.data());
@@ -81,9 +88,9 @@ bool write_file(const std::string &path, unsigned width, unsigned height, int co
 
 bool write_png(const std::string &path, unsigned width, unsigned height, int color_type,
                int bit_depth, const std::vector<uint8_t> &samples,
-               const std::vector<uint8_t> &palette, bool interlaced)
+               const std::vector<uint8_t> &palette, bool interlaced, const std::vector<uint8_t> &trns)
 {
-    return write_file(path, width, height, color_type, bit_depth, &samples, palette, interlaced);
+    return write_file(path, width, height, color_type, bit_depth, &samples, palette, interlaced, trns);
 }
 
 bool write_rgb(const std::string &path, unsigned width, unsigned height,

@@ -3,6 +3,7 @@
 // document per file.
 #include <getopt.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "math/orvmath.h"
 #include "orvalis/ase/ase.h"
+#include "orvalis/aseimport.h"
 #include "orvalis/camera.h"
 #include "orvalis/curve.h"
 #include "orvalis/image.h"
@@ -135,10 +137,8 @@ PictureInfo inspect_picture(const std::string &path)
     info.loads = pixels != nullptr;
     free_image(pixels);
     if(!info.loads) {
-        if(info.color_type != 2 && info.color_type != 6)
-            info.reason = std::string("colour type ") + color_type_name(info.color_type) + ": only RGB and RGBA load";
-        else if(info.bit_depth != 8 && info.bit_depth != 16)
-            info.reason = "bit depth " + std::to_string(info.bit_depth) + ": only 8 (or 16) bits per channel load";
+        if(info.bit_depth == 1)
+            info.reason = "1 bit per sample: two-colour pictures do not load";
         else if(info.width > IMAGE_MAX_SIDE || info.height > IMAGE_MAX_SIDE)
             info.reason = "larger than " + std::to_string(IMAGE_MAX_SIDE) + " pixels on a side";
         else
@@ -177,6 +177,8 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
     lo.normals_cache = false;
     lo.materials = &materials;
     lo.problem_lines = &problems;
+    std::vector<const SceneObject *> without_texcoords;
+    lo.without_texcoords = &without_texcoords;
     Scene *raw = nullptr;
     if(!LoadSceneFromMemory(bytes.data(), bytes.size(), path.c_str(), &raw, lo)) return false;
     std::unique_ptr<Scene> scene(raw);
@@ -197,9 +199,13 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         oj.set("vertices", Json::number(mesh.get_vertex_array().get_count()));
         oj.set("triangles", Json::number(mesh.get_triangle_array().get_count()));
         oj.set("material", Json::string(material));
+        bool has_uv = std::find(without_texcoords.begin(), without_texcoords.end(), object) == without_texcoords.end();
+        ObjectExtent extent = object_extent(*object, has_uv);
+        set_extent(&oj, extent);
         if(!o.json)
-            std::printf("  object \"%s\": %u vertices, %u triangles, material \"%s\"\n", object->name.c_str(),
-                        mesh.get_vertex_array().get_count(), mesh.get_triangle_array().get_count(), material.c_str());
+            std::printf("  object \"%s\": %u vertices, %u triangles, material \"%s\"\n    %s\n", object->name.c_str(),
+                        mesh.get_vertex_array().get_count(), mesh.get_triangle_array().get_count(), material.c_str(),
+                        extent_text(extent).c_str());
         Json textures = Json::array();
         for(const SceneMaterialInfo &m : materials) {
             if(m.name != material) continue;
@@ -287,9 +293,14 @@ bool report_ase(const std::string &path, const Options &o)
         oj.set("name", Json::string(object->name));
         oj.set("vertices", Json::number(object->vertex_count)).set("triangles", Json::number(object->face_count));
         oj.set("material_ref", Json::number(object->material_ref));
+        // Placed as the import places it, without its pictures (no GL here).
+        std::unique_ptr<SceneObject> built(build_ase_object(*object, nullptr, path.c_str(), false));
+        ObjectExtent extent;
+        if(built) extent = object_extent(*built, object->channels[0].tvert_count() > 0);
+        set_extent(&oj, extent);
         if(!o.json)
-            std::printf("  object \"%s\": %d vertices, %d faces, material %d\n", object->name.c_str(),
-                        object->vertex_count, object->face_count, object->material_ref);
+            std::printf("  object \"%s\": %d vertices, %d faces, material %d\n    %s\n", object->name.c_str(),
+                        object->vertex_count, object->face_count, object->material_ref, extent_text(extent).c_str());
         Json maps = Json::array();
         if(object->material_ref != -1) {
             AseMaterial *m = ase_get_material(file, nullptr, object->material_ref);

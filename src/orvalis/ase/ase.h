@@ -31,9 +31,8 @@ struct AseFile {
 };
 
 struct AseVertex {
-    Vector3 position;
+    Vector3 position;   // in world space, as exporters write it
     Vector3 normal;     // not filled by the reader
-    float u = 0.0f, v = 0.0f;
 };
 
 struct AseFace {
@@ -41,16 +40,31 @@ struct AseFace {
     Vector3 normal;            // not filled by the reader
 };
 
+// One mapping channel's texture vertices and the texture face of each face. Texture faces name
+// their corners in the same (A, C, B) order as the faces; -1 where the file gives none.
+struct AseMapChannel {
+    std::vector<float> uv;        // (u, v) of texture vertex i at 2i, 2i + 1
+    std::vector<int32_t> faces;   // 3 per face, face_count x 3 long once one texture face is read
+    int32_t tvert_count() const { return static_cast<int32_t>(uv.size() / 2); }
+};
+
+const int ASE_MAP_CHANNELS = 2;  // mapping channel 1 (the main lists) and *MESH_MAPPINGCHANNEL 2
+
 struct AseObject {
     std::string name;
     std::vector<AseVertex> vertices;  // vertex_count long
     std::vector<AseFace> faces;       // face_count long
+    AseMapChannel channels[ASE_MAP_CHANNELS];
     int32_t vertex_count = 0;
     int32_t face_count = 0;
     int32_t material_ref = -1;        // -1: the object has none
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3(1.0f, 1.0f, 1.0f);
+    // *NODE_TM's *TM_ROW0..3, stored Y-up: the images of the node's x, y and z axes and its
+    // origin, world = x row0 + y row1 + z row2 + row3 in the file's axes.
+    bool has_tm_rows = false;
+    Vector3 tm_rows[4];
 };
 
 struct AseMap {

@@ -123,16 +123,13 @@ const char *value_at(const char *hit, int key)
     return ase_number::skip_space(hit + std::strlen(material_keys[key]));
 }
 
+// A key the block lacks keeps the default it was given; a value cut short by the end of the
+// text refuses the material.
 bool read_color_of(const AseFile *file, int id, const char *const hits[], int k, float out[3])
 {
-    const char *key = material_keys[k];
     const char *value = value_at(hits[k], k);
-    if(!value) {
-        report(file, id, "no %s", key);
-        return false;
-    }
-    if(!ase_read_color(value, out)) {
-        report(file, id, "text ends inside %s", key);
+    if(value && !ase_read_color(value, out)) {
+        report(file, id, "text ends inside %s", material_keys[k]);
         return false;
     }
     return true;
@@ -140,33 +137,35 @@ bool read_color_of(const AseFile *file, int id, const char *const hits[], int k,
 
 bool read_float_of(const AseFile *file, int id, const char *const hits[], int k, float *out)
 {
-    const char *key = material_keys[k];
     const char *value = value_at(hits[k], k);
-    if(!value) {
-        report(file, id, "no %s", key);
-        return false;
-    }
-    if(!ase_read_float(value, out)) {
-        report(file, id, "text ends inside %s", key);
+    if(value && !ase_read_float(value, out)) {
+        report(file, id, "text ends inside %s", material_keys[k]);
         return false;
     }
     return true;
 }
 
 // The material whose *MATERIAL key is at m, its block being [m, end). Every key is looked for
-// inside the block, so a key it lacks is reported instead of being taken from the next material.
+// inside the block, so a key it lacks gets its default instead of the next material's value:
+// white ambient and diffuse, black specular, no shine, shine strength 1, opaque, no
+// self-illumination (the default material's look; strength 1 leaves the specular as it is).
 AseMaterial *read_material(const AseFile *file, const char *m, const char *end, int32_t id)
 {
     std::unique_ptr<AseMaterial> material(new AseMaterial);
     material->id = id;
+    for(int c = 0; c < 3; ++c) {
+        material->ambient[c] = material->diffuse[c] = 1.0f;
+        material->specular[c] = 0.0f;
+    }
+    material->shine_strength = 1.0f;
     const char *hits[KEYS];
     ase_find_keys(m, end, material_keys, KEYS, hits);
     const char *name = value_at(hits[NAME], NAME);
-    if(!name || !ase_read_string(name, &material->name)) {
-        report(file, id, "no *MATERIAL_NAME string");
+    if(name && !ase_read_string(name, &material->name)) {
+        report(file, id, "*MATERIAL_NAME is not a quoted string on one line");
         return nullptr;
     }
-    float shine, transparency;
+    float shine = 0.0f, transparency = 0.0f;
     if(!read_color_of(file, id, hits, AMBIENT, material->ambient) ||
        !read_color_of(file, id, hits, DIFFUSE, material->diffuse) ||
        !read_color_of(file, id, hits, SPECULAR, material->specular) ||

@@ -35,7 +35,8 @@ private:
 
     // The keys read once each, and the first place (followed by whitespace) each is found in
     // the block, or none.
-    enum { NODE_NAME, TM_ROTAXIS, TM_ROTANGLE, TM_POS, TM_SCALE, MESH_NUMVERTEX, MESH_NUMFACES, HEADER_KEYS };
+    enum { NODE_NAME, TM_ROTAXIS, TM_ROTANGLE, TM_POS, TM_SCALE, MESH_NUMVERTEX, MESH_NUMFACES, TM_ROW0, TM_ROW1,
+           TM_ROW2, TM_ROW3, HEADER_KEYS };
     static const char *const header_keys[HEADER_KEYS];
     const char *header_hits[HEADER_KEYS] = {};
 
@@ -47,7 +48,8 @@ private:
 };
 
 const char *const ObjectReader::header_keys[HEADER_KEYS] = {
-    "*NODE_NAME", "*TM_ROTAXIS", "*TM_ROTANGLE", "*TM_POS", "*TM_SCALE", "*MESH_NUMVERTEX", "*MESH_NUMFACES"};
+    "*NODE_NAME", "*TM_ROTAXIS", "*TM_ROTANGLE", "*TM_POS",  "*TM_SCALE", "*MESH_NUMVERTEX",
+    "*MESH_NUMFACES", "*TM_ROW0",    "*TM_ROW1",    "*TM_ROW2", "*TM_ROW3"};
 
 // One walk for all of them instead of a search from the block's start for each.
 void ObjectReader::find_header_keys()
@@ -79,11 +81,14 @@ const char *ObjectReader::value_of(int key)
     return ase_number::skip_space(header_hits[key] + std::strlen(header_keys[key]));
 }
 
+__attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *out, const char **next);
+
 bool ObjectReader::read_vector_of(int key, Vector3 *out)
 {
     const char *value = value_of(key);
+    const char *after;
     if(!value) return false;
-    if(!ase_read_vector(value, out)) return fail("text ends inside %s", header_keys[key]);
+    if(!read_vector3(value, out, &after)) return fail("text ends inside %s", header_keys[key]);
     return true;
 }
 
@@ -109,13 +114,29 @@ bool ObjectReader::key_at(const char *p, const char (&key)[N]) const
 }
 
 // Three numbers stored Y-up, as ase_read_vector does; *next is where reading stopped.
-bool read_vector3(const char *p, Vector3 *out, const char **next)
+__attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *out, const char **next)
 {
     float c[3];
     for(int i = 0; i < 3; ++i)
         if(!ase_parse_float(p, &c[i], &p)) return false;
     *out = Vector3(c[0], c[2], c[1]);
     *next = p;
+    return true;
+}
+
+// A small non-negative integer after blanks, the layout of every index an exporter writes, read
+// straight; anything else (signs, long numbers, other whitespace) goes through ase_parse_int.
+__attribute__((always_inline)) inline bool read_index(const char *p, int32_t *out, const char **next)
+{
+    const char *q = p;
+    while(*q == ' ' || *q == '\t') ++q;
+    const char *digits = q;
+    uint32_t value = 0;
+    for(unsigned d; (d = static_cast<unsigned char>(*q - '0')) <= 9; ++q) value = value * 10 + d;
+    // Nine digits at most fit without overflow; the text's zero byte is not a number's end.
+    if(q == digits || q - digits > 9 || !*q) return ase_parse_int(p, out, next);
+    *out = static_cast<int32_t>(value);
+    *next = q;
     return true;
 }
 
@@ -133,7 +154,7 @@ const char *canonical_corners(const char *p, const char *end, int32_t corner[3])
         p += 2;
         p = ase_number::skip_blanks(p, end);
         if(p >= end || !(ase_number::is_digit(*p) || *p == '-' || *p == '+')) return nullptr;
-        if(!ase_parse_int(p, &corner[slot[c]], &p)) return nullptr;
+        if(!read_index(p, &corner[slot[c]], &p)) return nullptr;
     }
     return p;
 }
@@ -153,15 +174,34 @@ void find_corners(const char *p, const char *end, const char *corners[3])
     }
 }
 
-// One pass over the block for every vertex, texture vertex and face entry and the material
-// reference: the same entries, in the same order, as a search for each key from the block's
-// start would find (every key begins with '*').
+// Where the block opened by the first '{' at or after p ends (its matching '}'), or `end`.
+const char *block_end(const char *p, const char *end)
+{
+    p = static_cast<const char *>(std::memchr(p, '{', static_cast<std::size_t>(end - p)));
+    if(!p) return end;
+    int depth = 0;
+    for(; p < end; ++p) {
+        if(*p == '{') ++depth;
+        else if(*p == '}' && --depth == 0) return p;
+    }
+    return end;
+}
+
+// One pass over the block for every vertex, face, texture vertex and face (of mapping channels 1
+// and 2) and the material reference: the same entries, in the same order, as a
+// search for each key from the block's start would find (every key begins with '*').
 bool ObjectReader::read_entries(AseObject *object)
 {
     static const char VERTEX[] = "*MESH_VERTEX", TVERT[] = "*MESH_TVERT", FACE[] = "*MESH_FACE",
+                      TFACE[] = "*MESH_TFACE", CHANNEL[] = "*MESH_MAPPINGCHANNEL",
                       REF[] = "*MATERIAL_REF";
     static const char *const corner_keys[3] = {"A:", "C:", "B:"};
-    bool tverts_done = false, ref_done = false;
+    bool ref_done = false;
+    // Entries inside a *MESH_MAPPINGCHANNEL block belong to that channel (-1: one not kept).
+    const char *channel_end = begin;
+    int channel_block = 0;
+    // A texture vertex index is its entry's place at most: no more entries fit the block.
+    const int32_t tvert_limit = static_cast<int32_t>((end - begin) / static_cast<std::ptrdiff_t>(sizeof TVERT - 1));
     // The next key starts at the next '*' from `from`; after an entry's numbers that is usually
     // the first character after the whitespace and any further numbers (which hold no '*').
     const char *from = begin;
@@ -174,37 +214,56 @@ bool ObjectReader::read_entries(AseObject *object)
         p = *q == '*' ? q : static_cast<const char *>(std::memchr(q, '*', static_cast<std::size_t>(end - q)));
         if(!p) break;
         from = p + 1;
-        // Which of the four keys it can be, from the letters where they differ (all four are at
-        // least ten bytes long, so those letters lie inside the block).
+        // Which key it can be, from the letters where they differ (all are at least ten bytes
+        // long, so those letters lie inside the block).
         if(end - p < 10 || p[1] != 'M') continue;
-        int kind = p[2] == 'A' ? 3 : p[2] != 'E' ? -1 : p[6] == 'V' ? 0 : p[6] == 'T' ? 1 : p[6] == 'F' ? 2 : -1;
+        int kind = p[2] == 'A' ? 3 : p[2] != 'E' ? -1 : p[6] == 'V' ? 0 : p[6] == 'T' ? 1 : p[6] == 'F' ? 2 :
+                   p[6] == 'M' && p[7] == 'A' ? 4 : -1;
+        const int channel = p < channel_end ? channel_block : 0;
         const char *after;
         if(kind == 0 && key_at(p, VERTEX)) {
             int32_t i;
             Vector3 position;
             const char *after_vector;
-            if(!ase_parse_int(p + sizeof VERTEX - 1, &i, &after) || !read_vector3(after, &position, &after_vector))
+            if(!read_index(p + sizeof VERTEX - 1, &i, &after) || !read_vector3(after, &position, &after_vector))
                 return fail("text ends inside %s", VERTEX);
             if(i >= 0 && i < object->vertex_count) object->vertices[i].position = position;
             from = after_vector;
-        } else if(kind == 1 && key_at(p, TVERT)) {
-            if(tverts_done) continue;
+        } else if(kind == 1 && p[7] == 'V' && key_at(p, TVERT)) {
             int32_t i;
-            if(!ase_parse_int(p + sizeof TVERT - 1, &i, &after)) return fail("text ends inside %s", TVERT);
-            if(i >= object->vertex_count) {
-                tverts_done = true;  // texture vertex i belongs to vertex i: the list ends here
-                continue;
-            }
             float u, v;
-            if(!ase_parse_float(after, &u, &after) || !ase_parse_float(after, &v, &after))
+            if(!read_index(p + sizeof TVERT - 1, &i, &after) || !ase_parse_float(after, &u, &after) ||
+               !ase_parse_float(after, &v, &after))
                 return fail("text ends inside %s", TVERT);
             from = after;
-            if(i < 0) continue;
-            object->vertices[i].u = u;
-            object->vertices[i].v = v;
+            if(channel < 0 || i < 0 || i >= tvert_limit) continue;
+            std::vector<float> &uv = object->channels[channel].uv;
+            const std::size_t at = 2 * static_cast<std::size_t>(i);
+            if(uv.size() == at) {  // the usual order: the next in the list
+                uv.push_back(u);
+                uv.push_back(v);
+                continue;
+            }
+            if(uv.size() < at) uv.resize(at + 2, 0.0f);
+            uv[at] = u;
+            uv[at + 1] = v;
+        } else if(kind == 1 && key_at(p, TFACE)) {
+            int32_t k, a, b, c;
+            if(!read_index(p + sizeof TFACE - 1, &k, &after) || !read_index(after, &a, &after) ||
+               !read_index(after, &b, &after) || !read_index(after, &c, &after))
+                return fail("text ends inside %s", TFACE);
+            from = after;
+            if(channel < 0 || k < 0 || k >= object->face_count) continue;
+            std::vector<int32_t> &faces = object->channels[channel].faces;
+            if(faces.empty()) faces.assign(3 * static_cast<std::size_t>(object->face_count), -1);
+            // The faces' own corner order.
+            int32_t *f = &faces[3 * static_cast<std::size_t>(k)];
+            f[0] = a;
+            f[1] = c;
+            f[2] = b;
         } else if(kind == 2 && key_at(p, FACE)) {
             int32_t k;
-            if(!ase_parse_int(p + sizeof FACE - 1, &k, &after)) return fail("text ends inside %s", FACE);
+            if(!read_index(p + sizeof FACE - 1, &k, &after)) return fail("text ends inside %s", FACE);
             int32_t corner[3];
             const char *corners_end = canonical_corners(after, end, corner);
             if(corners_end) {
@@ -223,6 +282,12 @@ bool ObjectReader::read_entries(AseObject *object)
             }
             if(k < 0 || k >= object->face_count) continue;
             for(int c = 0; c < 3; ++c) object->faces[k].v[c] = corner[c];
+        } else if(kind == 4 && key_at(p, CHANNEL)) {
+            int32_t number;
+            if(!ase_parse_int(p + sizeof CHANNEL - 1, &number, &after)) return fail("text ends inside %s", CHANNEL);
+            channel_block = number >= 1 && number <= ASE_MAP_CHANNELS ? number - 1 : -1;
+            channel_end = block_end(after, end);
+            from = after;
         } else if(kind == 3 && !ref_done && key_at(p, REF)) {
             ref_done = true;
             if(!ase_parse_int(p + sizeof REF - 1, &object->material_ref)) return fail("text ends inside %s", REF);
@@ -261,11 +326,16 @@ AseObject *ObjectReader::read()
     }
     object->rotation = Quaternion(std::cos(angle / 2.0f), axis * std::sin(angle / 2.0f));
     if(!read_vector_of(TM_POS, &object->position) || !read_vector_of(TM_SCALE, &object->scale)) return nullptr;
+    // The whole matrix, when the node has all four rows; without them the parts above make it.
+    object->has_tm_rows = header_hits[TM_ROW0] && header_hits[TM_ROW1] && header_hits[TM_ROW2] && header_hits[TM_ROW3];
+    for(int r = 0; r < 4 && object->has_tm_rows; ++r)
+        if(!read_vector_of(TM_ROW0 + r, &object->tm_rows[r])) return nullptr;
 
     if(!read_count(MESH_NUMVERTEX, "*MESH_VERTEX", &object->vertex_count) ||
        !read_count(MESH_NUMFACES, "*MESH_FACE", &object->face_count))
         return nullptr;
     object->vertices.resize(static_cast<std::size_t>(object->vertex_count));
+    object->channels[0].uv.reserve(2 * static_cast<std::size_t>(object->vertex_count));
     object->faces.resize(static_cast<std::size_t>(object->face_count));
     if(!read_entries(object.get())) return nullptr;
     return object.release();

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Compares the whole show's pictures drawn by two builds, frame by frame, on decoded pixels: the
+# check that a change which should not alter the look really does not.
+# Usage: tools/compare_frames.sh BUILD_A BUILD_B [FPS] [capture options...]
+#   BUILD_x is a build folder (with brakmoor-capture and show/) or a git revision, which is built
+#   into a temporary folder first. FPS defaults to 10. Exit 0 when every frame is identical.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+[ $# -ge 2 ] || { sed -n '2,6p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+a=$1 b=$2 fps=${3:-10}
+shift $(( $# >= 3 ? 3 : 2 ))
+extra=("$@")
+work=$(mktemp -d "${TMPDIR:-/tmp}/frames.XXXXXX")
+trap 'for w in "$work"/src-*; do [ -d "$w" ] && git -C "$root" worktree remove --force "$w" >/dev/null 2>&1; done; rm -rf "$work"' EXIT
+
+# A build folder as given, or a revision built from a worktree of its own.
+build_of() {
+    local what=$1 tag=$2
+    if [ -x "$what/brakmoor-capture" ] && [ -d "$what/show" ]; then
+        (cd "$what" && pwd)
+        return
+    fi
+    git -C "$root" worktree add --detach -q "$work/src-$tag" "$what" >&2
+    cmake -S "$work/src-$tag" -B "$work/build-$tag" -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF >/dev/null
+    cmake --build "$work/build-$tag" -j"$(nproc)" >/dev/null
+    echo "$work/build-$tag"
+}
+
+capture() {
+    local build=$1 tag=$2
+    mkdir -p "$work/$tag"
+    (cd "$build/show" && SDL_AUDIODRIVER=dummy "$root/scripts/xrun" --new \
+        "$build/brakmoor-capture" --fps "$fps" --out "$work/$tag" ${extra[@]+"${extra[@]}"} >/dev/null 2>"$work/$tag.log")
+    # One line per frame: the frame's number and the hash of its decoded pixels.
+    ffmpeg -v error -i "$work/$tag/frame_%06d.png" -f framemd5 - | grep -v '^#' |
+        awk -F, '{ gsub(/ /, ""); print $2, $6 }' > "$work/$tag.md5"
+}
+
+build_a=$(build_of "$a" a)
+build_b=$(build_of "$b" b)
+capture "$build_a" a "$@" &
+pa=$!
+capture "$build_b" b "$@"
+wait $pa
+
+na=$(wc -l < "$work/a.md5")
+nb=$(wc -l < "$work/b.md5")
+diffs=$(join "$work/a.md5" "$work/b.md5" | awk '$2 != $3 { print $1 }')
+ndiff=$(printf '%s' "$diffs" | grep -c . || true)
+echo "frames: $na and $nb at $fps fps; differing: $ndiff"
+if [ -n "$diffs" ]; then
+    echo "first differing frames (demo time in ms):"
+    printf '%s\n' $diffs | head -20 | awk -v fps="$fps" '{ printf "  frame %d at %.0f ms\n", $1, $1 * 1000 / fps }'
+fi
+[ "$na" -eq "$nb" ] && [ "$ndiff" -eq 0 ]
