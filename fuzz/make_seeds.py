@@ -217,3 +217,24 @@ out('script', 'odd', '12 unknown thing\nabc start_part x\n4294967296 start_part 
 # with an argument but no line break.
 out('script', 'waiting', '10 start_part part_start\n5 end_part part_start\n700 set_rtarget part_pic t2\n'
                          '2000 set_clear part_pic true')
+
+
+# A keyframer section placing two meshes, the second a child of the first: node ids, headers
+# with names and parents, a pivot, and one key in each track (the rotation key with a tension
+# value, so its spline flags are read too).
+def track(values, spline=0, extra=()):
+    return struct.pack('<H2II', 0, 0, 0, 1) + struct.pack('<IH', 0, spline) + f32(*extra) + f32(*values)
+
+
+def node(node_id, name, parent, *tracks):
+    return chunk(0xB002, b'', chunk(0xB030, w16(node_id)), chunk(0xB010, s(name) + w16(0, 0, parent)),
+                 chunk(0xB013, f32(0.5, 0, 0)), *tracks)
+
+
+keyframer = chunk(0xB000, b'', chunk(0xB00A, w16(5) + s('kf') + struct.pack('<I', 100)),
+                  chunk(0xB001, b'', chunk(0xB010, s('$AMBIENT$') + w16(0, 0, 0xFFFF))),
+                  node(0, 'Box', 0xFFFF, chunk(0xB020, track((1, 2, 3))),
+                       chunk(0xB021, track((0.5, 0, 0, 1), spline=1, extra=(0.25,))), chunk(0xB022, track((2, 2, 2)))),
+                  node(1, 'Tri', 0, chunk(0xB020, track((0, 1, 0)))))
+out('3ds', 'keyframer.3ds', scene(tri_mesh('Box', quad, quad_faces), tri_mesh('Tri', quad[:3], [(0, 1, 2)]),
+                                  after=(keyframer,)))
