@@ -12,7 +12,7 @@ if [ "$mode" = test ]; then
   pkgs+=(googletest libgtest-dev libbenchmark-dev
          clang-14 libclang-rt-14-dev llvm-14
          libassimp-dev assimp-utils assimp-testmodels glmark2-data
-         ffmpeg libopenmpt-dev)
+         ffmpeg libopenmpt-dev apitrace python3)
 fi
 
 missing=()

@@ -9,8 +9,10 @@
 #include "orvalis/config.h"
 #include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
+#include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
+#include "orvalis/warmup.h"
 #include "part_hairy.h"
 #include "part_pic.h"
 #include "part_start.h"
@@ -65,6 +67,9 @@ int app_startup()
                   Color(1), true);
     flip();
 
+    // The parts' pictures decode on other cores while the parts load the rest.
+    prefetch_pictures(picture_files("data"));
+
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
     // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
     parts.push_back(new PartVolSph());
@@ -77,6 +82,9 @@ int app_startup()
 
     for (dsys::Part *part : parts)
         dsys::add_part(part);
+    end_prefetch();
+    // No part's first frame builds index arrays, uploads buffers or measures curves.
+    warm_up_loaded_content();
 
     // Without a script the demo does not run: the loading screen stays until the viewer quits.
     dsys::start_demo();

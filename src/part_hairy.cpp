@@ -20,6 +20,9 @@ namespace {
 SceneObject *greetz_plane = nullptr;
 Texture *greetz_background = nullptr;
 Texture *greetz_text = nullptr;
+// Optional content: a full-screen picture behind the turning backdrop, which leaves the corners
+// of the screen uncovered. Without the file the corners stay black.
+Texture *greetz_surround = nullptr;
 
 const int SHELLS = 10;
 
@@ -66,6 +69,12 @@ PartHairy::PartHairy() : Part(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f,
     fur_texture = get_texture("data/fur.png");
     greetz_background = get_texture("data/greetz-background.png");
     greetz_text = get_texture("data/full-greetz-without-background.png");
+    // Looked for quietly: a show without it is a complete show.
+    greetz_surround = nullptr;
+    if (std::FILE *f = std::fopen("data/greetz-surround.png", "rb")) {
+        std::fclose(f);
+        greetz_surround = get_texture("data/greetz-surround.png");
+    }
 
     // A second construction replaces the backdrop of the first.
     delete greetz_plane;
@@ -162,6 +171,8 @@ void PartHairy::draw()
 
     ::set_render_target(dsys::rt_tex[0]);
 
+    if (greetz_surround)
+        dsys::overlay(greetz_surround, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1), false);
     greetz_plane->set_rotation(Vector3(0.0f, 0.0f, t), XFORM_LOCAL_PRS);
     greetz_plane->render(XFORM_LOCAL_PRS);
     sphere->render(XFORM_LOCAL_PRS);
@@ -169,12 +180,14 @@ void PartHairy::draw()
     set_zbuffering(false);
     sphere->set_blending(true);
     sphere->get_material_ptr()->set_texture(fur_texture, 0);
+    ObjectRun shells;
     for (int i = 0; i < SHELLS; ++i) {
         const float scale = shell_scale(i);
         sphere->get_material_ptr()->alpha = shell_alpha(i);
         sphere->set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
-        sphere->render(XFORM_LOCAL_PRS);
+        shells.render(*sphere, XFORM_LOCAL_PRS);
     }
+    shells.finish();
 
     sphere->set_scaling(Vector3(1, 1, 1), XFORM_LOCAL_PRS);
     sphere->get_material_ptr()->set_texture(nullptr, 0);

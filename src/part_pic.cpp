@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dsys/rendertarget.h"
@@ -20,6 +21,9 @@ namespace {
 const int PATHS = 5;
 const int PARTICLES = 10;
 const float SPRITE_HALF = 0.04f;
+// Asked for by name every frame the title shows; one string for all of them, so that asking
+// allocates nothing.
+const std::string TITLE_PICTURE = "data/lumivex.png";
 
 const Vector3 CAMERA_PATH[5] = {
     Vector3(0, 0, -26), Vector3(-30, 10, -66), Vector3(-40, 10, -106), Vector3(0, 0, -116),
@@ -95,6 +99,8 @@ PartPic::PartPic()
     }
 
     particle_tex = get_texture("data/psys02.png");
+    // Loaded with the rest, so that the first frame of the title does not read the file.
+    get_texture(TITLE_PICTURE);
 }
 
 PartPic::~PartPic()
@@ -242,7 +248,7 @@ void PartPic::draw()
     if (title_shown(T)) {
         Vector2 corner1, corner2;
         title_corners(T, corner1, corner2);
-        dsys::overlay(get_texture("data/lumivex.png"), corner1, corner2,
+        dsys::overlay(get_texture(TITLE_PICTURE), corner1, corner2,
                       Color(1.0f, 1.0f, 1.0f, title_alpha(T)), true);
     }
 

@@ -173,25 +173,27 @@ void PartStatues::draw()
         ::set_render_target(dsys::rt_tex[0]);
 
     scene->render(t);
+    ObjectRun run;
     for (SceneObject *s : stars) {
         if (s)
-            s->render(XFORM_LOCAL_PRS);
+            run.render(*s, XFORM_LOCAL_PRS);
     }
 
     if (morph && knot1 && knot2) {
         // Two copies per pass, on opposite corners, the passes out of step with each other.
         morph_step(t + 500, 2000);
         morph->set_position(Vector3(70, 30, 70), XFORM_LOCAL_PRS);
-        morph->render(XFORM_LOCAL_PRS);
+        run.render(*morph, XFORM_LOCAL_PRS);
         morph->set_position(Vector3(-70, 30, -70), XFORM_LOCAL_PRS);
-        morph->render(XFORM_LOCAL_PRS);
+        run.render(*morph, XFORM_LOCAL_PRS);
 
         morph_step(t + 900, 2100);
         morph->set_position(Vector3(-70, 30, 70), XFORM_LOCAL_PRS);
-        morph->render(XFORM_LOCAL_PRS);
+        run.render(*morph, XFORM_LOCAL_PRS);
         morph->set_position(Vector3(70, 30, -70), XFORM_LOCAL_PRS);
-        morph->render(XFORM_LOCAL_PRS);
+        run.render(*morph, XFORM_LOCAL_PRS);
     }
+    run.finish();
 
     if (blur.on) {
         ::set_render_target(nullptr);

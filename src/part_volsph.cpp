@@ -171,10 +171,11 @@ void PartVolSph::shell_pass()
 {
     float scale = 1.0f;
     float level = 1.0f;
+    ObjectRun shells;
     for (int k = 0; k < SHELLS; ++k) {
         shell->get_material_ptr()->emissive_color = Color(level, level, level, 1.0f);
         shell->set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
-        shell->render(XFORM_LOCAL_PRS);
+        shells.render(*shell, XFORM_LOCAL_PRS);
         scale += shell_step;
         level -= shell_fade;
     }
@@ -225,11 +226,15 @@ void PartVolSph::draw_credits(unsigned long ms)
 {
     set_alpha_blending(true);
     set_blend_func(GL_SRC_ALPHA, GL_ONE);
-    for (int i = 0; i < CREDITS; ++i) {
-        Vector2 corner1, corner2;
-        credit_corners(i, ms, corner1, corner2);
-        dsys::overlay(credits[i], corner1, corner2,
-                      Color(0.0f, 0.0f, 0.0f, credit_alpha(i, ms)), false);
+    {
+        // One set-up for all the lines; each line is its own picture.
+        dsys::OverlayBatch lines(credits[0], false);
+        for (int i = 0; i < CREDITS; ++i) {
+            Vector2 corner1, corner2;
+            credit_corners(i, ms, corner1, corner2);
+            lines.change_texture(credits[i]);
+            lines.add(corner1, corner2, Color(0.0f, 0.0f, 0.0f, credit_alpha(i, ms)));
+        }
     }
     set_alpha_blending(false);
 }

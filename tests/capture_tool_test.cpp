@@ -8,6 +8,7 @@
 
 #include <signal.h>
 
+#include "orvalis/picturearea.h"
 #include "support/capture_helpers.h"
 
 namespace fs = std::filesystem;
@@ -174,8 +175,18 @@ TEST(CaptureTool, LoadingScreenShowsTheLoadingPicture)
         // Without --size the configured 640 x 480 window; with it, the size asked for.
         EXPECT_EQ(screen.width, size.first ? size.first : 640);
         EXPECT_EQ(screen.height, size.second ? size.second : 480);
-        // The whole picture, stretched over the whole screen, the right way up.
-        Picture expected = shrink(source, screen.width, screen.height);
+        // The whole picture, stretched over the screen's 4:3 area (black bars around it on a
+        // screen of another shape), the right way up.
+        const PictureArea area = picture_area_for(screen.width, screen.height);
+        const Picture inner = shrink(source, area.width, area.height);
+        Picture expected;
+        expected.width = screen.width;
+        expected.height = screen.height;
+        expected.rgb.assign(std::size_t(screen.width) * std::size_t(screen.height) * 3, 0);
+        const int top = screen.height - area.y - area.height;
+        for (int y = 0; y < inner.height; ++y)
+            std::copy(inner.pixel(0, y), inner.pixel(0, y) + inner.width * 3,
+                      expected.rgb.begin() + (std::size_t(top + y) * screen.width + area.x) * 3);
         EXPECT_LT(mean_difference(screen, expected), 8.0);
         Picture upside_down = expected;
         for (int y = 0; y < expected.height; ++y)

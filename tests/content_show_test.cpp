@@ -200,6 +200,7 @@ TEST(ContentFiles, ConfigurationIsTheSettledWindow)
     EXPECT_EQ(g.depth_bits, 24);
     EXPECT_EQ(g.stencil_bits, 8);
     EXPECT_EQ(g.dont_care_flags, 0);
+    EXPECT_TRUE(g.mipmaps);
     EXPECT_TRUE(g.vsync);
 }
 

@@ -255,8 +255,8 @@ TEST_F(Frame, EveryPartFindsTheLightsOffAndTheAmbientBlack) {
     GLboolean light0 = GL_TRUE, light7 = GL_TRUE;
     GLfloat ambient[4] = {1, 1, 1, 1};
     ProbePart a("a", [] {
-        glEnable(GL_LIGHT0);
-        glEnable(GL_LIGHT7);
+        set_light_enabled(0, true);
+        set_light_enabled(7, true);
         set_ambient_light(Color(0.5f, 0.5f, 0.5f, 0.5f));
     });
     ProbePart b("b", [&] {

@@ -118,6 +118,12 @@ std::vector<Case> cases() {
           {0, 0, "", ""},
           {0, 0, "", ""},
           {0, -1, "start_part(c)\n", "c;"}}},
+        {"fade takes a duration and a darkness; a line without both is dropped",
+         "0 fade 800 1\n0 fade x 1\n0 fade 800\n0 fade 0 0.5z\n0 fade 0 0\n0 start_part a\n",
+         {{0, 0, "fade(800, 1)\n", ""},
+          {0, 0, "", ""},
+          {0, 0, "", ""},
+          {0, -1, "fade(0, 0)\nstart_part(a)\n", "a;"}}},
         {"CR LF line ends read as LF line ends",
          "# intro\r\n0 start_part a\r\n\r\n0 set_clear a true\r\n0 rename_part a c\r\n0 bogus\r\n"
          "0 end_part c\r\n",

@@ -82,8 +82,9 @@ TEST(EffectsACapture, HairyAddsTheGreetingsAtFiveSeconds)
     Picture after = part_frame("part_hairy", 5100);
     ASSERT_FALSE(before.empty() || after.empty());
 
-    EXPECT_LT(mean_color(before, title).luma(), 5.0);
-    EXPECT_GT(mean_color(after, title).luma(), 15.0);
+    // Before, the band shows only the dim violet surround of the backdrop.
+    EXPECT_LT(mean_color(before, title).luma(), 25.0);
+    EXPECT_GT(mean_color(after, title).luma(), mean_color(before, title).luma() + 10.0);
     EXPECT_GT(mean_color(after, left_names).luma(), mean_color(before, left_names).luma() + 10.0);
     // The furry ball is there both times.
     EXPECT_GT(mean_color(before, MIDDLE).luma(), 20.0);

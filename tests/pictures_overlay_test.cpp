@@ -288,6 +288,7 @@ TEST_F(PicturesOverlay, EveryCallRestoresMatricesAndSwitchesStateOn)
         glLoadMatrixf(modelview);
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(projection);
+        invalidate_render_state(); // the matrices were set behind the layer's back
         const GLint modelview_depth = gl_int(GL_MODELVIEW_STACK_DEPTH);
         const GLint projection_depth = gl_int(GL_PROJECTION_STACK_DEPTH);
         set_lighting(false);

@@ -1,5 +1,5 @@
 // The draw operations against the real context: pixels read back for small draws, and the
-// client-array state each draw leaves behind.
+// client-array state each draw sets up.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -104,22 +104,26 @@ protected:
                 vertex(Vector3(0.5f, -0.5f, 0), c)};
     }
 
-    // After any draw: no client array on units 0..3, no buffer bound.
-    static void expect_nothing_left_behind() {
-        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
-        EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
-        EXPECT_FALSE(glIsEnabled(GL_COLOR_ARRAY));
+    // After a draw: the three vertex arrays on, texture coordinates only for the units in
+    // `units` (bit u: unit u has its texture on), the buffers the draw read bound.
+    static void expect_client_state(unsigned units, GLuint array_buffer, GLuint element_buffer) {
+        EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
+        EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
+        EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
+        const GLint client_unit = get_int(GL_CLIENT_ACTIVE_TEXTURE_ARB);
         for (int u = 0; u < TEXCOORD_UNITS; ++u) {
             gl_client_active_texture(GL_TEXTURE0_ARB + u);
-            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY)) << "unit " << u;
+            EXPECT_EQ(bool(glIsEnabled(GL_TEXTURE_COORD_ARRAY)), bool(units & (1u << u)))
+                << "unit " << u;
         }
-        gl_client_active_texture(GL_TEXTURE0_ARB);
-        EXPECT_EQ(get_int(GL_ARRAY_BUFFER_BINDING_ARB), 0);
-        EXPECT_EQ(get_int(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), 0);
+        gl_client_active_texture(GLenum(client_unit)); // as the layer left it
+        EXPECT_EQ(GLuint(get_int(GL_ARRAY_BUFFER_BINDING_ARB)), array_buffer);
+        EXPECT_EQ(GLuint(get_int(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB)), element_buffer);
     }
 
-    // The array pointers of the last draw, as byte offsets from `base`.
-    static void expect_pointers(std::uintptr_t base, GLuint buffer) {
+    // The array pointers of the last draw, as byte offsets from `base`; texture coordinates of
+    // the units in `units`.
+    static void expect_pointers(std::uintptr_t base, GLuint buffer, unsigned units) {
         auto offset = [base](GLenum which) {
             GLvoid *p = nullptr;
             glGetPointerv(which, &p);
@@ -130,13 +134,16 @@ protected:
         EXPECT_EQ(offset(GL_COLOR_ARRAY_POINTER), 24);
         EXPECT_EQ(get_int(GL_VERTEX_ARRAY_STRIDE), 56);
         EXPECT_EQ(GLuint(get_int(GL_VERTEX_ARRAY_BUFFER_BINDING_ARB)), buffer);
+        const GLint client_unit = get_int(GL_CLIENT_ACTIVE_TEXTURE_ARB);
         for (int u = 0; u < TEXCOORD_UNITS; ++u) {
+            if (!(units & (1u << u)))
+                continue;
             gl_client_active_texture(GL_TEXTURE0_ARB + u);
             EXPECT_EQ(offset(GL_TEXTURE_COORD_ARRAY_POINTER), 40 + 8 * get_texture_coord_index(u))
                 << "unit " << u;
             EXPECT_EQ(GLuint(get_int(GL_TEXTURE_COORD_ARRAY_BUFFER_BINDING_ARB)), buffer);
         }
-        gl_client_active_texture(GL_TEXTURE0_ARB);
+        gl_client_active_texture(GLenum(client_unit));
     }
 };
 
@@ -147,11 +154,12 @@ TEST_F(Drawing, DynamicArrayDrawsFromClientMemory) {
     VertexArray va;
     va.set_data(tri.data(), 3);
     set_texture_coord_index(1, 1);
+    enable_texture_unit(1);
     draw(va);
-    EXPECT_EQ(pixel(W / 2, H / 2), RED);
+    EXPECT_EQ(pixel(W / 2, H / 2), RED); // unit 1 has no texture bound: it passes the colour on
     EXPECT_EQ(pixel(10, 10), BLACK);
-    expect_nothing_left_behind();
-    expect_pointers(reinterpret_cast<std::uintptr_t>(va.get_data()), 0);
+    expect_client_state(0x2, 0, 0);
+    expect_pointers(reinterpret_cast<std::uintptr_t>(va.get_data()), 0, 0x2);
 }
 
 TEST_F(Drawing, StaticArrayDrawsFromItsBufferAndUploadsChangesFirst) {
@@ -162,17 +170,17 @@ TEST_F(Drawing, StaticArrayDrawsFromItsBufferAndUploadsChangesFirst) {
     const IndexArray ia(idx, 3, true);
     draw(va, ia);
     EXPECT_EQ(pixel(W / 2, H / 2), GREEN);
-    expect_nothing_left_behind();
-    expect_pointers(0, va.get_buffer_object());
+    expect_client_state(0, va.get_buffer_object(), 0);
+    expect_pointers(0, va.get_buffer_object(), 0);
 
     for (int i = 0; i < 3; ++i)
         va.get_mod_data()[i].color = Color(0.0f, 0.0f, 1.0f, 1.0f);
     draw(va);
     EXPECT_EQ(pixel(W / 2, H / 2), BLUE);
-    expect_nothing_left_behind();
+    expect_client_state(0, va.get_buffer_object(), 0);
 }
 
-TEST_F(Drawing, IndicesComeFromClientMemoryEvenWhenStatic) {
+TEST_F(Drawing, StaticIndicesComeFromTheirBufferDynamicOnesFromClientMemory) {
     const Color red(1.0f, 0.0f, 0.0f, 1.0f);
     // Two separate triangles: left and right of the centre.
     const std::vector<Vertex> verts = {
@@ -190,9 +198,16 @@ TEST_F(Drawing, IndicesComeFromClientMemoryEvenWhenStatic) {
     client[1] = 4;
     client[2] = 5;
     draw(va, ia);
+    EXPECT_EQ(pixel(150, 130), RED);
+    EXPECT_EQ(pixel(450, 130), BLACK);
+    expect_client_state(0, va.get_buffer_object(), ia.get_buffer_object());
+
+    clear(Color(0.0f));
+    const IndexArray right(client, 3, true);
+    draw(va, right);
     EXPECT_EQ(pixel(450, 130), RED);
     EXPECT_EQ(pixel(150, 130), BLACK);
-    expect_nothing_left_behind();
+    expect_client_state(0, va.get_buffer_object(), 0);
 }
 
 TEST_F(Drawing, WireframeDrawsIndependentSegments) {
@@ -215,7 +230,6 @@ TEST_F(Drawing, WireframeDrawsIndependentSegments) {
     EXPECT_EQ(pixel(300, 200), BLACK); // 1-2 is not a segment
     EXPECT_EQ(pixel(100, 200), BLACK); // nor 3-0
     EXPECT_EQ(pixel(250, 150), BLACK); // inside
-    expect_nothing_left_behind();
 
     set_wireframe(false);
     draw(va, ia);
@@ -227,7 +241,7 @@ TEST_F(Drawing, UnitOneReadsTheSecondTextureCoordinateSet) {
     Texture tex;
     tex.add_frame();
     const std::uint32_t texels[2] = {RED, GREEN};
-    glBindTexture(GL_TEXTURE_2D, tex.tex_id);
+    set_texture(0, &tex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -250,7 +264,7 @@ TEST_F(Drawing, UnitOneReadsTheSecondTextureCoordinateSet) {
     set_texture_coord_index(1, 1);
     draw(va);
     EXPECT_EQ(pixel(W / 2, H / 2), GREEN);
-    expect_nothing_left_behind();
+    expect_client_state(0x2, 0, 0); // unit 0 is off: no coordinates for it
 }
 
 TEST_F(Drawing, ModelviewIsViewTimesWorld) {
@@ -280,7 +294,6 @@ TEST_F(Drawing, EmptyArraysDrawNothing) {
     draw(empty_static, none);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(pixel(W / 2, H / 2), BLACK);
-    expect_nothing_left_behind();
 }
 
 TEST_F(Drawing, FrameDrawPathAllocatesNothing) {

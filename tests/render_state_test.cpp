@@ -22,10 +22,12 @@ GLint get_int(GLenum what) {
     return v[0];
 }
 
+// Reading another unit moves GL's active unit behind the layer: the layer is told.
 GLint tex_env(int unit, GLenum what) {
     gl_active_texture(GL_TEXTURE0_ARB + unit);
     GLint v = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, what, &v);
+    invalidate_render_state();
     return v;
 }
 
@@ -188,6 +190,45 @@ TEST_F(RenderState, SwitchesReachOpenGL) {
     set_primitive_type(GL_TRIANGLES);
 }
 
+// The layer sends only changes: GL state changed behind its back survives a call that sets what
+// the layer last sent, and reaches GL again after invalidate_render_state().
+TEST_F(RenderState, SettingWhatIsSetSendsNothingUntilInvalidated) {
+    struct Case {
+        const char *what;
+        void (*set)(bool);         // through the layer
+        void (*behind)(bool);      // straight to GL
+        bool (*read)();
+    } const cases[] = {
+        {"culling", set_backface_culling, [](bool on) { on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE); },
+         [] { return bool(glIsEnabled(GL_CULL_FACE)); }},
+        {"depth writes", set_zwrite, [](bool on) { glDepthMask(on); },
+         [] { return get_int(GL_DEPTH_WRITEMASK) != 0; }},
+        {"light 3", [](bool on) { set_light_enabled(3, on); },
+         [](bool on) { on ? glEnable(GL_LIGHT3) : glDisable(GL_LIGHT3); },
+         [] { return bool(glIsEnabled(GL_LIGHT3)); }},
+        {"blend function", [](bool one) { set_blend_func(GL_SRC_ALPHA, one ? GL_ONE : GL_ZERO); },
+         [](bool one) { glBlendFunc(GL_SRC_ALPHA, one ? GL_ONE : GL_ZERO); },
+         [] { return get_int(GL_BLEND_DST) == GL_ONE; }},
+        {"unit 0 texture", [](bool on) { set_texture_unit_enabled(0, on); },
+         [](bool on) { on ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D); },
+         [] { return bool(glIsEnabled(GL_TEXTURE_2D)); }},
+    };
+    set_texture(0, nullptr); // unit 0 active for the texture case
+    for (const Case &c : cases) {
+        const bool was = c.read();
+        c.set(true);
+        c.behind(false);
+        c.set(true);
+        EXPECT_FALSE(c.read()) << c.what << ": the repeated call reached GL";
+        invalidate_render_state();
+        c.set(true);
+        EXPECT_TRUE(c.read()) << c.what << ": not sent after invalidation";
+        c.set(false);
+        EXPECT_FALSE(c.read()) << c.what << ": a change was not sent";
+        c.set(was);
+    }
+}
+
 TEST_F(RenderState, ClearsReachEveryBuffer) {
     clear(Color(0.0f, 1.0f, 0.0f, 1.0f));
     clear_zbuffer_stencil(0.5f, 7);
@@ -295,6 +336,7 @@ TEST_F(RenderState, TextureUnitsAndCombineSetUp) {
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     gl_active_texture(GL_TEXTURE0_ARB);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    invalidate_render_state();
     disable_texture_unit(1);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
 

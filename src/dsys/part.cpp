@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 
+#include "dsys/fade.h"
 #include "dsys/rendertarget.h"
 #include "dsys/script.h"
 #include "orvalis/renderstate.h"
@@ -71,7 +72,7 @@ void Part::pre_draw() {
 
 void Part::post_draw() {
     if (render_target != RT_FRAMEBUFFER) ::set_render_target(nullptr);
-    for (int i = 0; i < 8; ++i) glDisable(GL_LIGHT0 + i);
+    for (int i = 0; i < 8; ++i) set_light_enabled(i, false);
     set_ambient_light(Color(0));
 }
 
@@ -184,6 +185,7 @@ bool start_demo() {
     if (!s) return false;
     close_script(script);  // a demo started twice reads its script from the top again
     script = s;
+    set_fade(0, 0, 0.0f);  // a demo started again starts clear
     demo_is_running = true;
     demo_clock.start();
     return true;
@@ -218,6 +220,7 @@ int update_graphics() {
     clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
     clear_zbuffer_stencil(1.0f, 0);
     for (Part *p : running) p->update();
+    draw_fade(demo_clock.get_msec());
     flip();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "orvalis/config.h"
+#include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
 
@@ -23,9 +24,10 @@ int rt_size(int v)
 void create_render_targets()
 {
     delete_render_targets();
-    const GraphicsInitParameters &gip = get_graphics_init_parameters();
-    const int width = rt_size(gip.x);
-    const int height = rt_size(gip.y);
+    // Sized from the 4:3 picture area, so a wide screen's targets match its picture's.
+    const PictureArea area = picture_area();
+    const int width = rt_size(area.width);
+    const int height = rt_size(area.height);
     for (Texture *&target : rt_tex)
         target = new Texture(width, height);
 }
@@ -42,13 +44,12 @@ void delete_render_targets()
     }
 }
 
-void overlay(const Texture *texture, const Vector2 &corner1, const Vector2 &corner2,
-             const Color &color, bool blend)
+OverlayBatch::OverlayBatch(const Texture *texture, bool blend) : texture(texture), blend(blend)
 {
-    glMatrixMode(GL_MODELVIEW);
+    set_matrix_mode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glMatrixMode(GL_PROJECTION);
+    set_matrix_mode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
     glOrtho(0, 1, 1, 0, 0, 1);
@@ -62,17 +63,59 @@ void overlay(const Texture *texture, const Vector2 &corner1, const Vector2 &corn
         set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
 
-    if (texture) {
-        enable_texture_unit(0);
-        disable_texture_unit(1);
-        set_texture_unit_color(0, GL_REPLACE, GL_TEXTURE, GL_PRIMARY_COLOR_ARB, TEXARG_NONE);
-        set_texture_unit_alpha(0, GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR_ARB, TEXARG_NONE);
-        set_texture_coord_index(0, 0);
-        set_texture(0, texture);
-    }
+    if (texture)
+        set_up_texture(texture);
+}
 
-    glColor4f(color.r, color.g, color.b, color.a);
+void OverlayBatch::set_up_texture(const Texture *picture)
+{
+    enable_texture_unit(0);
+    disable_texture_unit(1);
+    set_texture_unit_color(0, GL_REPLACE, GL_TEXTURE, GL_PRIMARY_COLOR_ARB, TEXARG_NONE);
+    set_texture_unit_alpha(0, GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR_ARB, TEXARG_NONE);
+    set_texture_coord_index(0, 0);
+    set_texture(0, picture);
+}
+
+void OverlayBatch::change_texture(const Texture *next)
+{
+    if (next == texture)
+        return;
+    end_draw();
+    if (!next)
+        disable_texture_unit(0); // as the textured overlay before would have left it
+    else if (!texture)
+        set_up_texture(next);
+    else
+        set_texture(0, next);
+    texture = next;
+}
+
+// The first colour of a draw is set before glBegin, as a single overlay sets it: the driver
+// then treats it as constant over the draw, with the same pixels as before.
+void OverlayBatch::begin_draw(const Color &c)
+{
+    glColor4f(c.r, c.g, c.b, c.a);
     glBegin(GL_QUADS);
+    drawing = true;
+    color = c;
+}
+
+void OverlayBatch::end_draw()
+{
+    if (drawing)
+        glEnd();
+    drawing = false;
+}
+
+void OverlayBatch::add(const Vector2 &corner1, const Vector2 &corner2, const Color &c)
+{
+    if (!drawing) {
+        begin_draw(c);
+    } else if (!(c.r == color.r && c.g == color.g && c.b == color.b && c.a == color.a)) {
+        glColor4f(c.r, c.g, c.b, c.a);
+        color = c;
+    }
         glTexCoord2f(0, 0);
         glVertex3f(corner1.x, corner1.y, -0.5f);
         glTexCoord2f(1, 0);
@@ -81,7 +124,11 @@ void overlay(const Texture *texture, const Vector2 &corner1, const Vector2 &corn
         glVertex3f(corner2.x, corner2.y, -0.5f);
         glTexCoord2f(0, 1);
         glVertex3f(corner1.x, corner2.y, -0.5f);
-    glEnd();
+}
+
+OverlayBatch::~OverlayBatch()
+{
+    end_draw();
 
     if (texture)
         disable_texture_unit(0);
@@ -91,9 +138,17 @@ void overlay(const Texture *texture, const Vector2 &corner1, const Vector2 &corn
     set_zbuffering(true);
     set_lighting(true);
 
+    set_matrix_mode(GL_PROJECTION);
     glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    set_matrix_mode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+void overlay(const Texture *texture, const Vector2 &corner1, const Vector2 &corner2,
+             const Color &color, bool blend)
+{
+    OverlayBatch batch(texture, blend);
+    batch.add(corner1, corner2, color);
 }
 
 void radial_blur(const Texture *texture, float amount, const Vector2 &center, bool additive)
@@ -110,11 +165,12 @@ void radial_blur(const Texture *texture, float amount, const Vector2 &center, bo
     if (n > 0) {
         const float step = (a - 1.0f) / float(n);
         float scale = 1.0f;
+        OverlayBatch layers(texture, false);
         for (int i = 0; i < n; ++i) {
             const Vector2 c1 = center + (corner1 - center) * scale;
             const Vector2 c2 = center + (corner2 - center) * scale;
             const float alpha = float(n - 1 - i) / float(n);
-            overlay(texture, c1, c2, Color(1.0f, 1.0f, 1.0f, alpha), false);
+            layers.add(c1, c2, Color(1.0f, 1.0f, 1.0f, alpha));
             scale += step;
         }
     }

@@ -18,7 +18,8 @@ extern Texture *rt_tex[RT_COUNT];
 // 64..2048.
 int rt_size(int v);
 
-// Makes the four targets at rt_size of the screen's x and y. Needs the graphics context.
+// Makes the four targets at rt_size of the 4:3 picture area's sides (the screen's own on a
+// 4:3 screen). Needs the graphics context.
 // Targets already made are deleted first.
 void create_render_targets();
 void delete_render_targets();
@@ -33,6 +34,33 @@ void delete_render_targets();
 // it, the caller's blending state applies and is kept.
 void overlay(const Texture *texture, const Vector2 &corner1, const Vector2 &corner2,
              const Color &color, bool blend);
+
+// Overlays drawn one after another with one set-up and, while the texture stays, one draw: the
+// same pictures as one overlay() call per rectangle, in order, with the same `blend`. Between
+// construction and destruction only add() and change_texture() may be called: no other GL or
+// render-state call (the rectangles are being sent to GL).
+class OverlayBatch {
+public:
+    OverlayBatch(const Texture *texture, bool blend);
+    ~OverlayBatch();
+    OverlayBatch(const OverlayBatch &) = delete;
+    OverlayBatch &operator=(const OverlayBatch &) = delete;
+
+    void add(const Vector2 &corner1, const Vector2 &corner2, const Color &color);
+    // Another texture (or none) for the next rectangles.
+    void change_texture(const Texture *texture);
+
+private:
+    void set_up_texture(const Texture *picture);
+
+    void begin_draw(const Color &color);
+    void end_draw();
+
+    const Texture *texture;
+    bool blend;
+    bool drawing = false; // inside glBegin
+    Color color;          // the current colour while drawing
+};
 
 // Zoom blur of a render target (shown upright) about `center`: trunc(20 * (amount + 1))
 // growing, fading layers; added onto the picture when `additive`. Blending is off after it.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dsys/fade.h"
 #include "dsys/part.h"
 #include "orvalis/contentfile.h"
 
@@ -16,7 +17,7 @@ namespace dsys {
 namespace {
 
 const char *const command_table[] = {"start_part", "end_part", "end.",
-                                     "rename_part", "set_rtarget", "set_clear"};
+                                     "rename_part", "set_rtarget", "set_clear", "fade"};
 const int command_count = sizeof(command_table) / sizeof(command_table[0]);
 
 // Blanks are all white space except the line break, which ends a line.
@@ -197,6 +198,18 @@ int run_next_command(ScriptStream *stream, unsigned long now) {
         if (w[1] != "true" && w[1] != "false") return 1;
         echo("set_clear", w[0], w[1]);
         ok = set_clear(w[0].c_str(), w[1].c_str());
+        break;
+    }
+    case CMD_FADE: {
+        // "fade MS DARKNESS": from the darkness now to DARKNESS (0 clear .. 1 black) over MS.
+        std::vector<std::string> w = split_words(arg);
+        if (w.size() < 2 || !is_digit(w[0][0])) return 1;
+        char *end = nullptr;
+        const float to = std::strtof(w[1].c_str(), &end);
+        if (end == w[1].c_str() || *end != '\0') return 1;
+        echo("fade", w[0], w[1]);
+        set_fade(cmd.time, std::strtoul(w[0].c_str(), nullptr, 10), to);
+        ok = true;
         break;
     }
     default:

@@ -18,7 +18,8 @@ enum ScriptCommandType {
     CMD_END = 2,
     CMD_RENAME_PART = 3,
     CMD_SET_RTARGET = 4,
-    CMD_SET_CLEAR = 5
+    CMD_SET_CLEAR = 5,
+    CMD_FADE = 6
 };
 
 // The open script. A line that was read but is not due yet waits in `line` across frames.

@@ -180,7 +180,13 @@ bool apply_entry(const ConfigEntry &e, GraphicsInitParameters &gip)
         return apply_switch(e, gip.fullscreen);
     } else if (e.key == "vsync") {
         return apply_switch(e, gip.vsync);
+    } else if (e.key == "mipmaps") {
+        return apply_switch(e, gip.mipmaps);
     } else if (e.key == "resolution") {
+        if (e.value == "desktop") {
+            gip.desktop = true;
+            return true;
+        }
         if (!(e.flags & CFG_NUMERIC))
             return false;
         std::size_t x = e.value.find('x');
@@ -188,6 +194,7 @@ bool apply_entry(const ConfigEntry &e, GraphicsInitParameters &gip)
             return false;
         gip.x = e.numeric_value;
         gip.y = leading_number(e.value.c_str() + x + 1);
+        gip.desktop = false;
     } else if (e.key == "bpp") {
         return apply_bits(e, gip.bpp, 32, DONT_CARE_BPP, gip.dont_care_flags);
     } else if (e.key == "zbuffer") {

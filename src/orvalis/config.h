@@ -18,6 +18,10 @@ struct GraphicsInitParameters {
     int depth_bits = 16;              // depth-buffer bits requested
     int stencil_bits = 8;             // stencil bits requested
     bool fullscreen = false;          // a file without a "fullscreen" key means a window
+    bool desktop = false;             // "resolution = desktop": full screen at the screen's own
+                                      // size, which the context writes into x and y
+    bool mipmaps = false;             // "mipmaps = true": pictures from files get mipmap levels
+                                      // and are minified through them
     bool vsync = true;                // swaps wait for the screen's refresh where the driver can
     std::uint16_t dont_care_flags = 0; // DONT_CARE_*
 };

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "orvalis/warmup.h"
+
 namespace {
 
 const int ARC_SAMPLES_PER_SEGMENT = 30;
@@ -21,9 +23,26 @@ Curve::Curve()
       ease_sample_count(100),
       ease_sample_inv(1.0f / 100.0f)
 {
+    warmup_enter(this);
 }
 
-Curve::~Curve() = default;
+Curve::~Curve()
+{
+    warmup_leave(this);
+}
+
+void Curve::prepare()
+{
+    if (!arc_parametrization)
+        return;
+    if (table_size == 0)
+        build_arc_length_table();
+    // ease() turns the ease curve's own parametrisation on at its first use.
+    if (ease_curve) {
+        ease_curve->set_arc_parametrization(true);
+        ease_curve->prepare();
+    }
+}
 
 void Curve::add_control_point(const Vector3 &point)
 {

@@ -20,6 +20,8 @@ public:
     virtual void set_ease_curve(Curve *curve);              // not owned; its y (clamped 0..1) reshapes t
     virtual void set_ease_sample_count(int n);              // stored for callers; nothing reads it
     virtual Vector3 interpolate(float t) = 0;               // may build the arc-length table
+    // Builds the arc-length table now when interpolate would build it on its next call.
+    void prepare();
 
     int get_point_count() const { return static_cast<int>(control_points.size()); }
     const Vector3 &get_control_point(int i) const { return control_points[i]; }

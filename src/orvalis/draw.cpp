@@ -21,66 +21,85 @@ const GLvoid *at(std::uintptr_t base, std::size_t offset) {
     return reinterpret_cast<const GLvoid *>(base + offset);
 }
 
-void select_client_unit(int u) {
-    if (gl_client_active_texture)
-        gl_client_active_texture(GL_TEXTURE0_ARB + u);
-}
+// Where the array pointers last pointed: a buffer name and an address (an offset when the name
+// is not 0). Valid only within the render-state epoch it was set in. Written only by the draws.
+struct PointerState {
+    unsigned epoch = 0;
+    unsigned buffer = 0;
+    std::uintptr_t address = 0;
 
-// Sets up every client array for one draw; returns whether the array buffer was bound.
-bool begin_arrays(const VertexArray &vertices) {
+    bool keep(unsigned b, std::uintptr_t a) {
+        const unsigned now = render_state_epoch();
+        if (epoch == now && buffer == b && address == a)
+            return true;
+        epoch = now;
+        buffer = b;
+        address = a;
+        return false;
+    }
+};
+PointerState vertex_pointers;
+PointerState texcoord_pointer[TEXCOORD_UNITS];
+
+// Sets up the client arrays for one draw: the three vertex arrays, and texture coordinates for
+// each of units 0..3 that may have its texture on (the others are switched off).
+void begin_arrays(const VertexArray &vertices) {
     load_xform_matrices();
 
     const bool use_buffer = !vertices.get_dynamic() && get_system_capabilities().vertex_buffers;
 
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
+    set_client_array(GL_VERTEX_ARRAY, true);
+    set_client_array(GL_COLOR_ARRAY, true);
+    set_client_array(GL_NORMAL_ARRAY, true);
 
     // With the buffer bound, the "pointers" are byte offsets into it.
     std::uintptr_t base = 0;
-    if (use_buffer)
-        gl_bind_buffer(GL_ARRAY_BUFFER_ARB, vertices.get_buffer_object());
-    else
+    unsigned buffer = 0;
+    if (use_buffer) {
+        buffer = vertices.get_buffer_object();
+        bind_buffer(GL_ARRAY_BUFFER_ARB, buffer);
+    } else {
+        if (gl_bind_buffer)
+            bind_buffer(GL_ARRAY_BUFFER_ARB, 0);
         base = reinterpret_cast<std::uintptr_t>(vertices.get_data());
-
-    glVertexPointer(3, GL_FLOAT, STRIDE, at(base, POS_OFFSET));
-    glNormalPointer(GL_FLOAT, STRIDE, at(base, NORMAL_OFFSET));
-    glColorPointer(4, GL_FLOAT, STRIDE, at(base, COLOR_OFFSET));
-
-    for (int u = 0; u < TEXCOORD_UNITS; ++u) {
-        select_client_unit(u);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, STRIDE,
-                          at(base, TEX_OFFSET + sizeof(TexCoord) * get_texture_coord_index(u)));
     }
-    return use_buffer;
-}
 
-// Leaves no client array and no array-buffer binding behind for the next draw.
-void end_arrays(bool used_buffer) {
-    if (used_buffer)
-        gl_bind_buffer(GL_ARRAY_BUFFER_ARB, 0);
+    if (!vertex_pointers.keep(buffer, base)) {
+        glVertexPointer(3, GL_FLOAT, STRIDE, at(base, POS_OFFSET));
+        glNormalPointer(GL_FLOAT, STRIDE, at(base, NORMAL_OFFSET));
+        glColorPointer(4, GL_FLOAT, STRIDE, at(base, COLOR_OFFSET));
+    }
 
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
     for (int u = 0; u < TEXCOORD_UNITS; ++u) {
-        select_client_unit(u);
-        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        if (!texture_unit_maybe_enabled(u)) {
+            set_client_texcoords(u, false);
+            continue;
+        }
+        set_client_texcoords(u, true);
+        const std::uintptr_t address = base + TEX_OFFSET + sizeof(TexCoord) * get_texture_coord_index(u);
+        if (!texcoord_pointer[u].keep(buffer, address)) {
+            select_client_unit(u);
+            glTexCoordPointer(2, GL_FLOAT, STRIDE, at(address, 0));
+        }
     }
 }
 
 } // namespace
 
 void draw(const VertexArray &vertices) {
-    const bool used_buffer = begin_arrays(vertices);
+    begin_arrays(vertices);
     glDrawArrays(get_primitive_type(), 0, GLsizei(vertices.get_count()));
-    end_arrays(used_buffer);
 }
 
 void draw(const VertexArray &vertices, const IndexArray &indices) {
-    const bool used_buffer = begin_arrays(vertices);
-    glDrawElements(get_primitive_type(), GLsizei(indices.get_count()), GL_UNSIGNED_SHORT,
-                   indices.get_data());
-    end_arrays(used_buffer);
+    begin_arrays(vertices);
+    const bool use_buffer = !indices.get_dynamic() && get_system_capabilities().vertex_buffers;
+    const GLvoid *first = indices.get_data();
+    if (use_buffer) {
+        bind_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices.get_buffer_object());
+        first = nullptr; // offset 0 in the bound buffer
+    } else if (gl_bind_buffer) {
+        bind_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
+    }
+    glDrawElements(get_primitive_type(), GLsizei(indices.get_count()), GL_UNSIGNED_SHORT, first);
 }

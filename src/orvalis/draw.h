@@ -4,10 +4,12 @@
 
 #include "orvalis/geometry.h"
 
-// Both load the render-state matrices, set up the interleaved client arrays for one call (from the
-// buffer object for a static array, from client memory otherwise), draw with the render-state
-// primitive mode and tear every client array and the array-buffer binding down again.
-// Indices always come from client memory. Nothing is allocated and nothing is reported.
+// Both load the render-state matrices, set up the interleaved client arrays (from the buffer
+// object for a static array, from client memory otherwise) and draw with the render-state
+// primitive mode. Texture coordinates are given to units 0..3 unless a unit's texture is known
+// to be off. Static indices are read from their element buffer, dynamic ones from client
+// memory. Through the render-state layer only changes reach GL: the arrays, pointers and
+// bindings stay set after a draw for the next one. Nothing is allocated and nothing is reported.
 void draw(const VertexArray &vertices);
 void draw(const VertexArray &vertices, const IndexArray &indices);
 

@@ -7,6 +7,7 @@
 
 #include "orvalis/glext.h"
 #include "orvalis/log.h"
+#include "orvalis/renderstate.h"
 #include "orvalis/syscaps.h"
 
 Vertex::Vertex() : pos(0.0f, 0.0f, 0.0f), normal(0.0f, 0.0f, 0.0f), color(1.0f, 1.0f, 1.0f, 1.0f) {}
@@ -40,24 +41,24 @@ bool have_buffer_objects() { return get_system_capabilities().vertex_buffers; }
 // Fills an existing buffer object of the array's size through a write-only mapping; returns
 // false when the mapping failed (the buffer is unbound either way).
 bool refill_buffer(GLenum target, GLuint buffer, const void *src, std::size_t bytes) {
-    gl_bind_buffer(target, buffer);
+    bind_buffer(target, buffer);
     void *dst = gl_map_buffer(target, GL_WRITE_ONLY_ARB);
     if (!dst) {
-        gl_bind_buffer(target, 0);
+        bind_buffer(target, 0);
         return false;
     }
     if (bytes)
         std::memcpy(dst, src, bytes);
     gl_unmap_buffer(target);
-    gl_bind_buffer(target, 0);
+    bind_buffer(target, 0);
     return true;
 }
 
 void create_buffer(GLenum target, GLuint *buffer, const void *src, std::size_t bytes) {
     gl_gen_buffers(1, buffer);
-    gl_bind_buffer(target, *buffer);
+    bind_buffer(target, *buffer);
     gl_buffer_data(target, GLsizeiptrARB(bytes), src, GL_STATIC_DRAW_ARB);
-    gl_bind_buffer(target, 0);
+    bind_buffer(target, 0);
 }
 
 // Copies n elements into the array's storage, which is reallocated only when n differs from the
@@ -78,8 +79,10 @@ bool store_elements(T *&data, unsigned &count, const T *src, unsigned n) {
 }
 
 void delete_buffer(unsigned &buffer) {
-    if (buffer)
+    if (buffer) {
+        forget_buffer(buffer);
         gl_delete_buffers(1, &buffer);
+    }
     buffer = 0;
 }
 

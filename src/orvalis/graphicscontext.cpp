@@ -12,6 +12,7 @@
 
 #include "orvalis/glext.h"
 #include "orvalis/log.h"
+#include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/syscaps.h"
 
@@ -205,6 +206,16 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
         fail("Could not initialize SDL library.");
     }
 
+    // The screen's own size: a wide display then shows the picture between bars, its mode
+    // unchanged.
+    if (gip.desktop) {
+        const SDL_VideoInfo *info = SDL_GetVideoInfo();
+        if (info && info->current_w > 0 && info->current_h > 0) {
+            gip.x = info->current_w;
+            gip.y = info->current_h;
+        }
+        gip.fullscreen = true;
+    }
     if (gip.fullscreen)
         SDL_ShowCursor(0);
     else if (const SDL_VideoInfo *info = SDL_GetVideoInfo())
@@ -283,6 +294,9 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
     if (caps.vertex_buffers && !buffer_object_entry_points_present())
         drop_vertex_buffer_capability();
 
+    // Every projection is 4:3: a screen of another shape shows the picture between black bars.
+    const PictureArea area = picture_area();
+    set_viewport(area.x, area.y, area.width, area.height);
     set_default_states();
 }
 

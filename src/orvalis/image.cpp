@@ -2,6 +2,7 @@
 #include "orvalis/image.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -63,6 +64,24 @@ void bounded_free(png_structp, png_voidp p)
 // libpng's messages, with the file they are about (libpng's error pointer). Warnings often
 // say why an error follows (a side over the limit, then "Invalid IHDR data"), so they are kept
 // and given on the one line of the error, or on one line of their own after a good read.
+// Where this thread's messages go: the standard error stream when none. Set only by
+// set_image_message_sink, for the calling thread.
+thread_local std::string *message_sink = nullptr;
+
+void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char *format, ...)
+{
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (message_sink)
+        message_sink->append(line);
+    else
+        std::fputs(line, stderr);
+}
+
 // Plain data: it lives in the frame libpng longjmps back to.
 struct PngReport {
     const char *path;
@@ -73,10 +92,10 @@ void report_png_error(png_structp png, png_const_charp message)
 {
     const PngReport *report = static_cast<const PngReport *>(png_get_error_ptr(png));
     if (report->warnings[0])
-        std::fprintf(stderr, "Image loading error: %s: %s (%s)\n", report->path, message,
+        say("Image loading error: %s: %s (%s)\n", report->path, message,
                      report->warnings);
     else
-        std::fprintf(stderr, "Image loading error: %s: %s\n", report->path, message);
+        say("Image loading error: %s: %s\n", report->path, message);
     png_longjmp(png, 1);
 }
 
@@ -171,11 +190,18 @@ uint32_t *decode_png(const char *path, FILE *file, unsigned int *width, unsigned
     free_rows(png, rows, h);
     png_destroy_read_struct(&png, &info, nullptr);
     if (report.warnings[0])
-        std::fprintf(stderr, "Image loading warning: %s: %s\n", path, report.warnings);
+        say("Image loading warning: %s: %s\n", path, report.warnings);
     return pixels;
 }
 
 }  // namespace
+
+std::string *set_image_message_sink(std::string *sink)
+{
+    std::string *old = message_sink;
+    message_sink = sink;
+    return old;
+}
 
 uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height)
 {
@@ -185,9 +211,9 @@ uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height
     FILE *file = open_content_file(path, "rb", UINT64_MAX, &why);
     if (!file) {
         if (errno == EINVAL)
-            std::fprintf(stderr, "Image loading error: %s: %s\n", path, why.c_str());
+            say("Image loading error: %s: %s\n", path, why.c_str());
         else
-            std::fprintf(stderr, "Image loading error: could not open file %s\n", path);
+            say("Image loading error: could not open file %s\n", path);
         return nullptr;
     }
 
@@ -197,7 +223,7 @@ uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height
         png_sig_cmp(signature, 0, sizeof signature) == 0)
         pixels = decode_png(path, file, width, height);
     else
-        std::fprintf(stderr, "Image loading error: %s: not a PNG file\n", path);
+        say("Image loading error: %s: not a PNG file\n", path);
 
     std::fclose(file);
     return pixels;

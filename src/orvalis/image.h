@@ -3,6 +3,7 @@
 #define ORVALIS_IMAGE_H
 
 #include <cstdint>
+#include <string>
 
 // Largest width or height load_image accepts. A picture only ever becomes a texture, and a
 // bigger one could not be held by one; refusing it in the header keeps a hostile file from
@@ -39,6 +40,9 @@ public:
 // OUR TEXT (LIBPNG'S WARNINGS)"; libpng's warnings about a picture that loads make one
 // "Image loading warning: PATH: ..." line.
 uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height);
+// For the calling thread only: load_image's messages are appended to `sink` instead of going
+// to the standard error stream (nullptr: back to the stream). Returns the sink that was set.
+std::string *set_image_message_sink(std::string *sink);
 
 // Releases a buffer from load_image (or any pixel buffer an Image owns). None is allowed.
 void free_image(uint32_t *pixels);

@@ -79,22 +79,11 @@ PointLight::~PointLight() = default;
 void PointLight::set_gl_light(int n, uint32_t time)
 {
     const Vector3 p = time == XFORM_LOCAL_PRS ? local_prs.position : get_prs(time).position;
-    const GLenum light = GL_LIGHT0 + n;
 
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-        // OpenGL stores the position in eye space: the view must already be the frame's.
-        Matrix4x4 at;
-        at.set_translation(p);
-        load_matrix(get_matrix(XFORM_VIEW, 0) * at);
-        const GLfloat origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-        glLightfv(light, GL_POSITION, origin);
-        glLightfv(light, GL_AMBIENT, &ambient_light.r);
-        glLightfv(light, GL_DIFFUSE, &diffuse_light.r);
-        glLightfv(light, GL_SPECULAR, &specular_light.r);
-        glLightf(light, GL_CONSTANT_ATTENUATION, attenuation[0]);
-        glLightf(light, GL_LINEAR_ATTENUATION, attenuation[1]);
-        glLightf(light, GL_QUADRATIC_ATTENUATION, attenuation[2]);
-        glEnable(light);
-    glPopMatrix();
+    // OpenGL stores the position in eye space: the view must already be the frame's.
+    Matrix4x4 at;
+    at.set_translation(p);
+    set_light_source(n, get_matrix(XFORM_VIEW, 0) * at, ambient_light, diffuse_light,
+                     specular_light, attenuation);
+    set_light_enabled(n, true);
 }

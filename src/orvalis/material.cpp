@@ -3,6 +3,8 @@
 
 #include <GL/gl.h>
 
+#include "orvalis/renderstate.h"
+
 Material::Material()
     : ambient_color(1.0f, 1.0f, 1.0f, 1.0f), diffuse_color(1.0f, 1.0f, 1.0f, 1.0f),
       specular_color(0.0f, 0.0f, 0.0f, 1.0f),
@@ -40,9 +42,5 @@ void Material::set_glmaterial() const
     const float dif[4] = {diffuse_color.r, diffuse_color.g, diffuse_color.b, diffuse_color.a * alpha};
     const float spe[4] = {specular_color.r, specular_color.g, specular_color.b, specular_color.a * alpha};
     const float emi[4] = {emissive_color.r, emissive_color.g, emissive_color.b, emissive_color.a * alpha};
-    glMaterialfv(GL_FRONT, GL_AMBIENT, amb);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, dif);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, spe);
-    glMaterialfv(GL_FRONT, GL_EMISSION, emi);
-    glMaterialf(GL_FRONT, GL_SHININESS, specular_power);
+    send_material(amb, dif, spe, emi, specular_power);
 }

@@ -3,11 +3,21 @@
 
 #include "orvalis/draw.h"
 #include "orvalis/renderstate.h"
+#include "orvalis/warmup.h"
 
 SceneObject::SceneObject()
     : shading(GL_SMOOTH), zwrite(true), blending(false), src_blend(GL_SRC_ALPHA),
       dest_blend(GL_ONE_MINUS_SRC_ALPHA)
 {
+    warmup_enter(this);
+}
+
+SceneObject::SceneObject(const SceneObject &other)
+    : XFormNode(other), mesh(other.mesh), material(other.material), world_mat(other.world_mat),
+      shading(other.shading), zwrite(other.zwrite), blending(other.blending),
+      src_blend(other.src_blend), dest_blend(other.dest_blend), name(other.name)
+{
+    warmup_enter(this);
 }
 
 SceneObject::SceneObject(const Mesh &m) : SceneObject()
@@ -15,7 +25,10 @@ SceneObject::SceneObject(const Mesh &m) : SceneObject()
     mesh = m;
 }
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject()
+{
+    warmup_leave(this);
+}
 
 void SceneObject::set_mesh(const Mesh &m)
 {
@@ -36,51 +49,67 @@ bool SceneObject::get_dynamic() const
 
 void SceneObject::render(uint32_t time)
 {
-    world_mat = get_prs(time).get_matrix();
-    set_matrix(XFORM_WORLD, world_mat, 0);
+    ObjectRun run;
+    run.render(*this, time);
+}
 
-    material.set_glmaterial();
+void ObjectRun::render(SceneObject &object, uint32_t time)
+{
+    object.world_mat = object.get_prs(time).get_matrix();
+    set_matrix(XFORM_WORLD, object.world_mat, 0);
 
-    int units = 0;
-    if (Texture *map = material.get_texture(0)) {
+    object.material.set_glmaterial();
+
+    Left now;
+    if (Texture *map = object.material.get_texture(0)) {
         enable_texture_unit(0);
+        set_texture_sphere_map(0, false);
         set_texture_coord_index(0, 0);
         set_texture_unit_color(0, GL_MODULATE, GL_TEXTURE, GL_PREVIOUS_ARB, TEXARG_NONE);
         set_texture_unit_alpha(0, GL_MODULATE, GL_TEXTURE, GL_PREVIOUS_ARB, TEXARG_NONE);
         set_texture(0, map);
-        units = 1;
+        now.units = 1;
     }
-    if (Texture *env = material.get_texture(2)) {
-        const int u = units;
+    if (Texture *env = object.material.get_texture(2)) {
+        const int u = now.units;
         enable_texture_unit(u);
         set_texture_unit_color(u, GL_ADD, GL_TEXTURE, GL_PREVIOUS_ARB, TEXARG_NONE);
         set_texture_unit_alpha(u, GL_MODULATE, GL_PREVIOUS_ARB, GL_TEXTURE, TEXARG_NONE);
-        // The unit selected by the combine set-up is u: the generation applies to it.
-        glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
-        glEnable(GL_TEXTURE_GEN_S);
-        glEnable(GL_TEXTURE_GEN_T);
+        set_texture_sphere_map(u, true);
         set_texture(u, env);
-        units = u + 1;
+        now.units = u + 1;
+    }
+    // Units the previous object of the run used and this one does not, as render() leaves them.
+    for (int u = now.units; u < left.units; ++u) {
+        disable_texture_unit(u);
+        set_texture_sphere_map(u, false);
     }
 
-    ::set_zwrite(zwrite);
-    set_shading_mode(shading);
-    set_alpha_blending(blending);
-    set_blend_func(src_blend, dest_blend);
+    ::set_zwrite(object.zwrite);
+    set_shading_mode(object.shading);
+    set_alpha_blending(object.blending);
+    set_blend_func(object.src_blend, object.dest_blend);
 
-    draw(mesh.get_vertex_array(), mesh.get_index_array());
+    draw(object.mesh.get_vertex_array(), object.mesh.get_index_array());
 
-    if (blending)
+    now.blending = object.blending;
+    now.zwrite_off = !object.zwrite;
+    now.flat = object.shading == GL_FLAT;
+    left = now;
+}
+
+void ObjectRun::finish()
+{
+    if (left.blending)
         set_alpha_blending(false);
-    if (!zwrite)
+    if (left.zwrite_off)
         ::set_zwrite(true);
-    if (shading == GL_FLAT)
+    if (left.flat)
         set_shading_mode(GL_SMOOTH);
 
-    for (int u = 0; u < units; ++u) {
+    for (int u = 0; u < left.units; ++u) {
         disable_texture_unit(u);
-        glDisable(GL_TEXTURE_GEN_S);
-        glDisable(GL_TEXTURE_GEN_T);
+        set_texture_sphere_map(u, false);
     }
+    left = Left();
 }

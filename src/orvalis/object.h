@@ -19,7 +19,7 @@ class SceneObject : public XFormNode {
 public:
     SceneObject();
     explicit SceneObject(const Mesh &mesh);
-    SceneObject(const SceneObject &other) = default;  // the mesh copy makes its own buffer objects
+    SceneObject(const SceneObject &other);  // the mesh copy makes its own buffer objects
     SceneObject &operator=(const SceneObject &other) = default;
     ~SceneObject();
 
@@ -44,7 +44,7 @@ public:
 
     const Matrix4x4 &get_world_matrix() const { return world_mat; }  // from the last render
 
-    void render(uint32_t time = XFORM_LOCAL_PRS);
+    void render(uint32_t time = XFORM_LOCAL_PRS); // an ObjectRun of this object alone
 
     Mesh mesh;
     Material material;
@@ -55,6 +55,30 @@ public:
     GLenum src_blend;
     GLenum dest_blend;
     std::string name;
+};
+
+// Objects rendered one after another, each exactly as render() would draw it, but with what
+// render() restores (depth writes, shade model, blending, the texture units) restored once, when
+// the run finishes: switching a texture unit off and on again between two objects costs the
+// driver a new set-up. Between two renders of a run the last object's units are still on.
+class ObjectRun {
+public:
+    ObjectRun() = default;
+    ObjectRun(const ObjectRun &) = delete;
+    ObjectRun &operator=(const ObjectRun &) = delete;
+    ~ObjectRun() { finish(); }
+
+    void render(SceneObject &object, uint32_t time = XFORM_LOCAL_PRS);
+    void finish(); // restores; the run can go on afterwards
+
+private:
+    struct Left {
+        int units = 0; // texture units 0..units-1 on
+        bool blending = false;
+        bool zwrite_off = false;
+        bool flat = false;
+    };
+    Left left;
 };
 
 #endif

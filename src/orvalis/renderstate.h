@@ -35,12 +35,24 @@ const int TEXCOORD_UNITS = 4;
 // Number of stored texture matrices.
 const int TEXTURE_MATRICES = 8;
 
-// None of these caches GL state: every call reaches OpenGL at once, repeated calls repeat it.
+// The layer remembers what it last sent to OpenGL and sends only changes: setting what is
+// already set issues no GL call. Code that drives the same GL state directly (enables, blend and
+// depth settings, texture units and bindings, client arrays, buffer bindings, the material, the
+// lights, the matrix mode and the loaded matrices) must call invalidate_render_state()
+// afterwards. Outside these operations the GL matrix mode is GL_MODELVIEW.
 // All run on the thread that owns the GL context.
 
 // Applies the engine's default state; called once by CreateGraphicsContext, after the extension
-// entry points were fetched.
+// entry points were fetched. Forgets the remembered state first.
 void set_default_states();
+
+// glMatrixMode through the remembered state; code that pushes and pops matrices selects with it.
+void set_matrix_mode(GLenum mode);
+
+// Forgets every remembered GL value, so that the next call of each operation reaches GL.
+void invalidate_render_state();
+// Changes with every invalidate_render_state(), for state remembered outside this layer.
+unsigned render_state_epoch();
 
 // ---- frame and buffers ----
 void clear(const Color &color);
@@ -74,6 +86,12 @@ void set_stencil_buffering(bool on);
 void set_lighting(bool on);
 void set_shading_mode(GLenum mode);
 void set_ambient_light(const Color &color);
+// GL light n (0..7) on or off.
+void set_light_enabled(int n, bool on);
+// Light n's colours and attenuation (constant, linear, quadratic), and its position: the origin
+// seen through `placement` (view x the light's translation), stored by GL in eye space.
+void set_light_source(int n, const Matrix4x4 &placement, const Color &ambient,
+                      const Color &diffuse, const Color &specular, const float attenuation[3]);
 
 // ---- primitive mode used by both draw operations (no GL call) ----
 void set_primitive_type(GLenum mode);
@@ -93,6 +111,11 @@ void set_stencil_func(GLenum func);    // glStencilFunc(func, reference, all bit
 void set_texture(int u, const Texture *texture); // nullptr binds texture name 0
 void enable_texture_unit(int u);
 void disable_texture_unit(int u);
+void set_texture_unit_enabled(int u, bool on);
+// Binds a texture name on whichever unit is active (the texture manager's uploads).
+void bind_texture_on_active_unit(unsigned tex_id);
+// Sphere-map generation of s and t on unit u, on or off.
+void set_texture_sphere_map(int u, bool on);
 void set_texture_unit_color(int u, GLenum op, GLenum arg1, GLenum arg2, GLenum arg3);
 void set_texture_unit_alpha(int u, GLenum op, GLenum arg1, GLenum arg2, GLenum arg3);
 void set_texture_constant(int u, const Color &color);
@@ -109,6 +132,20 @@ int get_texture_unit_count();
 
 // ---- materials ----
 void set_material(const Material &material);
+// The front material colours (RGBA) and shininess, as glMaterial takes them.
+void send_material(const float ambient[4], const float diffuse[4], const float specular[4],
+                   const float emission[4], float shininess);
+
+// ---- client arrays and buffer bindings, for the draw operations ----
+void set_client_array(GLenum array, bool on); // GL_VERTEX_ARRAY, GL_NORMAL_ARRAY or GL_COLOR_ARRAY
+void select_client_unit(int u);
+void set_client_texcoords(int u, bool on);    // unit u's texture-coordinate array
+// target GL_ARRAY_BUFFER_ARB or GL_ELEMENT_ARRAY_BUFFER_ARB; needs the buffer entry points.
+void bind_buffer(GLenum target, unsigned buffer);
+// For a buffer about to be deleted: GL drops its bindings (a new epoch begins).
+void forget_buffer(unsigned buffer);
+// False only when unit u's GL_TEXTURE_2D is known to be off.
+bool texture_unit_maybe_enabled(int u);
 
 // ---- matrices (stored here; sent to GL only by load_xform_matrices) ----
 // number selects the texture matrix for XFORM_TEXTURE (0..7; others are ignored) and is unused

@@ -123,7 +123,7 @@ void Scene::setup_lights(uint32_t time)
     }
     // With all eight in use there is no next light; GL_LIGHT0 + 8 would only raise a GL error.
     if (n < SCENE_MAX_LIGHTS)
-        glDisable(GL_LIGHT0 + n);
+        set_light_enabled(n, false);
 }
 
 void Scene::render(uint32_t time)
@@ -138,6 +138,7 @@ void Scene::render(uint32_t time)
                                         active_camera->get_clipping_plane(0),
                                         active_camera->get_clipping_plane(1)),
                0);
+    ObjectRun run;
     for (SceneObject *o : objects)
-        o->render(time);
+        run.render(*o, time);
 }

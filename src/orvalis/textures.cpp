@@ -11,6 +11,13 @@
 #include <sys/stat.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "orvalis/config.h"
+#include "orvalis/renderstate.h"
+
+#include "orvalis/prefetch.h"
+#include "orvalis/renderstate.h"
 
 namespace {
 
@@ -131,7 +138,7 @@ void Texture::add_frame()
     GLuint name = 0;
     glGenTextures(1, &name);
     tex_id = name;
-    glBindTexture(GL_TEXTURE_2D, tex_id);
+    bind_texture_on_active_unit(tex_id);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -151,7 +158,7 @@ void Texture::set_pixels(const Image &image)
         add_frame();
     width = image.width;
     height = image.height;
-    glBindTexture(GL_TEXTURE_2D, tex_id);
+    bind_texture_on_active_unit(tex_id);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_BGRA,
                  GL_UNSIGNED_BYTE, image.pixels);
 }
@@ -162,7 +169,7 @@ void Texture::lock()
     pixels = alloc_image((unsigned long)width * height);
     if (!pixels)
         return;
-    glBindTexture(GL_TEXTURE_2D, tex_id);
+    bind_texture_on_active_unit(tex_id);
     // The read-back writes GL's own idea of level 0's size; only read when that is the size
     // the buffer was made for, so a texture without a frame cannot overrun it.
     GLint gl_width = 0, gl_height = 0;
@@ -182,7 +189,7 @@ void Texture::unlock()
 {
     if (!pixels)
         return;
-    glBindTexture(GL_TEXTURE_2D, tex_id);
+    bind_texture_on_active_unit(tex_id);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, pixels);
     free_image(pixels);
@@ -258,13 +265,21 @@ Texture *get_texture(const std::string &path)
     }
 
     Image picture;
-    picture.pixels = load_image(path.c_str(), &picture.width, &picture.height);
+    if (!take_prefetched_picture(path, picture))
+        picture.pixels = load_image(path.c_str(), &picture.width, &picture.height);
     if (!picture.pixels) {
         failed_loads()[path] = stamp;
         return nullptr;
     }
 
     Texture *texture = new Texture();
+    // Mipmap levels, when configured, are made by the driver from level 0 as it is loaded: a
+    // picture minified far into the distance then averages instead of shimmering.
+    if (get_graphics_init_parameters().mipmaps) {
+        texture->add_frame();
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    }
     texture->set_pixels(picture);
     enter_texture(path, texture);
     return texture;  // the picture's buffer goes with `picture`

@@ -40,16 +40,26 @@ std::string json_stats(const FrameStats &s)
 {
     return "{\"name\": " + json_string(s.name) + ", \"frames\": " + std::to_string(s.frames) +
            ", \"median_ms\": " + json_number(s.median_ms) + ", \"p95_ms\": " + json_number(s.p95_ms) +
-           ", \"max_ms\": " + json_number(s.max_ms) + ", \"fps\": " + json_number(s.fps) + "}";
+           ", \"max_ms\": " + json_number(s.max_ms) + ", \"fps\": " + json_number(s.fps) + ", \"gl_calls\": " + json_number(s.gl_calls) + "}";
 }
 
 } // namespace
 
-FrameStats frame_stats(const std::string &name, std::vector<double> times)
+static double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+FrameStats frame_stats(const std::string &name, std::vector<double> times, std::vector<double> gl_calls)
 {
     FrameStats s;
     s.name = name;
     s.frames = times.size();
+    s.gl_calls = median(std::move(gl_calls));
     if (times.empty())
         return s;
     std::sort(times.begin(), times.end());
@@ -65,17 +75,20 @@ FrameStats frame_stats(const std::string &name, std::vector<double> times)
     return s;
 }
 
-void BenchReport::add_frame(double ms, const std::vector<std::string> &running)
+void BenchReport::add_frame(double ms, const std::vector<std::string> &running, double gl_calls)
 {
     all_times.push_back(ms);
+    all_calls.push_back(gl_calls);
     for (const std::string &name : running) {
         auto it = std::find(names.begin(), names.end(), name);
         if (it == names.end()) {
             names.push_back(name);
             part_times.emplace_back();
+            part_calls.emplace_back();
             it = names.end() - 1;
         }
         part_times[std::size_t(it - names.begin())].push_back(ms);
+        part_calls[std::size_t(it - names.begin())].push_back(gl_calls);
     }
 }
 
@@ -83,8 +96,8 @@ std::vector<FrameStats> BenchReport::rows() const
 {
     std::vector<FrameStats> out;
     for (std::size_t i = 0; i < names.size(); ++i)
-        out.push_back(frame_stats(names[i], part_times[i]));
-    out.push_back(frame_stats(ALL_FRAMES, all_times));
+        out.push_back(frame_stats(names[i], part_times[i], part_calls[i]));
+    out.push_back(frame_stats(ALL_FRAMES, all_times, all_calls));
     return out;
 }
 
@@ -94,12 +107,12 @@ std::string BenchReport::table() const
     char line[160];
     std::snprintf(line, sizeof line, "load time: %.1f ms (process start to the first frame)\n", load_ms);
     out += line;
-    std::snprintf(line, sizeof line, "%-16s %8s %10s %10s %10s %9s\n", "part", "frames", "median ms",
-                  "p95 ms", "max ms", "fps");
+    std::snprintf(line, sizeof line, "%-16s %8s %10s %10s %10s %9s %9s\n", "part", "frames", "median ms",
+                  "p95 ms", "max ms", "fps", "GL calls");
     out += line;
     for (const FrameStats &s : rows()) {
-        std::snprintf(line, sizeof line, "%-16s %8zu %10.2f %10.2f %10.2f %9.1f\n", s.name.c_str(),
-                      s.frames, s.median_ms, s.p95_ms, s.max_ms, s.fps);
+        std::snprintf(line, sizeof line, "%-16s %8zu %10.2f %10.2f %10.2f %9.1f %9.0f\n", s.name.c_str(),
+                      s.frames, s.median_ms, s.p95_ms, s.max_ms, s.fps, s.gl_calls);
         out += line;
     }
     return out;

@@ -14,15 +14,17 @@ struct FrameStats {
     double p95_ms = 0.0;  // nearest rank: 95 % of the frames took at most this long
     double max_ms = 0.0;
     double fps = 0.0;     // frames / their summed time
+    double gl_calls = 0.0; // median GL calls per frame
 };
 
-// The statistics of a set of frame times (ms); all zero for none.
-FrameStats frame_stats(const std::string &name, std::vector<double> times_ms);
+// The statistics of a set of frame times (ms) and of their GL call counts; all zero for none.
+FrameStats frame_stats(const std::string &name, std::vector<double> times_ms,
+                       std::vector<double> gl_calls = {});
 
 class BenchReport {
 public:
     // One frame that took `ms` of wall-clock time while the parts `running` drew.
-    void add_frame(double ms, const std::vector<std::string> &running);
+    void add_frame(double ms, const std::vector<std::string> &running, double gl_calls = 0.0);
     void set_load_ms(double ms) { load_ms = ms; }
 
     // One row per part in the order the parts first ran, then "all frames".
@@ -34,7 +36,9 @@ private:
     double load_ms = 0.0;
     std::vector<std::string> names;              // first-run order
     std::vector<std::vector<double>> part_times; // parallel to names
+    std::vector<std::vector<double>> part_calls; // parallel to names
     std::vector<double> all_times;
+    std::vector<double> all_calls;
 };
 
 } // namespace capture

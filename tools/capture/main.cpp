@@ -23,6 +23,7 @@
 #include "dsys/part.h"
 #include "dsys/timer.h"
 #include "framestep.h"
+#include "glcount.h"
 #include "leakcheck.h"
 #include "options.h"
 #include "orvalis/config.h"
@@ -152,6 +153,7 @@ void apply_size(GraphicsInitParameters &gip)
     // screen's refresh at every swap would only slow it down.
     gip.fullscreen = false;
     gip.vsync = false;
+    gip.desktop = false; // nor its size, with "resolution = desktop"
 }
 
 // The time of the script's "end." (or of its last line): only to tell how far a capture has
@@ -280,6 +282,7 @@ int main(int argc, char *argv[])
     if (app_startup() == -1)
         return -1;
     cap.starting = false;
+    capture::count_extension_calls();
 
     int status = 0;
     if (!cap.error.empty()) {
@@ -339,12 +342,14 @@ int main(int argc, char *argv[])
             if (k == 0)
                 report.set_load_ms(ms_since(process_start));
             Clock::time_point frame_start = Clock::now();
+            std::uint64_t calls_before = capture::gl_calls();
             int result = dsys::update_graphics();
             double frame_ms = ms_since(frame_start);
+            double frame_calls = double(capture::gl_calls() - calls_before);
             if (result != 0)
                 break; // the script said "end." (nothing drawn), or the demo stopped
             if (o.bench && cap.write_frame) {
-                report.add_frame(frame_ms, running_names());
+                report.add_frame(frame_ms, running_names(), frame_calls);
                 ++cap.frames_written;
             }
             if (ms_since(last_progress) >= progress_period_ms) {

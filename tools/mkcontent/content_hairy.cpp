@@ -36,6 +36,9 @@ void make_fur(Output &out) {
 
 // A round, slowly turning vortex: the plane is square, so everything fades to black before its
 // edge and the turning corners stay invisible.
+// The violet the backdrop settles into at its edge and the surround continues.
+const V3 SURROUND = hex(0x120a2c);
+
 void make_backdrop(Output &out) {
     const int N = 1024;
     Image img(N, N);
@@ -51,17 +54,33 @@ void make_backdrop(Output &out) {
             V3 c = ramp({{0.0f, hex(0x05030f)}, {0.35f, hex(0x24104a)}, {0.65f, hex(0x6a2a8a)},
                          {0.85f, hex(0xc04a9a)}, {1.0f, hex(0xffa0c8)}}, t);
             c += hex(0x2a5aa0) * (0.25f * std::exp(-r * r * 6));  // cool light behind the ball
-            img.at(x, y) = Rgba(c * fade, 1);
+            // Beyond the ring a dim nebula that settles into the surround's violet at the disc's
+            // edge, so neither the turning square nor the screen's corners show black.
+            float haze = fbm2(dx * 2.5f + 3, dy * 2.5f, 5, 0, 0, 114) * 0.5f + 0.5f;
+            V3 outer = ramp({{0.0f, hex(0x0a0620)}, {0.5f, hex(0x1c1040)}, {1.0f, hex(0x3a1a60)}}, haze);
+            outer = lerp(outer, SURROUND, smoothstep(0.75f, 0.97f, r));
+            img.at(x, y) = Rgba(lerp(outer, c, fade), 1);
         }
+    const Image starless = img;
     star_field(img, 500, N, 0.6f, 113);
     for (int y = 0; y < N; ++y)
         for (int x = 0; x < N; ++x) {  // stars fade with the disc too
             float dx = (x + 0.5f) / N * 2 - 1, dy = (y + 0.5f) / N * 2 - 1;
             float fade = 1 - smoothstep(0.6f, 0.98f, std::sqrt(dx * dx + dy * dy));
-            Rgba &p = img.at(x, y);
-            p.r *= fade; p.g *= fade; p.b *= fade;
+            img.at(x, y) = Rgba(lerp(starless.at(x, y).rgb(), img.at(x, y).rgb(), fade), 1);
         }
     out.png("data/greetz-background.png", resample(img, 512, 512), 3);
+
+    // The surround behind it: the same violet, darkening slightly toward the screen's corners,
+    // which the square never reaches.
+    Image around(256, 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) {
+            float dx = (x + 0.5f) / 128 - 1, dy = (y + 0.5f) / 128 - 1;
+            float r = std::sqrt(dx * dx + dy * dy);
+            around.at(x, y) = Rgba(SURROUND * (1 - 0.35f * smoothstep(0.95f, 1.41f, r)), 1);
+        }
+    out.png("data/greetz-surround.png", around, 3);
 }
 
 void make_greetings(Output &out) {

@@ -124,6 +124,17 @@ void make_apocalypse(Output &out) {
     }
     vignette(img, 0.6f);
     grain(img, 0.03f, 129);
+    // A black mount with a thin ember rule: the plane does not fill the screen at first, and the
+    // black around it then reads as the picture's frame, not as a gap.
+    const float mount = 34, rule = 22;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            float e = std::min(std::min(x + 0.5f, W - x - 0.5f), std::min(y + 0.5f, H - y - 0.5f));
+            if (e >= mount + 12) continue;
+            V3 col = img.at(x, y).rgb() * smoothstep(mount, mount + 12, e);
+            col = lerp(col, hex(0xe08a40), 0.8f * (1 - smoothstep(0.6f, 1.6f, std::fabs(e - rule))));
+            img.at(x, y) = Rgba(col, 1);
+        }
     out.png("data/apocalypse.png", resample(img, 1024, 1024), 3);
 }
 

@@ -15,7 +15,11 @@ namespace {
 //   volsph        23 s alone: the five credits have slid through; it keeps running under the
 //                 picture part, renamed so that it draws first and shows where the picture's
 //                 plane does not cover the screen (from 14 s, as the camera flies away).
-//   part_pic      33.5 s: title at 22 s, particles until 31.5 s, title back to full size at 30 s.
+//   part_pic      31.5 s: title at 22 s; from 27 s it shrinks into the centre while the screen
+//                 fades to black, black before the title would come back at full size (30 s);
+//                 the last particles run out under the black.
+// The lava ball fades to black before the picture part starts: the picture fades in from black
+// over everything, so a hard cut would show one black frame for no reason.
 const char *DEMOSCRIPT =
     "# Brakmoor demo script: time in milliseconds since the demo started, then a command.\n"
     "# Parts draw in the byte order of their names; the lava part is renamed so that it sorts\n"
@@ -45,9 +49,14 @@ const char *DEMOSCRIPT =
     "# credits over the lava ball, which stays on behind the finale\n"
     "115500  start_part bg_volsph\n"
     "\n"
-    "# finale: the picture, the title and the particle streams\n"
+    "# finale: the picture, the title and the particle streams; it goes through black\n"
+    "137700  fade 800 1\n"
+    "138500  fade 0 0\n"
     "138500  start_part part_pic\n"
-    "172000  end.\n";
+    "\n"
+    "# ending: the title recedes into the centre as everything fades out\n"
+    "165500  fade 2900 1\n"
+    "170000  end.\n";
 
 const char *CONFIG =
     "; Brakmoor video settings and the music file\n"
@@ -57,7 +66,9 @@ const char *CONFIG =
     "zbuffer = 24\n"
     "stencil = 8\n"
     "vsync = true\n"
-    "music = data/brakmoor.xm\n";
+    "music = data/brakmoor.xm\n"
+    "; the distant floor tiles average out instead of shimmering\n"
+    "mipmaps = true\n";
 
 }  // namespace
 

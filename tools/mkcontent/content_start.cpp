@@ -176,7 +176,10 @@ void make_start(Output &out) {
         lit_material("Bronze", V3(0.3f, 0.25f, 0.2f), V3(1, 0.95f, 0.85f), V3(1, 0.85f, 0.6f), 0.35f, 0.8f, "grelmot.png"),
         lit_material("Jade", V3(0.2f, 0.3f, 0.25f), V3(1, 1, 1), V3(0.8f, 1, 0.9f), 0.5f, 0.7f, "sovin.png"),
     };
-    mats[0].reflection_map = "envmoor.png";
+    // Every object reflects the moor: the lights are both at -z, and from the +z side a merely
+    // lit material would go nearly black.
+    for (MaterialDef &m : mats)
+        m.reflection_map = "envmoor.png";
 
     std::vector<AseObjectDef> objects;
     objects.push_back({"brakmoor", emblem(), 0});

@@ -88,7 +88,7 @@ Image frame_overlay() {
     TextStyle hud = glowing_text(hex(0xb8f0ff), hex(0x20a0ff), 8, 0.6f);
     hud.fill_alpha = 0.9f;
     draw_text(img, Face::MONO_BOLD, "BRAKMOOR // RING TRANSIT", 30, m + 14, m + 48, Align::LEFT, hud, 2);
-    draw_text(img, Face::MONO, "R 50.0  \xc2\xb7  DEPTH 0.0  \xc2\xb7  SECTOR 07", 26, W - m - 14, H - m - 24, Align::RIGHT, hud, 1);
+    draw_text(img, Face::MONO, "AUTOPILOT  \xc2\xb7  RINGS LIT  \xc2\xb7  SECTOR 07", 26, W - m - 14, H - m - 24, Align::RIGHT, hud, 1);
     return img;
 }
 

@@ -1,0 +1,127 @@
+// Benchmarks of per-frame effect work: the statues morph and the second tunnel's twist over
+// their vertices, and the overlay path (the blur's layers, a frame's worth of sparks) drawn and
+// finished in a 640 x 480 window (needs a display; run under xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dsys/rendertarget.h"
+#include "math/orvmath.h"
+#include "orvalis/config.h"
+#include "orvalis/graphicscontext.h"
+#include "orvalis/log.h"
+#include "orvalis/mesh.h"
+#include "orvalis/renderstate.h"
+#include "orvalis/textures.h"
+#include "part_statues.h"
+#include "part_tunnel2.h"
+
+namespace {
+
+// A bumpy plane of (subdivisions + 1)^2 cells, centred, within the twist's outer ring.
+std::vector<Vertex> shape(int subdivisions, float bump) {
+    Mesh mesh;
+    create_plane(mesh, Plane(), Vector2(10, 10), subdivisions);
+    std::vector<Vertex> v(mesh.get_vertex_array().get_data(),
+                          mesh.get_vertex_array().get_data() + mesh.get_vertex_array().get_count());
+    for (Vertex &x : v)
+        x.pos.z = bump * std::sin(x.pos.x) * std::cos(x.pos.y);
+    return v;
+}
+
+void BM_StatuesMorph(benchmark::State &state) {
+    const std::vector<Vertex> a = shape(int(state.range(0)), 0.5f), b = shape(int(state.range(0)), -0.5f);
+    std::vector<Vertex> out = a;
+    std::uint32_t t = 0;
+    for (auto _ : state) {
+        morph_vertices(a.data(), b.data(), out.data(), unsigned(out.size()), t, 2000);
+        t += 16;
+        benchmark::DoNotOptimize(out[0].pos);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(out.size()));
+}
+BENCHMARK(BM_StatuesMorph)->Arg(50)->Arg(150);
+
+void BM_Tunnel2Twist(benchmark::State &state) {
+    const std::vector<Vertex> rest = shape(int(state.range(0)), 0.5f);
+    std::vector<Vertex> out = rest;
+    TwistState twist;
+    std::uint32_t t = 0;
+    for (auto _ : state) {
+        t += 40; // past the minimum interval: every frame updates
+        twist_zones(twist, t);
+        twist_vertices(twist, rest.data(), out.data(), unsigned(out.size()));
+        benchmark::DoNotOptimize(out[0].pos);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(out.size()));
+}
+BENCHMARK(BM_Tunnel2Twist)->Arg(50)->Arg(150);
+
+const std::string &context() {
+    static const std::string why = [] {
+        if (!std::getenv("DISPLAY"))
+            return std::string("DISPLAY is not set; run under xvfb-run");
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        GraphicsInitParameters gip;
+        gip.x = 640;
+        gip.y = 480;
+        gip.bpp = 32;
+        gip.depth_bits = 24;
+        gip.stencil_bits = 8;
+        gip.fullscreen = false;
+        try {
+            CreateGraphicsContext(gip);
+        } catch (const EngineException &e) {
+            return e.panic_text();
+        }
+        dsys::create_render_targets();
+        std::atexit(DestroyGraphicsContext);
+        return std::string();
+    }();
+    return why;
+}
+
+// The blur of a render target as the parts draw it: amount 0.2 gives 24 layers; finished.
+void BM_RadialBlur(benchmark::State &state) {
+    if (!context().empty()) {
+        state.SkipWithError(context().c_str());
+        return;
+    }
+    const float amount = float(state.range(0)) / 10.0f;
+    for (auto _ : state) {
+        clear(Color(0.0f));
+        dsys::radial_blur(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), false);
+        glFinish();
+    }
+    state.counters["layers"] = double(int((amount + 1.0f) * 20.0f));
+}
+BENCHMARK(BM_RadialBlur)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Fifty small added sprites of one texture, as the finale draws its sparks each frame.
+void BM_Sparks(benchmark::State &state) {
+    if (!context().empty()) {
+        state.SkipWithError(context().c_str());
+        return;
+    }
+    const Texture *sprite = dsys::rt_tex[1];
+    for (auto _ : state) {
+        clear(Color(0.0f));
+        set_alpha_blending(true);
+        set_blend_func(GL_ONE, GL_ONE);
+        for (int i = 0; i < 50; ++i) {
+            const float x = 0.1f + 0.016f * float(i), y = 0.5f + 0.3f * std::sin(float(i));
+            dsys::overlay(sprite, Vector2(x - 0.04f, y - 0.04f), Vector2(x + 0.04f, y + 0.04f),
+                          Color(1), false);
+        }
+        set_alpha_blending(false);
+        glFinish();
+    }
+}
+BENCHMARK(BM_Sparks)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,177 @@
+// The whole show on a fixed-step clock in a small window: no frame of any part asks the C++ heap
+// for memory once the script's commands of that moment have run.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <execinfo.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app.h"
+#include "dsys/part.h"
+#include "dsys/timer.h"
+#include "support/capture_helpers.h"
+#include "support/glcontext.h"
+
+// AddressSanitizer brings its own allocation functions; the count is left to the plain build.
+#if defined(__SANITIZE_ADDRESS__)
+#define COUNT_ALLOCATIONS 0
+#else
+#define COUNT_ALLOCATIONS 1
+#endif
+
+namespace {
+// Only the thread that draws counts: the driver's and the audio's threads have their own.
+thread_local bool counting = false;
+std::atomic<long> allocations{0};
+
+// The GL driver compiles a new shader variant the first time it meets a combination of state,
+// with C++ allocations of its own: those are the driver's, not the show's. Where each loaded
+// library lies is noted once, before counting starts (dladdr per allocation is far too slow).
+struct Library {
+    std::uintptr_t begin = 0, end = 0;
+    bool driver = false, program = false;
+};
+Library libraries[128];
+int library_count = 0;
+
+void note_libraries() {
+    library_count = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, std::size_t, void *) {
+            for (int i = 0; i < info->dlpi_phnum && library_count < 128; ++i) {
+                const ElfW(Phdr) &ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X))
+                    continue;
+                Library &l = libraries[library_count++];
+                l.begin = info->dlpi_addr + ph.p_vaddr;
+                l.end = l.begin + ph.p_memsz;
+                const char *name = info->dlpi_name ? info->dlpi_name : "";
+                l.program = name[0] == '\0';
+                l.driver = std::strstr(name, "dri") || std::strstr(name, "LLVM") ||
+                           std::strstr(name, "libGL");
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+const Library *library_of(const void *address) {
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(address);
+    for (int i = 0; i < library_count; ++i)
+        if (a >= libraries[i].begin && a < libraries[i].end)
+            return &libraries[i];
+    return nullptr;
+}
+
+// Whose allocation it is shows in the direct caller, or, when that is the C++ runtime, in the
+// first caller outside it. Stacks through code the driver generated do not unwind reliably:
+// what leads nowhere known is not counted.
+bool called_from_driver(const void *caller) {
+    const Library *from = library_of(caller);
+    if (from && (from->program || from->driver))
+        return from->driver;
+    void *frames[16];
+    const int n = backtrace(frames, 16);
+    for (int i = 1; i < n; ++i) {
+        const Library *l = library_of(frames[i]);
+        if (!l)
+            return true;
+        if (l == from)
+            continue;
+        return !l->program;
+    }
+    return true;
+}
+} // namespace
+
+#if COUNT_ALLOCATIONS
+// GCC pairs the inlined replacement new with free() and warns; they do match here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void *operator new(std::size_t size) {
+    if (counting && !called_from_driver(__builtin_return_address(0)))
+        ++allocations;
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+// Every part is seen many times over its stretch; the small window keeps the fill cheap.
+const std::uint32_t FRAME_MS = 250;
+const std::uint32_t GIVE_UP_MS = 600000;
+
+std::uint32_t tick = 0;
+std::uint32_t fixed_tick() { return tick; }
+
+TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame) {
+    if (!COUNT_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting needs the plain allocator";
+    const std::string script =
+        glcontext::read_text_file(capture_test::show_dir() + "/data/demoscript");
+    ASSERT_NE(script, "") << "no generated show in " << capture_test::show_dir();
+    const std::string show = capture_test::make_show(
+        "show_allocations", script,
+        "fullscreen = false\nresolution = 160x120\nbpp = 32\nzbuffer = 24\nstencil = 8\n");
+    ASSERT_NE(show, "");
+    std::filesystem::current_path(show);
+
+    glcontext::pin_gl_driver();
+    dsys::set_tick_function(fixed_tick);
+    tick = 0;
+    StderrCapture err; // the script's echo
+    ASSERT_EQ(app_startup(), 0) << err.finish();
+
+    note_libraries(); // the driver is loaded now
+    std::vector<std::string> allocating; // "time: parts (count)"
+    std::set<dsys::Part *> seen;
+    bool ended = false;
+    for (tick = 0; tick <= GIVE_UP_MS; tick += FRAME_MS) {
+        // Starting and ending parts may allocate (the running set); drawing may not.
+        if (dsys::run_due_commands() == -1) {
+            ended = true;
+            break;
+        }
+        const std::vector<dsys::Part *> running = dsys::running_parts();
+        seen.insert(running.begin(), running.end());
+        allocations = 0;
+        counting = true;
+        const int result = dsys::update_graphics();
+        counting = false;
+        if (result != 0) {
+            ended = true;
+            break;
+        }
+        if (allocations > 0 && allocating.size() < 20) {
+            std::string names;
+            for (dsys::Part *p : running)
+                names += std::string(names.empty() ? "" : ", ") + p->get_name();
+            allocating.push_back(std::to_string(tick) + " ms: " + names + " (" +
+                                 std::to_string(allocations.load()) + ")");
+        }
+    }
+    app_shutdown();
+    err.finish();
+    dsys::set_tick_function(nullptr);
+
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(seen.size(), 7u) << "every part draws some of these frames";
+    EXPECT_TRUE(allocating.empty()) << ::testing::PrintToString(allocating);
+}
+
+} // namespace
