@@ -238,3 +238,21 @@ keyframer = chunk(0xB000, b'', chunk(0xB00A, w16(5) + s('kf') + struct.pack('<I'
                   node(1, 'Tri', 0, chunk(0xB020, track((0, 1, 0)))))
 out('3ds', 'keyframer.3ds', scene(tri_mesh('Box', quad, quad_faces), tri_mesh('Tri', quad[:3], [(0, 1, 2)]),
                                   after=(keyframer,)))
+
+# Pictures the reader expands or refuses by bit depth: grey of 4 bits, a palette with a
+# transparency chunk, a two-colour (1-bit) picture.
+def png_chunks(width, height, color_type, depth, rows, extra=b''):
+    def pchunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+    raw = b''.join(b'\0' + r for r in rows)
+    head = b'\x89PNG\r\n\x1a\n' + pchunk(b'IHDR', struct.pack('>IIBBBBB', width, height, depth, color_type, 0, 0, 0))
+    return head + b''.join(pchunk(k, d) for k, d in extra) + pchunk(b'IDAT', zlib.compress(raw)) + pchunk(b'IEND', b'')
+
+
+out('png', 'grey4.png', png_chunks(4, 1, 0, 4, [bytes([0x0F, 0xA5])]))
+out('png', 'palette_trns.png', png_chunks(2, 1, 3, 8, [bytes([0, 1])],
+                                          extra=((b'PLTE', bytes([255, 0, 0, 0, 0, 255])), (b'tRNS', bytes([128])))))
+out('png', 'one_bit.png', png_chunks(8, 1, 0, 1, [bytes([0xAA])]))
+
+# The fade command: a time, a darkness; and two malformed ones.
+out('script', 'fade', '0 fade 500 1\n600 fade 250 0.25\n700 fade x 1\n800 fade 100 0.5x\n900 end.\n')
