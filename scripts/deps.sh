@@ -6,6 +6,7 @@ mode=${1:-test}
 
 pkgs=(cmake make g++ pkg-config
       libsdl1.2-dev libgl-dev libgl1-mesa-dri libglx-mesa0 libpng-dev zlib1g-dev
+      libopenmpt-dev libvorbis-dev
       libfreetype-dev fonts-dejavu-core fonts-dejavu-extra
       xvfb xauth)
 if [ "$mode" = test ]; then

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "dsys/music.h"
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
 #include "orvalis/config.h"
@@ -86,10 +87,25 @@ int app_startup()
     // No part's first frame builds index arrays, uploads buffers or measures curves.
     warm_up_loaded_content();
 
+    // The music, when there is one, is the demo clock's source from its first tick.
+    dsys::music_begin_show(get_graphics_init_parameters().music);
     // Without a script the demo does not run: the loading screen stays until the viewer quits.
     dsys::start_demo();
 
     return 0;
+}
+
+void app_music_seek(unsigned long ms)
+{
+    dsys::music_seek(ms);
+}
+
+void app_music_pause(bool paused)
+{
+    if (paused)
+        dsys::music_pause();
+    else
+        dsys::music_play();
 }
 
 int app_handle_event(const SDL_Event &event)
@@ -127,6 +143,8 @@ bool app_pass()
 
 void app_shutdown()
 {
+    // The sound stops the moment the show does.
+    dsys::music_end_show();
     for (dsys::Part *part : parts)
         delete part; // construction order; empty entries are nothing to delete
     parts.clear();

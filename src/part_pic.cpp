@@ -2,6 +2,7 @@
 // fade-out, then the title band and the particle streams.
 #include "part_pic.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -32,9 +33,16 @@ const Vector3 CAMERA_PATH[5] = {
 const Vector3 CAMERA_HOLD(30, -10, -96);
 const float PARTICLE_X[4] = {1.3f, 0.9f, 0.4f, -0.2f};
 
+// Part times of the ripple's start and of the fade-out, whose last value is kept after it.
+const unsigned long RIPPLE_FROM_MS = 10000;
+const unsigned long FADE_OUT_FROM_MS = 20000;
+const unsigned long FADE_OUT_TO_MS = 23000;
+const unsigned long NEVER_MS = 0xFFFFFFFFul;  // above every part time
+
 // Made by the constructor. plane_rest and cam_path are released by the destructor; the
 // particle paths, delays and sprite stay for the whole run.
 std::vector<Vertex> plane_rest;
+float plane_alpha_at_load = 1.0f;
 CatmullRomSpline *cam_path = nullptr;
 CatmullRomSpline particle_paths[PATHS];
 float particle_delay[PATHS][PARTICLES];
@@ -78,6 +86,7 @@ PartPic::PartPic()
                  Vector2(32.0f, 24.0f), 50);
     plane->get_material_ptr()->set_texture(get_texture("data/apocalypse.png"), 0);
     plane->set_blending(true);
+    plane_alpha_at_load = plane->get_material_ptr()->alpha;
 
     const VertexArray &va = plane->get_mesh().get_vertex_array();
     plane_rest.assign(va.get_data(), va.get_data() + va.get_count());
@@ -142,7 +151,7 @@ Vector2 PartPic::blur_center(unsigned long T)
 
 bool PartPic::rippling(unsigned long T)
 {
-    return T >= 10000;
+    return T >= RIPPLE_FROM_MS;
 }
 
 float PartPic::ripple_height(const Vector3 &rest, unsigned long T)
@@ -153,7 +162,7 @@ float PartPic::ripple_height(const Vector3 &rest, unsigned long T)
 
 bool PartPic::fading_out(unsigned long T)
 {
-    return T >= 20000 && T < 23000;
+    return T >= FADE_OUT_FROM_MS && T < FADE_OUT_TO_MS;
 }
 
 float PartPic::plane_alpha(unsigned long T)
@@ -195,6 +204,38 @@ float PartPic::particle_param(unsigned long T, int q, float delay)
     return clamp(p - q * delay, 0.0f, 1.0f);
 }
 
+void PartPic::ripple(unsigned long T)
+{
+    Mesh &mesh = plane->get_mod_mesh();
+    VertexArray &va = mesh.get_mod_vertex_array();
+    Vertex *v = va.get_mod_data();
+    const unsigned n = va.get_count() < plane_rest.size() ? va.get_count()
+                                                          : unsigned(plane_rest.size());
+    for (unsigned i = 0; i < n; ++i) {
+        const Vector3 &rest = plane_rest[i].pos;
+        v[i].pos = rest + Vector3(0.0f, 0.0f, ripple_height(rest, T));
+    }
+    mesh.calculate_normals();
+}
+
+void PartPic::catch_up(const dsys::PartHistory &history)
+{
+    // The plane keeps the last ripple and the last fade-out alpha written; all else is
+    // computed anew each frame.
+    unsigned long T;
+    plane->get_material_ptr()->alpha = history.last_time_in(FADE_OUT_FROM_MS, FADE_OUT_TO_MS, T)
+                                           ? plane_alpha(T)
+                                           : plane_alpha_at_load;
+    if (history.last_time_in(RIPPLE_FROM_MS, NEVER_MS, T)) {
+        ripple(T);
+    } else {
+        VertexArray &va = plane->get_mod_mesh().get_mod_vertex_array();
+        const unsigned n = va.get_count() < plane_rest.size() ? va.get_count()
+                                                              : unsigned(plane_rest.size());
+        std::copy(plane_rest.begin(), plane_rest.begin() + n, va.get_mod_data());
+    }
+}
+
 void PartPic::draw()
 {
     const unsigned long T = time;
@@ -217,18 +258,8 @@ void PartPic::draw()
     if (fading_out(T))
         plane->get_material_ptr()->alpha = plane_alpha(T);
 
-    if (rippling(T)) {
-        Mesh &mesh = plane->get_mod_mesh();
-        VertexArray &va = mesh.get_mod_vertex_array();
-        Vertex *v = va.get_mod_data();
-        const unsigned n = va.get_count() < plane_rest.size() ? va.get_count()
-                                                              : unsigned(plane_rest.size());
-        for (unsigned i = 0; i < n; ++i) {
-            const Vector3 &rest = plane_rest[i].pos;
-            v[i].pos = rest + Vector3(0.0f, 0.0f, ripple_height(rest, T));
-        }
-        mesh.calculate_normals();
-    }
+    if (rippling(T))
+        ripple(T);
 
     plane->render(XFORM_LOCAL_PRS);
 

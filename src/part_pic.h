@@ -4,6 +4,7 @@
 #define BRAKMOOR_PART_PIC_H
 
 #include "dsys/part.h"
+#include "dsys/seek.h"
 #include "math/orvmath.h"
 #include "orvalis/camera.h"
 #include "orvalis/light.h"
@@ -12,12 +13,14 @@ class SceneObject;
 class CatmullRomSpline;
 class Texture;
 
-class PartPic : public dsys::Part {
+class PartPic : public dsys::Part, public dsys::SeekablePart {
 public:
     PartPic();
     ~PartPic() override;
 
     void draw() override;
+    // What the part carries between frames, as a replay of `history` leaves it.
+    void catch_up(const dsys::PartHistory &history) override;
 
     // ---- the timeline, as functions of the part time T in ms ----
 
@@ -44,6 +47,9 @@ public:
     // Path parameter of particle q (delay factor `delay`) at time T: (T - 22000) / 5000 in
     // unsigned arithmetic, less q * delay, clamped to [0, 1].
     static float particle_param(unsigned long T, int q, float delay);
+
+    // The plane's vertices rippled for T, normals made anew.
+    void ripple(unsigned long T);
 
     SceneObject *plane = nullptr;
     PointLight light;

@@ -18,6 +18,11 @@ namespace {
 
 const char *const OBJECT_NAMES[4] = {"brakmoor", "zendrik", "grelmot", "sovin"};
 
+// The centre object's alpha is written only inside [FADE_FROM_MS, FADE_TO_MS) and kept after.
+const unsigned long FADE_FROM_MS = 2000;
+const unsigned long FADE_TO_MS = 6000;
+const float ALPHA_AT_LOAD = 0.0f;
+
 const int GRID_SIZE = 128;
 const int GRID_SPACING = 6;
 
@@ -55,7 +60,7 @@ PartStart::PartStart()
         o->set_dynamic(false);
 
     // The centre object starts invisible and fades in.
-    objects[0]->get_material_ptr()->alpha = 0.0f;
+    objects[0]->get_material_ptr()->alpha = ALPHA_AT_LOAD;
     objects[0]->set_blending(true);
 
     // One sine and one cosine controller, reused: together they trace a circle in x-z.
@@ -120,7 +125,7 @@ PartStart::~PartStart()
 
 bool PartStart::centre_fading(unsigned long T)
 {
-    return T >= 2000 && T < 6000;
+    return T >= FADE_FROM_MS && T < FADE_TO_MS;
 }
 
 float PartStart::centre_alpha(unsigned long T)
@@ -166,6 +171,17 @@ Vector3 PartStart::floor_wave(const Vector3 &rest, unsigned long T)
     const float w = T / 500.0f;
     const float h = std::cos(rest.x / 10.0f + w) + std::sin(rest.y / 10.0f + w);
     return Vector3(rest.x, rest.y, rest.z + 4.0f * h);
+}
+
+void PartStart::catch_up(const dsys::PartHistory &history)
+{
+    if (!built)
+        return;
+    // The latched alpha is that of the last frame inside the fade; every other value is
+    // computed anew each frame.
+    unsigned long T;
+    objects[0]->get_material_ptr()->alpha =
+        history.last_time_in(FADE_FROM_MS, FADE_TO_MS, T) ? centre_alpha(T) : ALPHA_AT_LOAD;
 }
 
 void PartStart::draw()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dsys/part.h"
+#include "dsys/seek.h"
 #include "math/orvmath.h"
 #include "orvalis/camera.h"
 #include "orvalis/geometry.h"
@@ -14,12 +15,14 @@
 class SceneObject;
 class Texture;
 
-class PartStart : public dsys::Part {
+class PartStart : public dsys::Part, public dsys::SeekablePart {
 public:
     PartStart();   // loads data/brakmoor.ase; a missing object is reported and ends the set-up
     ~PartStart() override;
 
     void draw() override;
+    // What the part carries between frames, as a replay of `history` leaves it.
+    void catch_up(const dsys::PartHistory &history) override;
 
     // True once every object is loaded and the floor is built: draw() draws nothing before.
     bool complete() const { return built; }

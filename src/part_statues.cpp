@@ -160,6 +160,32 @@ void PartStatues::morph_step(std::uint32_t t, std::uint32_t half_period)
                    morph->get_mod_mesh().get_mod_vertex_array().get_mod_data(), n, t, half_period);
 }
 
+void PartStatues::catch_up(const dsys::PartHistory &history)
+{
+    if (!scene)
+        return;  // draw() never ran its state forward
+    // The negative is set only in the later half of a blur and kept after it: the latest frame
+    // drawn in such a half decides it. Within a blur the half comes last, so the last frame in
+    // the blur tells whether any frame of that run reached the half.
+    // The scene's projection outlives the frame: parts without a scene draw with it.
+    if (!history.empty())
+        scene->set_projection();
+    negative_on = false;
+    const std::vector<dsys::PartRun> &runs = history.runs();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        for (int w = 1; w >= 0; --w) {
+            unsigned long t;
+            if (!history.last_time_in(*run, BLUR_INTERVALS[w].start + 1, BLUR_INTERVALS[w].end, t))
+                continue;
+            StatuesBlur b = statues_blur(t);
+            if (b.u > 0.5f) {
+                negative_on = statues_negative(t, false);
+                return;
+            }
+        }
+    }
+}
+
 void PartStatues::draw()
 {
     if (!scene)

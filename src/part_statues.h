@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dsys/part.h"
+#include "dsys/seek.h"
 
 class Camera;
 class Curve;
@@ -44,12 +45,14 @@ void morph_vertices(const Vertex *shape1, const Vertex *shape2, Vertex *out, uns
 // time 0 to 32000 ms, held at the ends.
 void rig_path_camera(Camera &camera, Curve &path);
 
-class PartStatues : public dsys::Part {
+class PartStatues : public dsys::Part, public dsys::SeekablePart {
 public:
     PartStatues();
     ~PartStatues() override;
 
     void draw() override;
+    // What the part carries between frames, as a replay of `history` leaves it.
+    void catch_up(const dsys::PartHistory &history) override;
     void morph_step(std::uint32_t time, std::uint32_t half_period);
 
     // For inspection; each may be none when the content lacks it.

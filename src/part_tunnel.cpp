@@ -81,6 +81,13 @@ TargetCamera *PartTunnel::get_camera()
     return camera;
 }
 
+void PartTunnel::catch_up(const dsys::PartHistory &history)
+{
+    // The scene's projection outlives the frame: parts without a scene draw with it.
+    if (scene && !history.empty())
+        scene->set_projection();
+}
+
 void PartTunnel::draw()
 {
     if (!scene)

@@ -4,6 +4,7 @@
 #define BRAKMOOR_PART_TUNNEL_H
 
 #include "dsys/part.h"
+#include "dsys/seek.h"
 
 class Scene;
 class TargetCamera;
@@ -17,12 +18,14 @@ float tunnel_roll(unsigned long time_ms);
 // the origin and sine/cosine translation controllers carry both.
 void rig_circle_camera(TargetCamera &camera);
 
-class PartTunnel : public dsys::Part {
+class PartTunnel : public dsys::Part, public dsys::SeekablePart {
 public:
     PartTunnel();
     ~PartTunnel() override;
 
     void draw() override;
+    // What the part carries between frames, as a replay of `history` leaves it.
+    void catch_up(const dsys::PartHistory &history) override;
 
     Scene *get_scene() const { return scene; }  // none when it could not be loaded
     static TargetCamera *get_camera();          // none without a scene or a target camera

@@ -179,6 +179,32 @@ void PartTunnel2::twist(std::uint32_t t)
     twist_vertices(twist_state, rest.data(), va.get_mod_data(), n);
 }
 
+void PartTunnel2::catch_up(const dsys::PartHistory &history)
+{
+    if (!scene)
+        return;
+    // The scene's projection outlives the frame: parts without a scene draw with it.
+    if (!history.empty())
+        scene->set_projection();
+    if (!thing)
+        return;  // draw() would not have twisted either
+    // Every zone holds an orientation accumulated over all updates so far, so no shorter
+    // stretch brings it back: the updates are run from the first, which is only arithmetic on
+    // twenty quaternions (the vertices are twisted once, for the last).
+    twist_state = TwistState();
+    bool updated = false;
+    history.for_each_time([&](unsigned long t) { updated = twist_zones(twist_state, std::uint32_t(t)) || updated; });
+    VertexArray &va = thing->get_mod_mesh().get_mod_vertex_array();
+    unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
+    if (updated) {
+        twist_vertices(twist_state, rest.data(), va.get_mod_data(), n);
+    } else {
+        Vertex *v = va.get_mod_data();
+        for (unsigned i = 0; i < n; ++i)
+            v[i].pos = rest[i].pos;
+    }
+}
+
 void PartTunnel2::draw()
 {
     if (!scene)

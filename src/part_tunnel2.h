@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dsys/part.h"
+#include "dsys/seek.h"
 #include "math/orvmath.h"
 #include "orvalis/geometry.h"
 
@@ -55,12 +56,14 @@ bool tunnel2_torus_shown(unsigned long time);
 // The inverted band's corners, when there is one at this time.
 bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner2);
 
-class PartTunnel2 : public dsys::Part {
+class PartTunnel2 : public dsys::Part, public dsys::SeekablePart {
 public:
     PartTunnel2();
     ~PartTunnel2() override;
 
     void draw() override;
+    // What the part carries between frames, as a replay of `history` leaves it.
+    void catch_up(const dsys::PartHistory &history) override;
     void twist(std::uint32_t time);
 
     Scene *get_scene() const { return scene; }  // none when it could not be loaded

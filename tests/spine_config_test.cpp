@@ -189,3 +189,25 @@ TEST(Config, ReaderSplitsAtTheFirstSeparator)
     cfg_free();
     EXPECT_EQ(cfg_next_entry(), nullptr);
 }
+
+TEST(Config, MusicNamesTheSoundtracksFile)
+{
+    struct MusicCase {
+        const char *what;
+        std::string text;
+        std::string music;
+    };
+    const MusicCase cases[] = {
+        {"no music key: a silent show", "bpp = 32\n", ""},
+        {"a path", "music = data/brakmoor.xm\nbpp = 32\n", "data/brakmoor.xm"},
+        {"blanks dropped, a comment after it", "music = data/my song.ogg ; the piece\n", "data/mysong.ogg"},
+        {"empty value: none", "music =\n", ""},
+        {"a later key wins", "music = a.xm\nmusic = b.it\n", "b.it"},
+        {"after a line of blanks: not read", "bpp = 32\n  \nmusic = a.xm\n", ""},
+    };
+    for (const MusicCase &c : cases) {
+        write_file("music.conf", c.text);
+        GraphicsInitParameters gip = LoadGraphicsContextConfig("music.conf");
+        EXPECT_EQ(gip.music, c.music) << c.what;
+    }
+}

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <GL/gl.h>
 
@@ -87,6 +88,13 @@ using PartSet = std::set<Part *, PartNameLess>;
 
 PartSet registry;       // every added part, running or not
 PartSet running;        // parts started and not yet ended
+// Every added part with the name it came with, in the order of add_part.
+struct AddedPart {
+    Part *part;
+    bool named;
+    std::string name;
+};
+std::vector<AddedPart> added;
 std::string script_name = "data/demoscript";
 ScriptStream *script = nullptr;
 Timer demo_clock;
@@ -110,12 +118,32 @@ bool init() {
 void clean_up() { delete_render_targets(); }
 
 void add_part(Part *part) {
-    if (part) registry.insert(part);
+    if (part && registry.insert(part).second)
+        added.push_back({part, part->get_name() != nullptr, part->get_name() ? part->get_name() : ""});
 }
 
 void remove_all_parts() {
     registry.clear();
     running.clear();
+    added.clear();
+}
+
+std::vector<Part *> added_parts() {
+    std::vector<Part *> parts;
+    for (const AddedPart &a : added) parts.push_back(a.part);
+    return parts;
+}
+
+void rewind_parts() {
+    for (Part *p : running) p->stop();
+    running.clear();
+    registry.clear();
+    for (const AddedPart &a : added) {
+        a.part->set_name(a.named ? a.name.c_str() : nullptr);
+        a.part->set_render_target(RT_FRAMEBUFFER);
+        a.part->set_clear(false);
+        registry.insert(a.part);
+    }
 }
 
 bool start_part(const char *name) {
@@ -191,6 +219,8 @@ bool start_demo() {
     return true;
 }
 
+void set_script_name(const char *path) { script_name = path ? path : ""; }
+
 void end_demo() {
     close_script(script);
     script = nullptr;
@@ -198,6 +228,8 @@ void end_demo() {
 }
 
 bool demo_running() { return demo_is_running; }
+
+unsigned long demo_time() { return demo_is_running ? demo_clock.get_msec() : 0; }
 
 std::vector<Part *> running_parts() { return std::vector<Part *>(running.begin(), running.end()); }
 

@@ -34,6 +34,7 @@ public:
 
     void set_name(const char *name);  // stores a copy; none is allowed
     const char *get_name() const;     // none when the part has no name
+    unsigned long get_elapsed() const { return timer.get_msec(); }  // ms since start(), read now
     // Byte order of the names (strcmp); a part without a name sorts before every named one.
     bool operator<(const Part &other) const;
 
@@ -67,6 +68,11 @@ void add_part(Part *part);
 // Drops every part from the registry and the running set (the parts are not deleted), so a new
 // set of parts can be registered.
 void remove_all_parts();
+// Every part add_part was given, in that order, whatever has become of its name since.
+std::vector<Part *> added_parts();
+// Undoes what the script did to the parts: nothing runs, every part has the name, render target
+// and clear flag it was added with. For a seek, which replays the script from the top.
+void rewind_parts();
 
 // Script operations: false when the name is not found (or, for end_part, not running) or a
 // value is malformed; nothing changes then.
@@ -82,9 +88,13 @@ bool set_clear(const char *name, const char *value);     // "true" or "false"
 // Opens the script and starts the demo clock; false (demo not running) when the script
 // cannot be opened.
 bool start_demo();
+// The script start_demo opens; "data/demoscript" from init() on.
+void set_script_name(const char *path);
 // Closes the script; the demo stops running.
 void end_demo();
 bool demo_running();
+// ms on the demo clock: the time the script's commands are compared with.
+unsigned long demo_time();
 // The running parts in drawing order (ascending name), for tools that report per part.
 std::vector<Part *> running_parts();
 

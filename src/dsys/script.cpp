@@ -51,6 +51,8 @@ void echo(const char *op, const std::string &a, const std::string &b) {
     std::fprintf(stderr, "%s(%s, %s)", op, a.c_str(), b.c_str());
 }
 
+}  // namespace
+
 // A script saved with CR LF line ends reads as if saved with LF: the CR right before a line
 // break goes, also when the break is the first byte of the next piece (which then belongs to
 // this one, as it would without the CR). Any other CR stays.
@@ -65,8 +67,6 @@ void drop_cr_before_line_end(char *line, FILE *file) {
         else if (next != EOF) std::ungetc(next, file);
     }
 }
-
-}  // namespace
 
 ScriptStream *open_script(const char *path) {
     if (!path) return nullptr;

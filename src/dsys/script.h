@@ -37,6 +37,10 @@ struct ScriptCommand {
     std::unique_ptr<std::string> argument;  // rest of the line, or none
 };
 
+// Turns a CR LF at the end of a piece just read from `file` into LF (taking the LF from the
+// next piece when the CR ended this one), as the reader sees every line; for the script check.
+void drop_cr_before_line_end(char *line, FILE *file);
+
 // Opens `path` in text mode; none when it cannot be opened.
 ScriptStream *open_script(const char *path);
 // Closes the file and releases the stream (none is accepted).

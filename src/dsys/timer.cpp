@@ -26,6 +26,11 @@ TickFunction set_tick_function(TickFunction tick)
     return old;
 }
 
+bool system_ticks_in_use()
+{
+    return tick_source == monotonic_ticks;
+}
+
 std::uint32_t get_ticks()
 {
     return tick_source();

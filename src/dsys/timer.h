@@ -14,6 +14,8 @@ typedef std::uint32_t (*TickFunction)();
 TickFunction set_tick_function(TickFunction tick);
 // The current tick of the source in use.
 std::uint32_t get_ticks();
+// true while the default source (the system's monotonic clock) is in use.
+bool system_ticks_in_use();
 
 class Timer {
 public:

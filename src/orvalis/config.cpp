@@ -201,6 +201,8 @@ bool apply_entry(const ConfigEntry &e, GraphicsInitParameters &gip)
         return apply_bits(e, gip.depth_bits, 32, DONT_CARE_DEPTH, gip.dont_care_flags);
     } else if (e.key == "stencil") {
         return apply_bits(e, gip.stencil_bits, 8, DONT_CARE_STENCIL, gip.dont_care_flags);
+    } else if (e.key == "music") {
+        gip.music = e.value; // any text: a file that cannot be played is reported when it is opened
     }
     return true;
 }

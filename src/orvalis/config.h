@@ -24,6 +24,7 @@ struct GraphicsInitParameters {
                                       // and are minified through them
     bool vsync = true;                // swaps wait for the screen's refresh where the driver can
     std::uint16_t dont_care_flags = 0; // DONT_CARE_*
+    std::string music;                // "music": the soundtrack's file, from the working folder; "" none
 };
 
 // Reads the settings from `path`. Throws EngineException (source "LoadGraphicsContextConfig")

@@ -13,6 +13,9 @@ constexpr std::uint64_t MAX_3DS_FILE_BYTES = 64ull << 20;
 constexpr std::uint64_t MAX_NORMALS_FILE_BYTES = 64ull << 20;
 constexpr std::uint64_t MAX_CONFIG_FILE_BYTES = 1ull << 20;
 constexpr std::uint64_t MAX_SCRIPT_FILE_BYTES = 1ull << 20;
+// A music file is read whole into memory: a module of the show is a few MB, a whole show's Ogg
+// at a high bit rate stays well below this.
+constexpr std::uint64_t MAX_MUSIC_FILE_BYTES = 64ull << 20;
 
 // Opens `path` for reading with `mode` ("r" or "rb") when it is a regular file of at most
 // `max_bytes`. Otherwise none, with `why` set to the reason ("not a regular file", "N bytes,

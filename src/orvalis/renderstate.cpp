@@ -189,7 +189,7 @@ void set_default_states() {
     glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     world_matrix.reset_identity();
     view_matrix.reset_identity();
-    projection_matrix = create_projection_matrix(PI / 4.0f, 1.333333f, 1.0f, 1000.0f);
+    projection_matrix = default_projection_matrix();
     for (int u = 0; u < TEXCOORD_UNITS; ++u) {
         texcoord_index[u] = 0;
         // Off in a fresh context already; said once here so that draws know which units read
@@ -616,6 +616,10 @@ void load_xform_matrices() {
     const Matrix4x4 modelview = view_matrix * world_matrix;
     if (!shadow.modelview.keep(modelview))
         load_matrix(modelview);
+}
+
+Matrix4x4 default_projection_matrix() {
+    return create_projection_matrix(PI / 4.0f, 1.333333f, 1.0f, 1000.0f);
 }
 
 Matrix4x4 create_projection_matrix(float fov, float aspect, float near, float far) {

@@ -157,6 +157,8 @@ void load_xform_matrices();
 // fov in radians is the vertical angle; the horizontal one is taken as fov * aspect.
 // The fourth row is (0, 0, 1, 1): clip w = eye z + 1.
 Matrix4x4 create_projection_matrix(float fov, float aspect, float near, float far);
+// The projection the default state starts with, until a scene sets its camera's.
+Matrix4x4 default_projection_matrix();
 
 // ---- context ----
 // The graphics context's process-wide copy of its init parameters (x, y: the screen size).

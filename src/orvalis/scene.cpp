@@ -126,6 +126,17 @@ void Scene::setup_lights(uint32_t time)
         set_light_enabled(n, false);
 }
 
+void Scene::set_projection() const
+{
+    if (!active_camera)
+        return;
+    set_matrix(XFORM_PROJECTION,
+               create_projection_matrix(active_camera->get_fov(), SCENE_ASPECT,
+                                        active_camera->get_clipping_plane(0),
+                                        active_camera->get_clipping_plane(1)),
+               0);
+}
+
 void Scene::render(uint32_t time)
 {
     ::set_ambient_light(ambient_light);
@@ -133,11 +144,7 @@ void Scene::render(uint32_t time)
         return;
     active_camera->activate(time);
     setup_lights(time);
-    set_matrix(XFORM_PROJECTION,
-               create_projection_matrix(active_camera->get_fov(), SCENE_ASPECT,
-                                        active_camera->get_clipping_plane(0),
-                                        active_camera->get_clipping_plane(1)),
-               0);
+    set_projection();
     ObjectRun run;
     for (SceneObject *o : objects)
         run.render(*o, time);

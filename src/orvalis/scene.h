@@ -54,6 +54,8 @@ public:
     void setup_lights(uint32_t time);
     // Ambient light, camera view, lights, projection (aspect always 1.333333), then every object.
     void render(uint32_t time);
+    // The projection of the active camera, as render() sets it (nothing without a camera).
+    void set_projection() const;
 
 private:
     Light *lights[SCENE_MAX_LIGHTS];

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "app.h"
+#include "audio.h"
 #include "bench.h"
 #include "dsys/part.h"
 #include "dsys/timer.h"
@@ -28,6 +29,7 @@
 #include "options.h"
 #include "orvalis/config.h"
 #include "orvalis/renderstate.h"
+#include "playback.h"
 #include "pngout.h"
 #include "sheet.h"
 #include "video.h"
@@ -67,6 +69,8 @@ struct Capture {
     double next_thumb_ms = 0.0;
     std::uint64_t frames_written = 0;
     std::string error;           // the first failure to write; ends the capture
+    std::string music;           // the show's music (orvalis.conf): rendered offline, never played
+    std::string video_target;    // where ffmpeg writes the pictures: beside --video when sound follows
 };
 Capture cap;
 
@@ -154,6 +158,27 @@ void apply_size(GraphicsInitParameters &gip)
     gip.fullscreen = false;
     gip.vsync = false;
     gip.desktop = false; // nor its size, with "resolution = desktop"
+    // The sound is rendered for the captured frames afterwards; the show, on the capture's
+    // clock, does not play it.
+    cap.music = gip.music;
+}
+
+// The range's sound, `frames` video frames long: into --audio, and into --video when the show
+// has music.
+void add_sound(const std::string &ffmpeg, std::uint64_t frames)
+{
+    const capture::Options &o = cap.options;
+    if (o.audio_file.empty() && (o.video_file.empty() || cap.music.empty()))
+        return;
+    if (cap.music.empty()) {
+        fail("no music is named in orvalis.conf: --audio has nothing to write");
+        return;
+    }
+    std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
+    std::string why = capture::finish_sound(ffmpeg, cap.music, capture::sound_range(o.rate, first, frames),
+                                            o.audio_file, cap.video_target, o.video_file);
+    if (!why.empty())
+        fail(why);
 }
 
 // The time of the script's "end." (or of its last line): only to tell how far a capture has
@@ -288,16 +313,27 @@ int main(int argc, char *argv[])
     if (!cap.error.empty()) {
         status = 1;
     } else if (!o.runs_frames()) {
-        // Only the loading screen was asked for.
-        if (stop_signal)
+        // Only the loading screen or the sound was asked for: no frame needs drawing.
+        if (stop_signal) {
             fail("interrupted during start-up");
+        } else if (!o.audio_file.empty()) {
+            std::uint64_t frames = capture::frames_in_range(o.rate, o.from_ms, o.has_to, o.to_ms,
+                                                            script_end_ms("data/demoscript"));
+            if (frames == 0)
+                fail("no frame falls in the range: give --to, or a script that ends after --from");
+            else
+                add_sound(ffmpeg, frames);
+        }
+        if (!cap.error.empty())
+            status = 1;
     } else if (!dsys::demo_running()) {
         std::fprintf(stderr, "brakmoor-capture: the demo is not running (is data/demoscript there?)\n");
         status = 1;
     } else {
         const GraphicsInitParameters &gip = get_graphics_init_parameters();
         if (!o.video_file.empty()) {
-            std::string open_why = cap.video.open(ffmpeg, o.video_file, gip.x, gip.y, o.rate);
+            cap.video_target = cap.music.empty() ? o.video_file : capture::silent_video_name(o.video_file);
+            std::string open_why = cap.video.open(ffmpeg, cap.video_target, gip.x, gip.y, o.rate);
             if (!open_why.empty())
                 fail(open_why);
         }
@@ -312,8 +348,15 @@ int main(int argc, char *argv[])
         // On a terminal every second; into a log file less often.
         const double progress_period_ms = isatty(2) ? 1000.0 : 5000.0;
         Stop stop = Stop::SCRIPT_END;
-        std::uint64_t k = 0;  // frames run so far
-        for (;; ++k) {
+        // Straight to the first frame written: the frames before it are not drawn.
+        const std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
+        bool ended = false;
+        if (first > 0) {
+            current_tick = capture::frame_tick(o.rate, first);
+            ended = app_seek(current_tick, dsys::FrameGrid{o.rate.num, o.rate.den}) != 0;
+        }
+        std::uint64_t k = first;  // frames run so far, those before `first` by the seek
+        for (; !ended; ++k) {
             if (!cap.error.empty()) {
                 stop = Stop::WRITE_FAILED;
                 break;
@@ -339,7 +382,7 @@ int main(int argc, char *argv[])
                 if (app_handle_event(event) == -1)
                     quit = true;
             }
-            if (k == 0)
+            if (k == first)
                 report.set_load_ms(ms_since(process_start));
             Clock::time_point frame_start = Clock::now();
             std::uint64_t calls_before = capture::gl_calls();
@@ -388,6 +431,12 @@ int main(int argc, char *argv[])
             std::string sheet_why = cap.sheet.write(o.sheet_file);
             if (!sheet_why.empty())
                 fail(sheet_why);
+        }
+        if (cap.error.empty())
+            add_sound(ffmpeg, cap.frames_written);
+        if (!cap.error.empty() && !o.video_file.empty() && cap.video_target != o.video_file) {
+            std::error_code ec;
+            std::filesystem::rename(cap.video_target, o.video_file, ec); // what was written, silent
         }
         if (cap.error.empty() && o.bench)
             std::fputs(o.json ? report.json(o.rate.text).c_str() : report.table().c_str(), stdout);

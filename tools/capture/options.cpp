@@ -71,7 +71,7 @@ const std::vector<OptionSpec> table = {
              return std::string("bad frame rate '") + v + "' (want N or N/D, at most 1000)";
          return "";
      }},
-    {"from", "MS", "first demo time written, in ms; earlier frames are run, not written", "0",
+    {"from", "MS", "first demo time written, in ms; the show is sought there, earlier frames are not drawn", "0",
      [](const char *v, Options &o) -> std::string {
          return parse_ms(v, o.from_ms) ? "" : std::string("bad --from '") + v + "' (want milliseconds)";
      }},
@@ -87,8 +87,10 @@ const std::vector<OptionSpec> table = {
      }},
     {"out", "DIR", "write every frame as DIR/frame_NNNNNN.png", "no frame files",
      [](const char *v, Options &o) { return take_name("out", v, o.out_dir); }},
-    {"video", "FILE", "encode the frames into FILE with ffmpeg (yuv420p; H.264 in .mp4 and .mkv)", "no video",
+    {"video", "FILE", "encode the frames into FILE with ffmpeg (yuv420p; H.264 in .mp4 and .mkv), with the music (AAC in .mp4, Opus in .mkv and .webm)", "no video",
      [](const char *v, Options &o) { return take_name("video", v, o.video_file); }},
+    {"audio", "FILE.wav", "write the range's music as FILE.wav (48 kHz stereo 16-bit), as the show plays it",
+     "not written", [](const char *v, Options &o) { return take_name("audio", v, o.audio_file); }},
     {"sheet", "FILE", "write a contact sheet of thumbnails with their times as FILE (PNG)", "no sheet",
      [](const char *v, Options &o) { return take_name("sheet", v, o.sheet_file); }},
     {"every", "S", "seconds between the contact sheet's thumbnails (with --sheet)", "5",
@@ -172,8 +174,8 @@ std::string help_text()
 {
     std::string text = usage_text() + "\n"
                        "Plays the show in the current folder with a clock that advances exactly 1000/fps ms\n"
-                       "per frame, and writes the frames out. Give at least one of --out, --video, --sheet,\n"
-                       "--loading or --bench. Options take their value as --fps 30 or --fps=30.\n\n";
+                       "per frame, and writes the frames out. Give at least one of --out, --video, --audio,\n"
+                       "--sheet, --loading or --bench. Options take their value as --fps 30 or --fps=30.\n\n";
     for (const OptionSpec &spec : table) {
         std::string left = std::string("  --") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
@@ -229,8 +231,8 @@ std::string parse_options(int argc, char **argv, Options &o)
         return "--every goes with --sheet";
     if (o.bench && o.reads_back())
         return "--bench reads nothing back: it does not go with --out, --video or --sheet";
-    if (!o.runs_frames() && o.loading_file.empty())
-        return "nothing to do: give --out, --video, --sheet, --loading or --bench";
+    if (!o.runs_frames() && o.loading_file.empty() && o.audio_file.empty())
+        return "nothing to do: give --out, --video, --audio, --sheet, --loading or --bench";
     return "";
 }
 

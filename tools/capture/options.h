@@ -11,12 +11,13 @@ namespace capture {
 
 struct Options {
     FrameRate rate;                 // --fps
-    unsigned long from_ms = 0;      // --from: frames before it run but are not written
+    unsigned long from_ms = 0;      // --from: the show is sought there; earlier frames are not drawn
     bool has_to = false;            // --to given; otherwise until the script ends
     unsigned long to_ms = 0;        // --to, inclusive
     int width = 0, height = 0;      // --size; 0: the configured resolution
     std::string out_dir;            // --out: DIR/frame_NNNNNN.png
     std::string video_file;         // --video
+    std::string audio_file;         // --audio: the range's sound as a WAV file
     std::string sheet_file;         // --sheet
     double every_s = 5.0;           // --every: seconds between contact-sheet thumbnails
     bool every_given = false;

@@ -12,7 +12,7 @@
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: mkcontent SHOW_FOLDER [loading|start|hairy|pic|volsph|statues|tunnel|tunnel2|script|music]...\n");
+        std::fprintf(stderr, "usage: mkcontent SHOW_FOLDER [loading|start|hairy|pic|volsph|statues|tunnel|tunnel2|script|music|font]...\n");
         return 2;
     }
     struct Module { const char *name; void (*make)(Output &); };
@@ -20,7 +20,7 @@ int main(int argc, char **argv) {
         {"script", make_script},   {"loading", make_loading}, {"volsph", make_volsph},
         {"start", make_start},     {"hairy", make_hairy},     {"tunnel", make_tunnel},
         {"statues", make_statues}, {"tunnel2", make_tunnel2}, {"pic", make_pic},
-        {"music", make_music},
+        {"music", make_music},     {"font", make_font},
     };
     auto t0 = std::chrono::steady_clock::now();
     // The modules share nothing but the folders, which are made first; each runs on a thread of

@@ -38,6 +38,7 @@ void make_statues(Output &out);
 void make_tunnel(Output &out);
 void make_tunnel2(Output &out);
 void make_script(Output &out);
+void make_font(Output &out);
 void make_music(Output &out);
 
 // The script's cuts, for the music to follow: the times at which it starts parts (ms, increasing,

@@ -1,0 +1,63 @@
+// The show run with options: from a time, to a time, a loop, and the working mode (--dev) with
+// its keys, the script reloaded when its file changes, and the time display.
+#ifndef BRAKMOOR_DEVMODE_H
+#define BRAKMOOR_DEVMODE_H
+
+#include <SDL.h>
+
+#include <chrono>
+#include <string>
+#include <sys/stat.h>
+
+#include "options.h"
+
+class ShowSession {
+public:
+    // After app_startup: takes the options, puts the demo at its first time.
+    explicit ShowSession(const ShowOptions &options);
+    ~ShowSession();
+
+    // One pass of the loop: events (quitting ones end it, the working keys act), the reload
+    // check, the loop and --to, one frame. false when the program is to end after it.
+    bool pass();
+    // What a key press does in the working mode; false for keys it does not use.
+    bool handle_key(SDLKey key);
+    // Reads the script file again; when it has no invalid line it becomes the script played
+    // and the show stays at the current time. Problems are reported on stderr either way.
+    // true when the new script was taken.
+    bool reload();
+
+    unsigned long now() const;  // demo time
+    bool looping() const { return loop_on; }
+    unsigned long loop_start() const { return loop_from; }
+    unsigned long loop_end() const { return loop_to; }
+    bool display_on() const { return display; }
+    unsigned long script_end() const { return end_ms; }
+
+    ShowSession(const ShowSession &) = delete;
+    ShowSession &operator=(const ShowSession &) = delete;
+
+private:
+    void go_to(unsigned long ms);    // seek, clamped to the script's length
+    bool take_script(bool report);  // check the script file, keep it as the one played
+    void watch_file();
+
+    ShowOptions options;
+    std::string script_path = "data/demoscript";
+    std::string snapshot;           // the last good script, which the demo reads (--dev only)
+    struct timespec seen_mtime = {0, 0};
+    off_t seen_size = -1;
+    std::chrono::steady_clock::time_point last_check;
+    unsigned long end_ms = 0;       // the script's "end." (or last command)
+    bool loop_on = false;
+    unsigned long loop_from = 0, loop_to = 0;
+    bool display = false;
+    bool over = false;              // a seek went past "end.": the show has ended
+    double fps = 0.0, frame_ms = 0.0;
+    std::chrono::steady_clock::time_point last_frame;
+};
+
+// The run with options, as main does it: -1 when start-up failed, 0 after an orderly end.
+int app_run_with(const ShowOptions &options);
+
+#endif

@@ -1,0 +1,51 @@
+// The demo's clock while music plays: the audio position (frames handed to the device), smoothed
+// between the device's requests so it never runs backwards and moves on at every reading.
+// Pure arithmetic over the times it is given: no SDL, no threads.
+#ifndef DSYS_MUSICCLOCK_H
+#define DSYS_MUSICCLOCK_H
+
+#include <cstdint>
+
+namespace dsys {
+
+class MusicClock {
+public:
+    // `rate`: frames per second; `buffer_frames`: what the device asks for at a time.
+    MusicClock(double rate, double buffer_frames);
+
+    // The device asks for its next buffer at wall time `wall_ms`, having been handed `frames`
+    // frames in all before it (ms on any steady clock; only differences count).
+    void device_request(std::uint64_t frames, double wall_ms);
+    // While paused the clock holds; resuming starts counting from `wall_ms` again.
+    void pause(double wall_ms);
+    void resume(double wall_ms);
+    bool paused() const { return is_paused; }
+
+    // The clock in ms at wall time `wall_ms`: never less than the reading before, more by at
+    // least half the wall time since then while running, and pulled towards the audio position
+    // (at most one buffer and a half ahead of the last request).
+    double read(double wall_ms);
+    // The unsmoothed estimate the reading is pulled towards.
+    double target(double wall_ms) const;
+
+    // Errors larger than this are jumped over forwards (a late first request) instead of
+    // being slewed away.
+    static constexpr double JUMP_MS = 120.0;
+    // A smaller error is taken out over about this much wall time.
+    static constexpr double SLEW_MS = 250.0;
+
+private:
+    double frames_per_ms;
+    double max_lead_ms;          // how far past the last request the estimate may run
+    double anchor_ms = 0.0;      // audio ms handed before the last request
+    double anchor_wall = 0.0;    // wall ms of that request (or of the resume)
+    bool anchored = false;
+    bool is_paused = true;
+    double value = 0.0;          // the last reading
+    double value_wall = 0.0;     // its wall time
+    bool read_once = false;
+};
+
+} // namespace dsys
+
+#endif

@@ -1,0 +1,118 @@
+// The working time display and its text drawing over the finished picture.
+#include "timedisplay.h"
+
+#include <cstdio>
+
+#include <GL/gl.h>
+
+#include "dsys/rendertarget.h"
+#include "orvalis/picturearea.h"
+#include "orvalis/renderstate.h"
+#include "orvalis/textures.h"
+
+namespace {
+
+// The font's layout, as the content maker writes it.
+const int CELL_W = 8;
+const int CELL_H = 16;
+const float FONT_SIZE = 128.0f;
+
+} // namespace
+
+std::string format_demo_time(unsigned long ms)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lu:%02lu.%03lu", ms / 60000, ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+std::vector<std::string> time_display_lines(unsigned long ms, const std::vector<std::string> &parts,
+                                            double fps, double frame_ms, bool paused, bool looping,
+                                            unsigned long loop_from, unsigned long loop_to)
+{
+    std::vector<std::string> lines;
+    std::string first = format_demo_time(ms);
+    if (paused)
+        first += "  paused";
+    if (looping)
+        first += "  loop " + format_demo_time(loop_from) + "-" + format_demo_time(loop_to);
+    lines.push_back(first);
+    std::string names;
+    for (const std::string &p : parts)
+        names += (names.empty() ? "" : " ") + p;
+    lines.push_back(names.empty() ? "(no part running)" : names);
+    char rate[64];
+    std::snprintf(rate, sizeof rate, "%.1f fps  %.1f ms", fps, frame_ms);
+    lines.push_back(rate);
+    return lines;
+}
+
+void draw_time_display(const std::vector<std::string> &lines)
+{
+    // The viewport is the 4:3 picture area: sizing by it keeps the cells square on any screen.
+    const PictureArea area = picture_area();
+    std::size_t longest = 0;
+    for (const std::string &l : lines)
+        longest = l.size() > longest ? l.size() : longest;
+    // A band under the text keeps it readable over a bright picture.
+    const float band_w = float((longest + 1) * CELL_W) / float(area.width);
+    const float band_h = float((lines.size() * CELL_H) + 4) / float(area.height);
+    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(band_w, band_h), Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+
+    const Texture *font = get_texture("data/font.png");
+    if (!font)
+        return;
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, area.width, area.height, 0, 0, 1);
+
+    set_lighting(false);
+    set_zbuffering(false);
+    set_backface_culling(false);
+    set_alpha_blending(true);
+    set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    enable_texture_unit(0);
+    disable_texture_unit(1);
+    set_texture_unit_color(0, GL_REPLACE, GL_PRIMARY_COLOR_ARB, GL_TEXTURE, TEXARG_NONE);
+    set_texture_unit_alpha(0, GL_MODULATE, GL_TEXTURE, GL_PRIMARY_COLOR_ARB, TEXARG_NONE);
+    set_texture_coord_index(0, 0);
+    set_texture(0, font);
+
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+        for (std::size_t row = 0; row < lines.size(); ++row) {
+            const float y = float(2 + row * CELL_H);
+            for (std::size_t i = 0; i < lines[row].size(); ++i) {
+                const unsigned char c = static_cast<unsigned char>(lines[row][i]);
+                if (c >= 128)
+                    continue;
+                const float x = float(CELL_W / 2 + i * CELL_W);
+                const float u0 = float(c % 16 * CELL_W) / FONT_SIZE;
+                const float v0 = float(c / 16 * CELL_H) / FONT_SIZE;
+                const float u1 = u0 + CELL_W / FONT_SIZE, v1 = v0 + CELL_H / FONT_SIZE;
+                glTexCoord2f(u0, v0);
+                glVertex3f(x, y, -0.5f);
+                glTexCoord2f(u1, v0);
+                glVertex3f(x + CELL_W, y, -0.5f);
+                glTexCoord2f(u1, v1);
+                glVertex3f(x + CELL_W, y + CELL_H, -0.5f);
+                glTexCoord2f(u0, v1);
+                glVertex3f(x, y + CELL_H, -0.5f);
+            }
+        }
+    glEnd();
+
+    disable_texture_unit(0);
+    set_alpha_blending(false);
+    set_backface_culling(true);
+    set_zbuffering(true);
+    set_lighting(true);
+
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}

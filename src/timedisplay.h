@@ -1,0 +1,21 @@
+// The working time display: demo time, running parts, frames per second and the last frame's
+// ms, drawn over the picture in the small font of data/font.png.
+#ifndef BRAKMOOR_TIMEDISPLAY_H
+#define BRAKMOOR_TIMEDISPLAY_H
+
+#include <string>
+#include <vector>
+
+// "m:ss.mmm" for a demo time in ms.
+std::string format_demo_time(unsigned long ms);
+
+// The display's lines for the given state.
+std::vector<std::string> time_display_lines(unsigned long ms, const std::vector<std::string> &parts,
+                                            double fps, double frame_ms, bool paused, bool looping,
+                                            unsigned long loop_from, unsigned long loop_to);
+
+// Draws `lines` at the top left of the screen, white on a dark band; needs the graphics
+// context. Without the font it draws the band only.
+void draw_time_display(const std::vector<std::string> &lines);
+
+#endif

@@ -1,0 +1,234 @@
+// The music clock driven by a simulated device: requests at the buffer rate with jitter, a slow
+// frame, a late start, a hiccup and a device that stops; the demo's Timer reading it as its
+// tick source; pausing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dsys/musicclock.h"
+#include "dsys/timer.h"
+
+namespace {
+
+constexpr double RATE = 48000.0;
+constexpr double BUFFER = 1024.0;
+constexpr double BUFFER_MS = BUFFER * 1000.0 / RATE;
+constexpr double FRAME_MS = 1000.0 / 60.0;
+constexpr double RUN_MS = 3000.0;
+
+// A small fixed sequence of pseudo-random numbers in [-1, 1], the same on every run.
+struct Jitter {
+    std::uint32_t state = 12345;
+    double next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 23) - 1.0;
+    }
+};
+
+struct Scenario {
+    const char *name;
+    std::vector<double> requests;  // wall ms of each request; request k follows k buffers
+    std::vector<double> reads;     // wall ms of each frame's reading
+    double settle_ms;              // from then on the clock is within `slack_ms` of the sound
+    double slack_ms;
+    double sound_offset_ms;        // the device's sound runs this late against wall time
+};
+
+std::vector<double> steady_requests(double start, double jitter_ms, Jitter &j)
+{
+    std::vector<double> t;
+    for (int k = 0; k * BUFFER_MS < RUN_MS; ++k)
+        t.push_back(start + k * BUFFER_MS + jitter_ms * std::abs(j.next()));
+    std::sort(t.begin(), t.end());
+    return t;
+}
+
+std::vector<double> frames(double jitter_ms, Jitter &j, double slow_at = -1.0, double slow_ms = 0.0)
+{
+    std::vector<double> t;
+    for (double at = 0.5; at < RUN_MS; at += FRAME_MS + jitter_ms * std::abs(j.next())) {
+        if (slow_at >= 0.0 && at >= slow_at && at < slow_at + FRAME_MS)
+            at += slow_ms;
+        t.push_back(at);
+    }
+    return t;
+}
+
+std::vector<Scenario> scenarios()
+{
+    Jitter j;
+    std::vector<Scenario> all;
+    all.push_back({"steady device, steady frames", steady_requests(0.0, 0.0, j), frames(0.0, j), 0.0, 2.0, 0.0});
+    all.push_back({"device and frames jitter", steady_requests(0.0, 8.0, j), frames(6.0, j), 500.0, 12.0, 0.0});
+    all.push_back({"one frame takes 200 ms", steady_requests(0.0, 3.0, j), frames(0.0, j, 1000.0, 200.0), 300.0, 8.0,
+                   0.0});
+    // The device starts 150 ms after play: the clock, which cannot stand still, runs at half
+    // speed until the sound starts and then lets it catch up.
+    all.push_back({"device starts late", steady_requests(150.0, 0.0, j), frames(2.0, j), 1000.0, 8.0, 150.0});
+    {
+        // The device misses 120 ms of requests, then makes them up at once.
+        std::vector<double> r = steady_requests(0.0, 0.0, j);
+        for (double &t : r) {
+            if (t > 1200.0 && t < 1320.0)
+                t = 1320.0;
+        }
+        all.push_back({"device hiccup", r, frames(0.0, j), 200.0, 60.0, 0.0});
+    }
+    return all;
+}
+
+// Runs a scenario: the clock is resumed at wall time 0; each reading is checked against the
+// sound the device has played by then (one buffer's time after each request, at the rate).
+void run(const Scenario &s, const std::function<void(double wall, double reading, double sound)> &check)
+{
+    dsys::MusicClock clock(RATE, BUFFER);
+    clock.resume(0.0);
+    std::size_t next_request = 0;
+    for (double wall : s.reads) {
+        while (next_request < s.requests.size() && s.requests[next_request] <= wall) {
+            clock.device_request(std::uint64_t(next_request * BUFFER), s.requests[next_request]);
+            ++next_request;
+        }
+        double sound = std::max(0.0, wall - s.sound_offset_ms);
+        check(wall, clock.read(wall), sound);
+    }
+}
+
+TEST(MusicClock, NeverRunsBackAdvancesEveryFrameAndStaysWithTheSound)
+{
+    for (const Scenario &s : scenarios()) {
+        double last = -1.0, last_wall = 0.0, worst = 0.0;
+        bool first = true;
+        run(s, [&](double wall, double reading, double sound) {
+            if (!first) {
+                EXPECT_GE(reading - last, 0.5 * (wall - last_wall) - 1e-9) << s.name << " at " << wall;
+                EXPECT_GT(reading, last) << s.name << " at " << wall;
+            }
+            if (wall >= s.settle_ms)
+                worst = std::max(worst, std::abs(reading - sound));
+            first = false;
+            last = reading;
+            last_wall = wall;
+        });
+        EXPECT_LE(worst, s.slack_ms) << s.name;
+    }
+}
+
+TEST(MusicClock, ASlowFrameSeesTheTimeThatPassed)
+{
+    // The reading after a 200 ms frame is 200 ms on, not one frame: pictures skip, sound goes on.
+    Jitter j;
+    Scenario s = {"slow", steady_requests(0.0, 0.0, j), frames(0.0, j, 1000.0, 200.0), 0.0, 0.0, 0.0};
+    double before = 0.0, after = 0.0;
+    std::size_t i = 0;
+    run(s, [&](double wall, double reading, double) {
+        if (i > 0 && wall - s.reads[i - 1] > 150.0) {
+            after = reading;
+            EXPECT_NEAR(after - before, wall - s.reads[i - 1], 3.0);
+        }
+        before = reading;
+        ++i;
+    });
+    EXPECT_GT(after, 1000.0);
+}
+
+TEST(MusicClock, HoldsWhilePausedAndGoesOnWithoutAJump)
+{
+    dsys::MusicClock clock(RATE, BUFFER);
+    // Before play it reads 0.
+    EXPECT_EQ(clock.read(50.0), 0.0);
+    clock.resume(100.0);
+    double wall = 100.0;
+    std::uint64_t frames_handed = 0;
+    double next_request = 100.0;
+    auto advance_to = [&](double until, bool device_runs) {
+        for (; wall < until; wall += FRAME_MS) {
+            while (device_runs && next_request <= wall) {
+                clock.device_request(frames_handed, next_request);
+                frames_handed += std::uint64_t(BUFFER);
+                next_request += BUFFER_MS;
+            }
+            clock.read(wall);
+        }
+    };
+    advance_to(1100.0, true);
+    double at_pause = clock.read(wall);
+    EXPECT_NEAR(at_pause, wall - 100.0, 2.0 * BUFFER_MS);
+    clock.pause(wall);
+    EXPECT_TRUE(clock.paused());
+    // Paused: SDL stops calling back; the clock does not move.
+    advance_to(1600.0, false);
+    EXPECT_EQ(clock.read(wall), clock.read(wall + 300.0));
+    EXPECT_NEAR(clock.read(wall), at_pause, 1e-9);
+    clock.resume(wall);
+    next_request = wall;
+    double resumed = wall;
+    advance_to(wall + FRAME_MS * 2, true);
+    EXPECT_NEAR(clock.read(wall), at_pause + (wall - resumed), BUFFER_MS);
+}
+
+TEST(MusicClock, RunsOnWallTimeWhenTheDeviceStops)
+{
+    dsys::MusicClock clock(RATE, BUFFER);
+    clock.resume(0.0);
+    for (int k = 0; k * BUFFER_MS < 1000.0; ++k)
+        clock.device_request(std::uint64_t(k * BUFFER), k * BUFFER_MS);
+    // No request after 1 s: at least half speed at first, then wall time.
+    double last = clock.read(1000.0), at_2s = 0.0;
+    for (double wall = 1000.0 + FRAME_MS; wall < 3000.0; wall += FRAME_MS) {
+        double r = clock.read(wall);
+        EXPECT_GE(r - last, 0.5 * FRAME_MS - 1e-9) << wall;
+        last = r;
+        if (at_2s == 0.0 && wall >= 2000.0)
+            at_2s = r;
+    }
+    EXPECT_NEAR(last - at_2s, 1000.0, 2.0 * FRAME_MS);
+}
+
+// The demo's Timer over the clock, as the show installs it: time comes from the audio position.
+dsys::MusicClock *tick_clock = nullptr;
+double tick_wall = 0.0;
+std::uint32_t clock_ticks()
+{
+    return std::uint32_t(std::floor(tick_clock->read(tick_wall)));
+}
+
+TEST(MusicClock, TheDemoTimerFollowsAFakeAudioPosition)
+{
+    dsys::MusicClock clock(RATE, BUFFER);
+    tick_clock = &clock;
+    dsys::TickFunction old = dsys::set_tick_function(clock_ticks);
+    clock.resume(0.0);
+    tick_wall = 0.0;
+    dsys::Timer demo;
+    demo.start();
+    // The device runs 0.5 % slow (as SDL's dummy driver does): the demo follows the sound,
+    // not the wall clock.
+    const double device_ms_per_buffer = BUFFER_MS * 1.005;
+    unsigned long last = 0;
+    std::uint64_t handed = 0;
+    double next_request = 0.0;
+    for (tick_wall = 0.0; tick_wall < 20000.0; tick_wall += FRAME_MS) {
+        while (next_request <= tick_wall) {
+            clock.device_request(handed, next_request);
+            handed += std::uint64_t(BUFFER);
+            next_request += device_ms_per_buffer;
+        }
+        unsigned long ms = demo.get_msec();
+        EXPECT_GE(ms, last);
+        last = ms;
+    }
+    double sound_ms = tick_wall / 1.005;
+    EXPECT_NEAR(double(last), sound_ms, 25.0);
+    EXPECT_GT(tick_wall - double(last), 80.0); // well apart from the wall clock after 20 s
+    dsys::set_tick_function(old);
+    tick_clock = nullptr;
+}
+
+} // namespace

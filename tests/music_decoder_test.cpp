@@ -1,0 +1,231 @@
+// The music decoders on files the test makes: a module and Ogg Vorbis files at two rates,
+// where the sound starts at known times; seeking, the offline render of a range, cut-off,
+// damaged and over-size files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "dsys/musicdecoder.h"
+#include "orvalis/contentfile.h"
+#include "support/musicfixture.h"
+
+namespace fs = std::filesystem;
+using namespace music_test;
+
+namespace {
+
+constexpr long FRAMES_PER_MS = dsys::MUSIC_RATE / 1000;
+// A burst is loud when a sample reaches this; the silence between stays far below it.
+constexpr int LOUD = 2000;
+
+std::vector<std::int16_t> render_all(dsys::MusicDecoder &d, std::size_t limit_frames = 60 * dsys::MUSIC_RATE)
+{
+    std::vector<std::int16_t> pcm;
+    std::vector<std::int16_t> piece(2 * 4096);
+    for (;;) {
+        std::size_t got = d.render(piece.data(), 4096);
+        pcm.insert(pcm.end(), piece.begin(), piece.begin() + std::ptrdiff_t(got * 2));
+        if (got < 4096 || pcm.size() / 2 >= limit_frames)
+            return pcm;
+    }
+}
+
+// The frames where the sound turns loud after at least 50 ms below LOUD.
+std::vector<long> onsets(const std::vector<std::int16_t> &pcm)
+{
+    std::vector<long> at;
+    long quiet = 50 * FRAMES_PER_MS, last_loud = -quiet;
+    for (long f = 0; f * 2 + 1 < long(pcm.size()); ++f) {
+        if (std::abs(int(pcm[f * 2])) >= LOUD || std::abs(int(pcm[f * 2 + 1])) >= LOUD) {
+            if (f - last_loud >= quiet)
+                at.push_back(f);
+            last_loud = f;
+        }
+    }
+    return at;
+}
+
+struct Piece {
+    const char *name;
+    std::vector<unsigned char> bytes;
+    double seconds;         // its length
+    double onset_slack_ms;  // how far the decoded start of a burst may lie from its time
+};
+
+std::vector<Piece> pieces()
+{
+    return {
+        {"bursts.mod", make_module(), MODULE_MS / 1000.0, 1.0},
+        // The encoder's transform smears a burst's start by a few ms; 44.1 kHz is resampled.
+        {"bursts48.ogg", make_ogg(48000, 2, 6.0), 6.0, 6.0},
+        {"bursts44.ogg", make_ogg(44100, 1, 6.0), 6.0, 6.0},
+    };
+}
+
+class MusicDecoder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (Piece &p : all) {
+            ASSERT_FALSE(p.bytes.empty()) << p.name;
+            ASSERT_TRUE(write_file(p.name, p.bytes)) << p.name;
+        }
+    }
+    std::vector<Piece> all = pieces();
+};
+
+TEST_F(MusicDecoder, PlaysEachPieceForItsLengthWithTheBurstsOnTime)
+{
+    for (const Piece &p : all) {
+        std::string why;
+        std::unique_ptr<dsys::MusicDecoder> d = dsys::open_music(p.name, why);
+        ASSERT_NE(d, nullptr) << p.name << ": " << why;
+        EXPECT_NEAR(d->duration(), p.seconds, 0.01) << p.name;
+        std::vector<std::int16_t> pcm = render_all(*d);
+        // A module may add a short fade after its last row; no piece plays on for long.
+        double ms = double(pcm.size() / 2) / FRAMES_PER_MS;
+        EXPECT_GE(ms, p.seconds * 1000.0 - 25.0) << p.name;
+        EXPECT_LE(ms, p.seconds * 1000.0 + 600.0) << p.name;
+        std::vector<long> found = onsets(pcm);
+        long bursts = long(p.seconds * 1000.0) / BURST_MS + (long(p.seconds * 1000.0) % BURST_MS ? 1 : 0);
+        ASSERT_EQ(long(found.size()), bursts) << p.name;
+        for (std::size_t k = 0; k < found.size(); ++k)
+            EXPECT_NEAR(double(found[k]) / FRAMES_PER_MS, double(k * BURST_MS), p.onset_slack_ms)
+                << p.name << " burst " << k;
+        // The same bytes decode to the same sound every time.
+        std::unique_ptr<dsys::MusicDecoder> again = dsys::open_music(p.name, why);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(render_all(*again) == pcm) << p.name;
+    }
+}
+
+TEST_F(MusicDecoder, SeekingLandsWhereThePieceIs)
+{
+    // From each place, the next burst comes when the piece's own timeline says.
+    const double places_ms[] = {0.0, 250.0, 480.0, 1000.0, 1700.0, 3100.0};
+    for (const Piece &p : all) {
+        std::string why;
+        std::unique_ptr<dsys::MusicDecoder> d = dsys::open_music(p.name, why);
+        ASSERT_NE(d, nullptr) << why;
+        for (double at : places_ms) {
+            ASSERT_TRUE(d->seek(at / 1000.0)) << p.name << " " << at;
+            std::vector<std::int16_t> pcm = render_all(*d, 600 * FRAMES_PER_MS);
+            // A seek into the middle of a burst may start loud: look past it.
+            double next = std::ceil(at / BURST_MS + 1e-9) * BURST_MS;
+            long from = long((next - at - 30.0) * FRAMES_PER_MS);
+            long f = first_loud_frame(pcm, std::max(0L, from), LOUD);
+            ASSERT_GE(f, 0) << p.name << " " << at;
+            EXPECT_NEAR(at + double(f) / FRAMES_PER_MS, next, p.onset_slack_ms + 1.0) << p.name << " " << at;
+        }
+        // Past the end there is nothing more to play.
+        ASSERT_TRUE(d->seek(p.seconds + 5.0)) << p.name;
+        std::vector<std::int16_t> rest = render_all(*d);
+        EXPECT_LT(rest.size() / 2, std::size_t(600 * FRAMES_PER_MS)) << p.name;
+    }
+}
+
+TEST_F(MusicDecoder, ARangeRendersExactlyWhatPlayingFromTheStartGives)
+{
+    for (const Piece &p : all) {
+        std::string why;
+        std::unique_ptr<dsys::MusicDecoder> d = dsys::open_music(p.name, why);
+        ASSERT_NE(d, nullptr) << why;
+        std::vector<std::int16_t> whole = render_all(*d);
+        const std::uint64_t first = 21000, count = 30000;
+        std::vector<std::int16_t> range = dsys::render_music(p.name, first, count, why);
+        ASSERT_EQ(range.size(), count * 2) << p.name << ": " << why;
+        EXPECT_TRUE(std::equal(range.begin(), range.end(), whole.begin() + std::ptrdiff_t(first * 2))) << p.name;
+        // Beyond the end: silence of the asked length.
+        std::vector<std::int16_t> after = dsys::render_music(p.name, whole.size() / 2 + 100, 500, why);
+        ASSERT_EQ(after.size(), 1000u) << p.name;
+        EXPECT_EQ(std::count(after.begin(), after.end(), 0), 1000) << p.name;
+    }
+}
+
+TEST_F(MusicDecoder, AFileCutInHalfPlaysWhatItHas)
+{
+    for (const Piece &p : all) {
+        std::vector<unsigned char> half(p.bytes.begin(), p.bytes.begin() + std::ptrdiff_t(p.bytes.size() / 2));
+        std::string name = std::string("half_") + p.name;
+        ASSERT_TRUE(write_file(name, half));
+        std::string why;
+        std::unique_ptr<dsys::MusicDecoder> d = dsys::open_music(name, why);
+        ASSERT_NE(d, nullptr) << name << ": " << why;
+        std::vector<std::int16_t> pcm = render_all(*d);
+        std::unique_ptr<dsys::MusicDecoder> full = dsys::open_music(p.name, why);
+        ASSERT_NE(full, nullptr);
+        std::vector<std::int16_t> whole = render_all(*full);
+        // What is there plays as in the whole file (the start of the first burst, sample for
+        // sample); what is missing is not made up.
+        const std::size_t start = 2 * 40 * FRAMES_PER_MS;
+        ASSERT_GE(pcm.size(), start) << name;
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + std::ptrdiff_t(start), whole.begin())) << name;
+        EXPECT_FALSE(pcm == whole) << name;
+        EXPECT_GE(onsets(pcm).size(), 2u) << name;
+    }
+}
+
+TEST_F(MusicDecoder, UnreadableFilesAreRefusedWithTheFileAndTheReason)
+{
+    std::vector<unsigned char> ogg = all[1].bytes;
+    std::vector<unsigned char> not_vorbis = ogg;
+    // Break the first packet's "vorbis" signature: an Ogg stream of something else.
+    for (std::size_t i = 0; i + 6 < not_vorbis.size() && i < 200; ++i) {
+        if (std::memcmp(&not_vorbis[i], "vorbis", 6) == 0) {
+            not_vorbis[i] = 'X';
+            break;
+        }
+    }
+    struct Case {
+        const char *name;
+        std::vector<unsigned char> bytes;
+        const char *reason;
+    };
+    const std::vector<Case> cases = {
+        {"empty.xm", {}, "empty file"},
+        {"text.mod", std::vector<unsigned char>(3000, 'a'), "not a module"},
+        {"header_only.ogg", std::vector<unsigned char>(ogg.begin(), ogg.begin() + 40), "Ogg"},
+        {"other.ogg", not_vorbis, "Ogg"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(write_file(c.name, c.bytes));
+        std::string why;
+        EXPECT_EQ(dsys::open_music(c.name, why), nullptr) << c.name;
+        EXPECT_EQ(why.rfind(c.name, 0), 0u) << why;
+        EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    }
+
+    std::string why;
+    EXPECT_EQ(dsys::open_music("no_such_file.xm", why), nullptr);
+    EXPECT_NE(why.find("no_such_file.xm"), std::string::npos) << why;
+
+    // A file over the bound is not read at all (made sparse: no 64 MB written).
+    {
+        std::FILE *f = std::fopen("huge.xm", "wb");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+        ASSERT_EQ(truncate("huge.xm", off_t(MAX_MUSIC_FILE_BYTES) + 1), 0);
+    }
+    EXPECT_EQ(dsys::open_music("huge.xm", why), nullptr);
+    EXPECT_NE(why.find("huge.xm: 67108865 bytes, more than the 64 MB this reader takes"), std::string::npos) << why;
+    fs::remove("huge.xm");
+
+    // A FIFO is refused at once, never waited on.
+    ASSERT_EQ(mkfifo("pipe.ogg", 0600), 0);
+    EXPECT_EQ(dsys::open_music("pipe.ogg", why), nullptr);
+    EXPECT_EQ(why, "pipe.ogg: not a regular file");
+    fs::remove("pipe.ogg");
+}
+
+} // namespace

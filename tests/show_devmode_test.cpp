@@ -1,0 +1,349 @@
+// The show with options in this process: the working keys (events pushed as the viewer would
+// press them), pausing with its hook, the loop, --to, the time display, and the script reloaded
+// by R and when its file changes.
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+#include <SDL.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app.h"
+#include "check.h"
+#include "devmode.h"
+#include "dsys/part.h"
+#include "dsys/timer.h"
+#include "orvalis/renderstate.h"
+#include "playback.h"
+#include "support/capture_helpers.h"
+#include "support/glcontext.h"
+
+namespace {
+
+const int W = 160, H = 120;
+
+std::uint32_t tick = 0;
+std::uint32_t read_tick() { return tick; }
+
+std::vector<unsigned long> seeks;
+void record_seek(unsigned long ms) { seeks.push_back(ms); }
+std::vector<bool> pauses;
+void record_pause(bool p) { pauses.push_back(p); }
+
+void press(SDLKey sym)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = sym;
+    ASSERT_EQ(SDL_PushEvent(&e), 0);
+}
+
+std::vector<std::string> running()
+{
+    std::vector<std::string> names;
+    for (dsys::Part *p : dsys::running_parts())
+        names.push_back(p->get_name());
+    return names;
+}
+
+// The finished picture of the last frame, read just before its swap.
+std::vector<std::uint8_t> last_picture;
+void grab_before_flip()
+{
+    last_picture.assign(std::size_t(W) * H * 3, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, last_picture.data());
+}
+std::vector<std::uint8_t> front_buffer() { return last_picture; }
+
+class DevMode : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        const std::string script = glcontext::read_text_file(capture_test::show_dir() + "/data/demoscript");
+        ASSERT_NE(script, "");
+        const std::string dir = capture_test::make_show(
+            "dev_show", script, "fullscreen = false\nresolution = 160x120\nbpp = 32\nzbuffer = 24\nstencil = 8\n");
+        ASSERT_NE(dir, "");
+        ASSERT_EQ(chdir(dir.c_str()), 0);
+        // The working folder's script is a file of its own here, to be rewritten.
+        std::remove("data/demoscript");
+        std::ofstream("data/demoscript") << script;
+        glcontext::pin_gl_driver();
+        dsys::set_tick_function(read_tick);
+        ASSERT_EQ(app_startup(), 0);
+        // Set before any session: a session's display runs first, then this.
+        set_flip_hook(grab_before_flip);
+        app_set_seek_hook(record_seek);
+        app_set_pause_hook(record_pause);
+        up = true;
+    }
+    static void TearDownTestSuite()
+    {
+        app_set_seek_hook(nullptr);
+        app_set_pause_hook(nullptr);
+        set_flip_hook(nullptr);
+        if (up)
+            app_shutdown();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(up);
+        seeks.clear();
+        pauses.clear();
+    }
+    static std::unique_ptr<ShowSession> dev_session(unsigned long from)
+    {
+        ShowOptions o;
+        o.dev = true;
+        o.has_from = true;
+        o.from_ms = from;
+        return std::unique_ptr<ShowSession>(new ShowSession(o));
+    }
+    static bool up;
+};
+bool DevMode::up = false;
+
+// The names the check follows are the names the show's parts register.
+TEST_F(DevMode, CheckKnowsThePartsTheShowRegisters)
+{
+    // Their names as registered, before the script renamed any.
+    dsys::rewind_parts();
+    std::vector<std::string> added;
+    for (dsys::Part *p : dsys::added_parts())
+        added.push_back(p->get_name());
+    EXPECT_EQ(added, show_part_names());
+    EXPECT_EQ(dsys::added_parts(), app_parts());
+}
+
+TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
+{
+    tick = 1000000;
+    std::unique_ptr<ShowSession> s = dev_session(50000);
+    ASSERT_EQ(seeks, (std::vector<unsigned long>{50000}));
+    EXPECT_EQ(s->now(), 50000ul);
+    const unsigned long end = check_script_text(glcontext::read_text_file("data/demoscript"), show_part_names()).end_ms;
+    EXPECT_EQ(s->script_end(), end);
+    ASSERT_GT(end, 140000ul);
+
+    struct Step {
+        SDLKey key;
+        unsigned long then;  // demo time after the key
+    };
+    const Step steps[] = {
+        {SDLK_RIGHT, 51000},    {SDLK_LEFT, 50000},    {SDLK_PAGEDOWN, 60000},
+        {SDLK_PAGEUP, 50000},   {SDLK_HOME, 0},        {SDLK_LEFT, 0},
+        {SDLK_PAGEDOWN, 10000}, {SDLK_PAGEUP, 0},
+    };
+    for (const Step &st : steps) {
+        seeks.clear();
+        press(st.key);
+        ASSERT_TRUE(s->pass());
+        EXPECT_EQ(s->now(), st.then) << SDL_GetKeyName(st.key);
+        EXPECT_EQ(seeks, (std::vector<unsigned long>{st.then})) << SDL_GetKeyName(st.key);
+    }
+    // Past the end the last frame before "end." is shown.
+    press(SDLK_HOME);
+    for (int i = 0; i < 18; ++i)
+        press(SDLK_PAGEDOWN);
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(s->now(), end - 1);
+    EXPECT_EQ(running(), (std::vector<std::string>{"bg_volsph", "part_pic"}));
+
+    // Space stops every clock, the music's through its hook, and starts them again.
+    press(SDLK_PAGEUP);
+    ASSERT_TRUE(s->pass());
+    const unsigned long at = s->now();
+    press(SDLK_SPACE);
+    ASSERT_TRUE(s->pass());
+    tick += 700;
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(s->now(), at);
+    EXPECT_TRUE(app_paused());
+    // Seeking while paused moves the picture and stays paused.
+    press(SDLK_RIGHT);
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(s->now(), at + 1000);
+    tick += 300;
+    EXPECT_EQ(s->now(), at + 1000);
+    press(SDLK_SPACE);
+    ASSERT_TRUE(s->pass());
+    tick += 250;
+    EXPECT_EQ(s->now(), at + 1250);
+    EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
+}
+
+TEST_F(DevMode, LoopEndsSetByBracketsAndTheLoopKey)
+{
+    tick = 2000000;
+    std::unique_ptr<ShowSession> s = dev_session(30000);
+    press(SDLK_LEFTBRACKET);
+    ASSERT_TRUE(s->pass());
+    tick += 2500;
+    press(SDLK_RIGHTBRACKET);
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(s->loop_start(), 30000ul);
+    EXPECT_EQ(s->loop_end(), 32500ul);
+    EXPECT_FALSE(s->looping());
+
+    // Not looping: time runs past the end.
+    tick += 1000;
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(s->now(), 33500ul);
+    press(SDLK_l);
+    ASSERT_TRUE(s->pass());  // at 33.5 s, past the end: back to the start
+    EXPECT_TRUE(s->looping());
+    EXPECT_EQ(s->now(), 30000ul);
+    tick += 2499;
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(s->now(), 32499ul);
+    tick += 1;
+    seeks.clear();
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(seeks, (std::vector<unsigned long>{30000}));
+    // Home goes to the loop's start while it loops.
+    tick += 1200;
+    press(SDLK_HOME);
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(s->now(), 30000ul);
+    press(SDLK_l);
+    ASSERT_TRUE(s->pass());
+    press(SDLK_HOME);
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(s->now(), 0ul);
+}
+
+TEST_F(DevMode, LoopAndToFromTheCommandLine)
+{
+    tick = 3000000;
+    ShowOptions o;
+    o.has_loop = true;
+    o.loop_from = 40000;
+    o.loop_to = 41000;
+    o.has_to = true;
+    o.to_ms = 45000;
+    ShowSession s(o);
+    EXPECT_EQ(s.now(), 40000ul);
+    tick += 1000;
+    ASSERT_TRUE(s.pass());
+    EXPECT_EQ(s.now(), 40000ul);
+
+    ShowOptions t;
+    t.has_from = true;
+    t.from_ms = 44000;
+    t.has_to = true;
+    t.to_ms = 45000;
+    ShowSession to(t);
+    tick += 999;
+    EXPECT_TRUE(to.pass());
+    tick += 1;
+    EXPECT_FALSE(to.pass());
+
+    // Started past "end.": the show is over at once.
+    ShowOptions late;
+    late.has_from = true;
+    late.from_ms = 180000;
+    ShowSession past(late);
+    EXPECT_FALSE(past.pass());
+}
+
+// F1 draws the display over the held picture, and again takes it away.
+TEST_F(DevMode, TimeDisplayDrawsOverThePicture)
+{
+    tick = 4000000;
+    std::unique_ptr<ShowSession> s = dev_session(80000);
+    press(SDLK_SPACE);
+    ASSERT_TRUE(s->pass());
+    const std::vector<std::uint8_t> plain = front_buffer();
+    press(SDLK_F1);
+    ASSERT_TRUE(s->pass());
+    EXPECT_TRUE(s->display_on());
+    const std::vector<std::uint8_t> shown = front_buffer();
+    press(SDLK_F1);
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(front_buffer(), plain);
+    press(SDLK_SPACE);
+    ASSERT_TRUE(s->pass());
+
+    // The band and its text sit in the top rows (GL's rows run from the bottom up); the
+    // picture below them is untouched.
+    int changed_top = 0, white_top = 0, changed_below = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const std::size_t i = (std::size_t(y) * W + x) * 3;
+            const bool changed = shown[i] != plain[i] || shown[i + 1] != plain[i + 1] || shown[i + 2] != plain[i + 2];
+            const bool top = y >= H - 52;
+            changed_top += top && changed;
+            changed_below += !top && changed;
+            white_top += top && shown[i] > 200 && shown[i + 1] > 200 && shown[i + 2] > 200;
+        }
+    EXPECT_GT(changed_top, W * 20);
+    EXPECT_GT(white_top, 100);
+    EXPECT_EQ(changed_below, 0);
+}
+
+// R and a changed file bring the new script in at the current time; a script with an invalid
+// line is reported and the last good one goes on.
+TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
+{
+    const std::string original = glcontext::read_text_file("data/demoscript");
+    tick = 5000000;
+    std::unique_ptr<ShowSession> s = dev_session(100000);
+    EXPECT_EQ(running(), (std::vector<std::string>{"part_tunnel2"}));
+
+    std::ofstream("data/demoscript", std::ios::trunc) << "0 start_part part_pic\n90000 start_part part_hairy\n200000 end.\n";
+    {
+        StderrCapture err;
+        press(SDLK_r);
+        ASSERT_TRUE(s->pass());
+        std::string text = err.finish();
+        EXPECT_NE(text.find("start_part(part_pic)\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("start_part(part_hairy)\n"), std::string::npos) << text;
+    }
+    EXPECT_EQ(running(), (std::vector<std::string>{"part_hairy", "part_pic"}));
+    EXPECT_EQ(s->now(), 100000ul);
+    EXPECT_EQ(s->script_end(), 200000ul);
+
+    // A change is seen within about a second, without a key.
+    tick += 500;
+    std::ofstream("data/demoscript", std::ios::trunc) << "0 start_part part_statues\n300000 end.\n";
+    std::string echo;
+    {
+        StderrCapture err;
+        for (int i = 0; i < 30 && running() != std::vector<std::string>{"part_statues"}; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            ASSERT_TRUE(s->pass());
+        }
+        echo = err.finish();
+    }
+    EXPECT_EQ(running(), (std::vector<std::string>{"part_statues"}));
+    EXPECT_NE(echo.find("start_part(part_statues)\n"), std::string::npos) << echo;
+    EXPECT_EQ(s->now(), 100500ul);
+
+    std::ofstream("data/demoscript", std::ios::trunc) << "0 start_part part_pic\n10 bogus\n300000 end.\n";
+    {
+        StderrCapture err;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        ASSERT_TRUE(s->pass());
+        echo = err.finish();
+    }
+    EXPECT_NE(echo.find("data/demoscript:2: invalid line"), std::string::npos) << echo;
+    EXPECT_EQ(running(), (std::vector<std::string>{"part_statues"}));
+    // Seeking replays the last good script, not the broken file.
+    press(SDLK_HOME);
+    ASSERT_TRUE(s->pass());
+    EXPECT_EQ(running(), (std::vector<std::string>{"part_statues"}));
+
+    std::ofstream("data/demoscript", std::ios::trunc) << original;
+}
+
+} // namespace

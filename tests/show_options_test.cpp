@@ -1,0 +1,173 @@
+// The show's command line and the script check: the option parser, what the program says to
+// unknown options and to --help, and brakmoor --check on broken scripts and on the show's own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "check.h"
+#include "options.h"
+#include "support/capture_helpers.h"
+#include "support/glcontext.h"
+
+namespace {
+
+struct ShowRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// build/brakmoor with `args` in `dir`; no window is opened by the runs made here.
+ShowRun run_show(const std::string &args, const std::string &dir)
+{
+    const std::string out = dir + "/.out", err = dir + "/.err";
+    const std::string cmd = "cd '" + dir + "' && '" + ORVALIS_BUILD_DIR + "/brakmoor' " + args +
+                            " >'" + out + "' 2>'" + err + "'";
+    ShowRun r;
+    int s = std::system(cmd.c_str());
+    r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    r.out = glcontext::read_text_file(out);
+    r.err = glcontext::read_text_file(err);
+    return r;
+}
+
+ShowOptions parse(std::vector<std::string> args, std::string &why)
+{
+    std::vector<char *> argv;
+    static std::string name = "brakmoor";
+    argv.push_back(&name[0]);
+    for (std::string &a : args)
+        argv.push_back(&a[0]);
+    ShowOptions o;
+    why = parse_show_options(int(argv.size()), argv.data(), o);
+    return o;
+}
+
+TEST(ShowOptions, ParsesEveryOptionAndNamesWhatIsWrong)
+{
+    std::string why;
+    ShowOptions o = parse({"--from", "140000", "--to=150000", "--loop", "1000:2500", "--dev"}, why);
+    EXPECT_EQ(why, "");
+    EXPECT_TRUE(o.has_from && o.has_to && o.has_loop && o.dev);
+    EXPECT_FALSE(o.check || o.help);
+    EXPECT_EQ(o.from_ms, 140000ul);
+    EXPECT_EQ(o.to_ms, 150000ul);
+    EXPECT_EQ(o.loop_from, 1000ul);
+    EXPECT_EQ(o.loop_to, 2500ul);
+    EXPECT_EQ(parse({"--from=4294967295"}, why).from_ms, 4294967295ul);
+    EXPECT_EQ(why, "");
+
+    struct Bad {
+        std::vector<std::string> args;
+        const char *names;  // what the reason must mention
+    };
+    const Bad bad[] = {
+        {{"--frm", "5"}, "--frm"},           {{"-x"}, "-x"},
+        {{"extra"}, "extra"},                {{"--from"}, "--from"},
+        {{"--from", "-5"}, "--from"},        {{"--from", "5s"}, "--from"},
+        {{"--to", "4294967296"}, "--to"},    {{"--loop", "3000"}, "--loop"},
+        {{"--loop", "3000:1000"}, "--loop"}, {{"--loop", ":1000"}, "--loop"},
+        {{"--dev=1"}, "--dev"},              {{"--from", "9", "--to", "8"}, "--to"},
+    };
+    for (const Bad &b : bad) {
+        parse(b.args, why);
+        EXPECT_NE(why.find(b.names), std::string::npos) << b.args[0] << ": " << why;
+        EXPECT_EQ(why.find('\n'), std::string::npos) << why;
+    }
+}
+
+TEST(ShowOptions, UnknownOptionsGetOneLineAndTheUsageHelpListsEverything)
+{
+    ShowRun r = run_show("--from 10 --bogus", ".");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "brakmoor: unknown option '--bogus'\n" + std::string(show_usage()) + "\n");
+    EXPECT_EQ(r.out, "");
+
+    r = run_show("--help", ".");
+    EXPECT_EQ(r.status, 0);
+    for (const char *item : {"--from", "--to", "--loop", "--dev", "--check", "--help", "Escape",
+                             "Space", "Left", "Right", "PgUp", "PgDn", "Home", "[", "]", "L ",
+                             "R ", "F1", "m:ss.mmm"})
+        EXPECT_NE(r.out.find(item), std::string::npos) << item;
+}
+
+// One broken thing per script; each problem is reported on its line, and nothing else is.
+TEST(ScriptCheck, ReportsEachProblemOnItsLine)
+{
+    struct Case {
+        const char *what;
+        std::string script;
+        std::vector<long> lines;       // the lines problems are reported on
+        const char *says;              // a word the (first) message carries
+    };
+    const Case cases[] = {
+        {"clean", "0 start_part part_pic\n# note\n\n1000 end_part part_pic\n2000 end.\n", {}, ""},
+        {"no command", "0 start_part part_pic\n500\n2000 end.\n", {2}, "invalid"},
+        {"unknown command", "0 begin_part part_pic\n2000 end.\n", {1}, "begin_part"},
+        {"plus sign", "+500 start_part part_pic\n2000 end.\n", {1}, "+500"},
+        {"start without name", "0 start_part\n2000 end.\n", {1}, "name"},
+        {"rename missing word", "0 rename_part volsph\n2000 end.\n", {1}, "invalid"},
+        {"bad target", "0 set_rtarget part_pic x1\n2000 end.\n", {1}, "x1"},
+        {"target out of range", "0 set_rtarget part_pic t7\n2000 end.\n", {1}, "t7"},
+        {"bad clear", "0 set_clear part_pic yes\n2000 end.\n", {1}, "yes"},
+        {"unknown part", "0 start_part part_pix\n2000 end.\n", {1}, "part_pix"},
+        {"trailing blank", "0 start_part part_pic \n2000 end.\n", {1}, "part_pic "},
+        {"old name after rename", "0 rename_part volsph bg\n10 start_part volsph\n20 start_part bg\n2000 end.\n", {2}, "volsph"},
+        {"rename onto a taken name", "0 rename_part volsph part_pic\n10 start_part volsph\n2000 end.\n", {1, 2}, "part_pic"},
+        {"time backwards", "1000 start_part part_pic\n500 end_part part_pic\n2000 end.\n", {2}, "500"},
+        {"negative time", "-5 start_part part_pic\n2000 end.\n", {1}, "-5"},
+        {"ended before started", "0 end_part part_pic\n10 start_part part_pic\n2000 end.\n", {1}, "before"},
+        {"ended twice", "0 start_part part_pic\n10 end_part part_pic\n20 end_part part_pic\n2000 end.\n", {3}, "part_pic"},
+        {"no end", "0 start_part part_pic\n# last\n", {2}, "end."},
+        {"after end", "0 start_part part_pic\n2000 end.\n3000 end_part part_pic\n4000 end.\n", {3, 4}, "after"},
+        // Read in two pieces, as the reader does: the second is no comment.
+        {"long line counted twice", "#" + std::string(1500, 'x') + "\n0 start_part nope\n2000 end.\n", {2, 3}, "unknown"},
+        {"fade", "0 fade 800 1\n10 fade 0 0.5\n2000 end.\n", {}, ""},
+        {"fade without darkness", "0 fade 800\n2000 end.\n", {1}, "invalid"},
+        {"fade with a word", "0 fade 800 dark\n2000 end.\n", {1}, "invalid"},
+        {"fade beyond black", "0 fade 800 2\n2000 end.\n", {1}, "outside"},
+        {"CR LF line ends", "0 start_part part_pic\r\n\r\n2000 end.\r\n", {}, ""},
+        {"CR LF after a wrong name", "0 start_part part_pix\r\n2000 end.\r\n", {1}, "'part_pix' "},
+        {"blank last line without break", "0 start_part part_pic\n2000 end.\n   ", {3}, "invalid"},
+    };
+    for (const Case &c : cases) {
+        ScriptCheck check = check_script_text(c.script, show_part_names());
+        std::vector<long> lines;
+        for (const ScriptProblem &p : check.problems)
+            lines.push_back(p.line);
+        EXPECT_EQ(lines, c.lines) << c.what << "\n" << format_problems("s", check);
+        if (!check.problems.empty()) {
+            EXPECT_NE(check.problems[0].message.find(c.says), std::string::npos)
+                << c.what << ": " << check.problems[0].message;
+        }
+    }
+}
+
+// The program: the show's own folder is clean; a broken one prints FILE:LINE lines, status 1,
+// and never opens a window (the runs here have no display).
+TEST(ScriptCheck, TheShowsOwnScriptIsCleanAndTheProgramSaysSo)
+{
+    ShowRun clean = run_show("--check", capture_test::show_dir());
+    EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
+    EXPECT_EQ(clean.out, "");
+
+    const std::string dir = capture_test::make_show("broken_show", "0 start_part part_pix\n500\n");
+    ASSERT_NE(dir, "");
+    ShowRun broken = run_show("--check", dir);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.out.find("data/demoscript:1: "), 0u) << broken.out;
+    EXPECT_NE(broken.out.find("data/demoscript:2: "), std::string::npos) << broken.out;
+    EXPECT_EQ(std::count(broken.out.begin(), broken.out.end(), '\n'), 3) << broken.out;
+
+    std::ofstream(dir + "/orvalis.conf", std::ios::trunc) << "resolution = big\n";
+    ShowRun bad_conf = run_show("--check", dir);
+    EXPECT_EQ(bad_conf.status, 1);
+    EXPECT_EQ(bad_conf.out.find("orvalis.conf: error parsing config file orvalis.conf\n"), 0u) << bad_conf.out;
+    EXPECT_EQ(std::count(bad_conf.out.begin(), bad_conf.out.end(), '\n'), 4) << bad_conf.out;
+}
+
+} // namespace
