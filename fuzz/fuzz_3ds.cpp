@@ -1,8 +1,7 @@
-// Fuzz target: the 3DS scene loader on a file image, and the normals-cache reader on the same
-// bytes against the scene they made.
+// Fuzz target: the 3DS scene loader on a file image in memory (the normals cache has a target of
+// its own).
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "fuzzinput.h"
 #include "orvalis/scene.h"
@@ -15,9 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     options.load_textures = false;  // no GL context here
     options.normals_cache = false;
     Scene *raw = nullptr;
-    if(LoadSceneFromMemory(input.data(), size, "fuzz.3ds", &raw, options)) {
-        std::unique_ptr<Scene> scene(raw);
-        ReadNormalsData(input.data(), size, scene.get());
-    }
+    if(LoadSceneFromMemory(input.data(), size, "fuzz.3ds", &raw, options)) delete raw;
     return 0;
 }

@@ -1,18 +1,47 @@
-// Fuzz target: the demo script reader, every line read as if it were due.
+// Fuzz target: the demo script as the show runs it: lines read as they come due on a clock that
+// moves on, and run against a registry of parts that draw nothing (start, end, rename, retarget).
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "dsys/part.h"
 #include "dsys/script.h"
 #include "fuzzinput.h"
+
+namespace {
+
+class QuietPart : public dsys::Part {
+public:
+    explicit QuietPart(const char *name) : Part(name) {}
+    void draw() override {}
+};
+
+// Names the dictionary also holds, so that commands find parts to act on.
+const char *const PART_NAMES[] = {"part_start", "part_pic", "pic2", "a"};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     dsys::ScriptStream *stream = dsys::open_script(input_as_file(data, size));
     if(!stream) return 0;
-    dsys::ScriptCommand command;
-    // Bounded: a reader that never reaches the end would show up as a timeout, not a hang here.
-    for(int i = 0; i < 100000 && dsys::read_command(stream, &command, 0xFFFFFFFFul) != -1; ++i) {
+    // A fresh registry per input: renames change the parts, and no input may see another's.
+    std::vector<std::unique_ptr<QuietPart>> parts;
+    for(const char *name : PART_NAMES) {
+        parts.emplace_back(new QuietPart(name));
+        dsys::add_part(parts.back().get());
+    }
+    // The clock moves on whenever nothing is due, so lines wait as they do in the show, and
+    // reaches the last time there is (2^32 - 1 ms) within 32 steps. Bounded: a reader that never
+    // reaches the end would show up as a timeout, not a hang here.
+    unsigned long now = 0;
+    for(int i = 0; i < 100000; ++i) {
+        int result = dsys::run_next_command(stream, now);
+        if(result == -1) break;
+        if(result == 1) now = now >= 0x7FFFFFFFul ? 0xFFFFFFFFul : now * 2 + 1;
     }
     dsys::close_script(stream);
+    dsys::remove_all_parts();
     return 0;
 }

@@ -25,4 +25,14 @@ private:
 // input, so a file reader sees exactly the input's bytes.
 const char *input_as_file(const uint8_t *data, std::size_t size);
 
+// A new folder of this process's own (under $TMPDIR, else /dev/shm or /tmp), emptied and removed at exit, for
+// targets whose readers find files by name or beside each other.
+std::string private_folder();
+
+// Replaces `path` with exactly these bytes; aborts when it cannot (the target cannot go on).
+void write_file(const std::string &path, const uint8_t *data, std::size_t size);
+
+// Copies a whole file; false when either side cannot be opened.
+bool copy_file(const std::string &from, const std::string &to);
+
 #endif

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the hand-made seed files of the fuzz corpora into fuzz/seeds/<target>/."""
+"""Writes the hand-made seed files of the fuzz corpora into fuzz/seeds/<target>/, and the fixed
+files targets read beside their input into fuzz/data/."""
 import os
 import struct
 import zlib
@@ -72,6 +73,30 @@ out('3ds', 'mesh.3ds', scene(tri_mesh('Tri', quad[:3], [(0, 1, 2)])))
 out('3ds', 'fog.3ds', scene(chunk(0x2200, f32(1, 2, 3, 4), chunk(0x2210)), tri_mesh('Tri', quad[:3], [(0, 1, 2)])))
 out('3ds', 'lights.3ds', scene(*[light] * 9, camera, camera))
 out('3ds', 'curve.3ds', scene(curve))
+
+# The scene beside the normals cache: meshes of 4, 3, 3 and 5 vertices, the two of 3 sharing a
+# name, no texture maps (the target has no GL context). Its cache entries are in file order.
+fan = [(0, 0, 0), (1, 0, 0), (1, 1, 0), (0, 1, 0), (-1, 0, 0)]
+normals_meshes = [('Box', quad, quad_faces), ('Tri', quad[:3], [(0, 1, 2)]), ('Tri', quad[1:], [(0, 1, 2)]),
+                  ('Fan', fan, [(0, 1, 2), (0, 2, 3), (0, 3, 4)])]
+normals_scene = scene(*[tri_mesh(n, v, f) for n, v, f in normals_meshes])
+with open(os.path.join(HERE, 'data', 'normals_scene.3ds'), 'wb') as f:
+    f.write(normals_scene)
+
+
+def normals_cache(entries):
+    data = struct.pack('<I', len(entries))
+    for name, normals in entries:
+        data += s(name) + struct.pack('<I', len(normals)) + b''.join(f32(*n) for n in normals)
+    return data
+
+
+up = (0, 1, 0)
+cache = [(n, [up] * len(v)) for n, v, _ in normals_meshes]
+out('normals', 'match.normals', normals_cache(cache))
+out('normals', 'reordered.normals', normals_cache([cache[3], cache[2], cache[0], cache[1]]))
+out('normals', 'wrong_count.normals', normals_cache(cache[:1] + [('Tri', [up] * 4)] + cache[2:]))
+out('normals', 'cut.normals', normals_cache(cache)[:-5])
 
 ase = '''*3DSMAX_ASCIIEXPORT	200
 *MATERIAL_LIST {
@@ -188,3 +213,46 @@ out('script', 'demoscript', '# the show\n0      set_rtarget part_start t0\n0    
                             '0      set_clear part_start false\n14000  end_part part_start\n'
                             '14000  rename_part part_pic pic2\n99999  end.\n')
 out('script', 'odd', '12 unknown thing\nabc start_part x\n4294967296 start_part y\n\n#\n')
+# Lines that wait for the clock (an earlier time after a later one), a retarget and a last line
+# with an argument but no line break.
+out('script', 'waiting', '10 start_part part_start\n5 end_part part_start\n700 set_rtarget part_pic t2\n'
+                         '2000 set_clear part_pic true')
+
+
+# A keyframer section placing two meshes, the second a child of the first: node ids, headers
+# with names and parents, a pivot, and one key in each track (the rotation key with a tension
+# value, so its spline flags are read too).
+def track(values, spline=0, extra=()):
+    return struct.pack('<H2II', 0, 0, 0, 1) + struct.pack('<IH', 0, spline) + f32(*extra) + f32(*values)
+
+
+def node(node_id, name, parent, *tracks):
+    return chunk(0xB002, b'', chunk(0xB030, w16(node_id)), chunk(0xB010, s(name) + w16(0, 0, parent)),
+                 chunk(0xB013, f32(0.5, 0, 0)), *tracks)
+
+
+keyframer = chunk(0xB000, b'', chunk(0xB00A, w16(5) + s('kf') + struct.pack('<I', 100)),
+                  chunk(0xB001, b'', chunk(0xB010, s('$AMBIENT$') + w16(0, 0, 0xFFFF))),
+                  node(0, 'Box', 0xFFFF, chunk(0xB020, track((1, 2, 3))),
+                       chunk(0xB021, track((0.5, 0, 0, 1), spline=1, extra=(0.25,))), chunk(0xB022, track((2, 2, 2)))),
+                  node(1, 'Tri', 0, chunk(0xB020, track((0, 1, 0)))))
+out('3ds', 'keyframer.3ds', scene(tri_mesh('Box', quad, quad_faces), tri_mesh('Tri', quad[:3], [(0, 1, 2)]),
+                                  after=(keyframer,)))
+
+# Pictures the reader expands or refuses by bit depth: grey of 4 bits, a palette with a
+# transparency chunk, a two-colour (1-bit) picture.
+def png_chunks(width, height, color_type, depth, rows, extra=b''):
+    def pchunk(kind, data):
+        return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
+    raw = b''.join(b'\0' + r for r in rows)
+    head = b'\x89PNG\r\n\x1a\n' + pchunk(b'IHDR', struct.pack('>IIBBBBB', width, height, depth, color_type, 0, 0, 0))
+    return head + b''.join(pchunk(k, d) for k, d in extra) + pchunk(b'IDAT', zlib.compress(raw)) + pchunk(b'IEND', b'')
+
+
+out('png', 'grey4.png', png_chunks(4, 1, 0, 4, [bytes([0x0F, 0xA5])]))
+out('png', 'palette_trns.png', png_chunks(2, 1, 3, 8, [bytes([0, 1])],
+                                          extra=((b'PLTE', bytes([255, 0, 0, 0, 0, 255])), (b'tRNS', bytes([128])))))
+out('png', 'one_bit.png', png_chunks(8, 1, 0, 1, [bytes([0xAA])]))
+
+# The fade command: a time, a darkness; and two malformed ones.
+out('script', 'fade', '0 fade 500 1\n600 fade 250 0.25\n700 fade x 1\n800 fade 100 0.5x\n900 end.\n')
