@@ -7,21 +7,9 @@
 #include <cstring>
 #include <utility>
 
-namespace {
+#include "orvalis/bytes3ds.h"
 
-uint16_t get16(const unsigned char *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t get32(const unsigned char *p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-float getf(const unsigned char *p)
-{
-    uint32_t bits = get32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
+namespace {
 
 const std::size_t HEADER = 6;
 
