@@ -20,7 +20,8 @@ done
 cmake --build "$cov" -j8 --target "${targets[@]/#/fuzz_}"
 
 # The files whose coverage is the point: what reads bytes from outside.
-sources=("$root"/src/orvalis/sceneloader.cpp "$root"/src/orvalis/keyframer3ds.cpp "$root"/src/orvalis/aseimport.cpp "$root"/src/orvalis/ase/*.cpp
+sources=("$root"/src/orvalis/sceneloader.cpp "$root"/src/orvalis/*3ds.cpp "$root"/src/orvalis/normalscache.cpp
+         "$root"/src/orvalis/aseimport.cpp "$root"/src/orvalis/ase/*.cpp
          "$root"/src/orvalis/image.cpp "$root"/src/orvalis/textures.cpp "$root"/src/orvalis/config.cpp
          "$root"/src/dsys/script.cpp)
 [ -f "$root/src/dsys/music.cpp" ] && sources+=("$root/src/dsys/music.cpp")
