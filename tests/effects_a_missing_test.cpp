@@ -20,16 +20,11 @@
 #include "part_start.h"
 #include "part_volsph.h"
 #include "support/glcontext.h"
+#include "support/faketick.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::uint32_t fake_tick = 0;
-std::uint32_t read_fake_tick()
-{
-    return fake_tick;
-}
 
 std::string show_dir()
 {
@@ -63,12 +58,12 @@ double mean_frame_value()
 // is still plain grey.
 bool draws_nothing(dsys::Part &part, std::initializer_list<unsigned long> times)
 {
-    fake_tick = 1000;
+    faketick::now = 1000;
     part.start();
     for (unsigned long T : times) {
         clear(Color(0.5f));
         clear_zbuffer_stencil(1.0f, 0);
-        fake_tick = 1000 + std::uint32_t(T);
+        faketick::now = 1000 + std::uint32_t(T);
         part.update();
         const double mean = mean_frame_value();
         if (mean < 126.0 || mean > 129.0)
@@ -84,7 +79,7 @@ protected:
         GLContextTest::SetUp();
         if (!dsys::rt_tex[0])
             dsys::init();
-        old_tick = dsys::set_tick_function(read_fake_tick);
+        old_tick = dsys::set_tick_function(faketick::read);
         old_dir = fs::current_path();
     }
     void TearDown() override

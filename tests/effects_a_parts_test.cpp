@@ -23,30 +23,25 @@
 #include "part_start.h"
 #include "part_volsph.h"
 #include "support/glcontext.h"
+#include "support/faketick.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::uint32_t fake_tick = 0;
-std::uint32_t read_fake_tick()
-{
-    return fake_tick;
-}
 
 const std::uint32_t START_TICK = 5000;
 
 // Starts `part` on the test's clock.
 void start_at_zero(dsys::Part &part)
 {
-    fake_tick = START_TICK;
+    faketick::now = START_TICK;
     part.start();
 }
 
 // One frame of `part` at part time T (the part must have been started with start_at_zero).
 void frame_at(dsys::Part &part, unsigned long T)
 {
-    fake_tick = START_TICK + std::uint32_t(T);
+    faketick::now = START_TICK + std::uint32_t(T);
     part.update();
 }
 
@@ -81,7 +76,7 @@ protected:
         GLContextTest::SetUp();
         if (!dsys::rt_tex[0])
             dsys::init();
-        old_tick = dsys::set_tick_function(read_fake_tick);
+        old_tick = dsys::set_tick_function(faketick::read);
         old_dir = fs::current_path();
         fs::current_path(show_dir());
     }
