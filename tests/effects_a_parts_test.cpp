@@ -23,7 +23,7 @@
 #include "part_start.h"
 #include "part_volsph.h"
 #include "support/glcontext.h"
-#include "support/faketick.h"
+#include "support/partclock.h"
 
 namespace fs = std::filesystem;
 
@@ -45,13 +45,6 @@ void frame_at(dsys::Part &part, unsigned long T)
     part.update();
 }
 
-std::string show_dir()
-{
-    if (const char *dir = std::getenv("ORVALIS_SHOW_DIR"))
-        return dir;
-    return std::string(ORVALIS_BUILD_DIR) + "/show";
-}
-
 void expect_vec_near(const Vector3 &got, const Vector3 &want, float tol)
 {
     EXPECT_NEAR(got.x, want.x, tol);
@@ -69,25 +62,13 @@ bool matrices_equal(const Matrix4x4 &a, const Matrix4x4 &b, float tol)
 }
 
 // Every test runs in the generated show with the render targets made and a clock it drives.
-class EffectsTest : public GLContextTest {
+class EffectsTest : public PartClockTest {
 protected:
     void SetUp() override
     {
-        GLContextTest::SetUp();
-        if (!dsys::rt_tex[0])
-            dsys::init();
-        old_tick = dsys::set_tick_function(faketick::read);
-        old_dir = fs::current_path();
-        fs::current_path(show_dir());
+        PartClockTest::SetUp();
+        fs::current_path(partclock::show_dir());
     }
-    void TearDown() override
-    {
-        fs::current_path(old_dir);
-        dsys::set_tick_function(old_tick);
-    }
-
-    dsys::TickFunction old_tick = nullptr;
-    fs::path old_dir;
 };
 
 // ---- start ----
