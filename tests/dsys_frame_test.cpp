@@ -15,11 +15,9 @@
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
 #include "support/glcontext.h"
+#include "support/faketick.h"
 
 namespace {
-
-uint32_t fake_tick = 0;
-uint32_t read_fake_tick() { return fake_tick; }
 
 // What a part saw when its draw() ran.
 struct Seen {
@@ -87,8 +85,8 @@ protected:
         GLContextTest::SetUp();
         if (HasFatalFailure()) return;
         dsys::init();
-        dsys::set_tick_function(read_fake_tick);
-        fake_tick = 5000;
+        dsys::set_tick_function(faketick::read);
+        faketick::now = 5000;
         dsys::remove_all_parts();
         seen.clear();
         mkdir("data", 0755);
@@ -104,12 +102,12 @@ protected:
         ASSERT_NE(f, nullptr);
         std::fputs(script.c_str(), f);
         std::fclose(f);
-        base = fake_tick;
+        base = faketick::now;
         StderrCapture quiet;
         ASSERT_TRUE(dsys::start_demo());
     }
     int frame(uint32_t ms) {
-        fake_tick = base + ms;
+        faketick::now = base + ms;
         seen.clear();
         StderrCapture echo;  // the script echo is tested elsewhere
         return dsys::update_graphics();

@@ -8,11 +8,9 @@
 
 #include "dsys/part.h"
 #include "dsys/timer.h"
+#include "support/faketick.h"
 
 namespace {
-
-uint32_t fake_tick = 0;
-uint32_t read_fake_tick() { return fake_tick; }
 
 class ProbePart : public dsys::Part {
 public:
@@ -41,8 +39,8 @@ public:
 class Scheduler : public ::testing::Test {
 protected:
     void SetUp() override {
-        dsys::set_tick_function(read_fake_tick);
-        fake_tick = 1000;
+        dsys::set_tick_function(faketick::read);
+        faketick::now = 1000;
         dsys::remove_all_parts();
     }
     void TearDown() override {
@@ -54,10 +52,10 @@ protected:
 TEST_F(Scheduler, StartingRestartsThePartClockAndKeepsOneEntry) {
     ProbePart a("a");
     dsys::add_part(&a);
-    fake_tick = 1500;
+    faketick::now = 1500;
     ASSERT_TRUE(dsys::start_part("a"));
     EXPECT_EQ(a.frame_time(), 0u);
-    fake_tick = 1700;
+    faketick::now = 1700;
     EXPECT_EQ(a.frame_time(), 200u);
 
     ASSERT_TRUE(dsys::start_part("a"));  // already running: clock restarts, still one entry
@@ -128,7 +126,7 @@ TEST_F(Scheduler, RunningPartRenamedOntoATakenNameStopsRunning) {
         if (holder_running) {
             ASSERT_TRUE(dsys::start_part("y"));
         }
-        fake_tick = 2000;
+        faketick::now = 2000;
 
         EXPECT_FALSE(dsys::rename_part("x", "y"));
         const std::vector<dsys::Part *> expected_running =
@@ -143,7 +141,7 @@ TEST_F(Scheduler, RunningPartRenamedOntoATakenNameStopsRunning) {
         EXPECT_EQ(y.stops, 1);
         EXPECT_EQ(x.stops, 0);
         EXPECT_TRUE(dsys::running_parts().empty());
-        fake_tick = 1000;
+        faketick::now = 1000;
     }
 }
 

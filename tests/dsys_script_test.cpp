@@ -12,11 +12,9 @@
 #include "dsys/script.h"
 #include "dsys/timer.h"
 #include "support/glcontext.h"
+#include "support/faketick.h"
 
 namespace {
-
-uint32_t fake_tick = 0;
-uint32_t read_fake_tick() { return fake_tick; }
 
 // Every start of a part is appended here as "name;".
 std::string start_log;
@@ -150,8 +148,8 @@ std::vector<Case> cases() {
 class Script : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        dsys::set_tick_function(read_fake_tick);
-        fake_tick = 0xFFFFF000u;  // the demo clock also runs across the tick counter's wrap
+        dsys::set_tick_function(faketick::read);
+        faketick::now = 0xFFFFF000u;  // the demo clock also runs across the tick counter's wrap
         dsys::remove_all_parts();
         start_log.clear();
         mkdir("data", 0755);
@@ -172,12 +170,12 @@ TEST_P(Script, RunsDueLinesAndEchoes) {
     dsys::add_part(&b);
     dsys::add_part(&empty);
 
-    uint32_t base = fake_tick;
+    uint32_t base = faketick::now;
     ASSERT_TRUE(dsys::start_demo());
     for (size_t i = 0; i < c.steps.size(); ++i) {
         const Step &s = c.steps[i];
         SCOPED_TRACE("step " + std::to_string(i) + " at " + std::to_string(s.at));
-        fake_tick = base + s.at;
+        faketick::now = base + s.at;
         start_log.clear();
         StderrCapture capture;
         int r = dsys::run_due_commands();

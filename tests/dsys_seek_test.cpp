@@ -16,11 +16,9 @@
 #include "dsys/seek.h"
 #include "dsys/timer.h"
 #include "support/glcontext.h"
+#include "support/faketick.h"
 
 namespace {
-
-std::uint32_t tick = 0;
-std::uint32_t read_tick() { return tick; }
 
 // Records what seek() hands a stateful part.
 class ProbePart : public dsys::Part, public dsys::SeekablePart {
@@ -67,7 +65,7 @@ class Seek : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        old_source = dsys::set_tick_function(read_tick);
+        old_source = dsys::set_tick_function(faketick::read);
         for (const char *n : {"volsph", "part_start", "part_hairy", "part_tunnel", "part_statues",
                               "part_tunnel2", "part_pic"})
             parts.emplace_back(new ProbePart(n));
@@ -110,20 +108,20 @@ protected:
     Snapshot replay(unsigned long ms, const dsys::FrameGrid &grid)
     {
         dsys::rewind_parts();
-        tick = 0;
+        faketick::now = 0;
         EXPECT_TRUE(dsys::start_demo());
         for (std::uint64_t k = 0; grid.tick(k) < ms; ++k) {
-            tick = grid.tick(k);
+            faketick::now = grid.tick(k);
             if (dsys::run_due_commands() == -1)
                 break;
         }
-        tick = std::uint32_t(ms);
+        faketick::now = std::uint32_t(ms);
         return snapshot();
     }
 
     Snapshot seek(unsigned long ms, const dsys::FrameGrid &grid, std::uint32_t at_tick)
     {
-        tick = at_tick;
+        faketick::now = at_tick;
         dsys::seek(ms, grid);
         // The timers now count from the tick the seek happened at.
         return snapshot();
@@ -209,7 +207,7 @@ TEST_F(Seek, RenamesTargetsClearsAndTheEnd)
             EXPECT_EQ(seek(t, grid, 12345), replay(t, grid)) << "at " << t << " ms, " << grid.num
                                                              << "/" << grid.den << " fps";
 
-    tick = 100;
+    faketick::now = 100;
     EXPECT_EQ(dsys::seek(4500), -1);
     EXPECT_FALSE(dsys::demo_running());
     // As after a replay's "end.": the demo is over, the sets are left as they were.
@@ -234,7 +232,7 @@ TEST_F(Seek, HistoryHoldsTheFramesAReplayDrew)
                  "2300 start_part part_start\n"
                  "9000 end.\n");
     const dsys::FrameGrid grid{30.0, 1.0};
-    tick = 0;
+    faketick::now = 0;
     ASSERT_EQ(dsys::seek(2500, grid), 0);
     ProbePart &start = *parts[1];
     ASSERT_EQ(start.history.size(), 1u);

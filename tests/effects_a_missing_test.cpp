@@ -20,23 +20,11 @@
 #include "part_start.h"
 #include "part_volsph.h"
 #include "support/glcontext.h"
+#include "support/partclock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::uint32_t fake_tick = 0;
-std::uint32_t read_fake_tick()
-{
-    return fake_tick;
-}
-
-std::string show_dir()
-{
-    if (const char *dir = std::getenv("ORVALIS_SHOW_DIR"))
-        return dir;
-    return std::string(ORVALIS_BUILD_DIR) + "/show";
-}
 
 // The loaders name the file they could not read; the part's own line comes last.
 bool ends_with(const std::string &text, const std::string &tail)
@@ -63,12 +51,12 @@ double mean_frame_value()
 // is still plain grey.
 bool draws_nothing(dsys::Part &part, std::initializer_list<unsigned long> times)
 {
-    fake_tick = 1000;
+    faketick::now = 1000;
     part.start();
     for (unsigned long T : times) {
         clear(Color(0.5f));
         clear_zbuffer_stencil(1.0f, 0);
-        fake_tick = 1000 + std::uint32_t(T);
+        faketick::now = 1000 + std::uint32_t(T);
         part.update();
         const double mean = mean_frame_value();
         if (mean < 126.0 || mean > 129.0)
@@ -77,22 +65,8 @@ bool draws_nothing(dsys::Part &part, std::initializer_list<unsigned long> times)
     return true;
 }
 
-class MissingContentTest : public GLContextTest {
+class MissingContentTest : public PartClockTest {
 protected:
-    void SetUp() override
-    {
-        GLContextTest::SetUp();
-        if (!dsys::rt_tex[0])
-            dsys::init();
-        old_tick = dsys::set_tick_function(read_fake_tick);
-        old_dir = fs::current_path();
-    }
-    void TearDown() override
-    {
-        fs::current_path(old_dir);
-        dsys::set_tick_function(old_tick);
-    }
-
     // A fresh folder under the working folder holding the named show files (linked) and
     // nothing else; it becomes the current folder.
     void enter_folder(const std::string &name, std::initializer_list<const char *> files)
@@ -102,13 +76,10 @@ protected:
         fs::create_directories(dir / "data");
         for (const char *f : files) {
             fs::create_directories((dir / f).parent_path());
-            fs::create_symlink(fs::path(show_dir()) / f, dir / f);
+            fs::create_symlink(fs::path(partclock::show_dir()) / f, dir / f);
         }
         fs::current_path(dir);
     }
-
-    dsys::TickFunction old_tick = nullptr;
-    fs::path old_dir;
 };
 
 TEST_F(MissingContentTest, StartWithoutItsObjects)

@@ -23,38 +23,26 @@
 #include "part_start.h"
 #include "part_volsph.h"
 #include "support/glcontext.h"
+#include "support/partclock.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::uint32_t fake_tick = 0;
-std::uint32_t read_fake_tick()
-{
-    return fake_tick;
-}
 
 const std::uint32_t START_TICK = 5000;
 
 // Starts `part` on the test's clock.
 void start_at_zero(dsys::Part &part)
 {
-    fake_tick = START_TICK;
+    faketick::now = START_TICK;
     part.start();
 }
 
 // One frame of `part` at part time T (the part must have been started with start_at_zero).
 void frame_at(dsys::Part &part, unsigned long T)
 {
-    fake_tick = START_TICK + std::uint32_t(T);
+    faketick::now = START_TICK + std::uint32_t(T);
     part.update();
-}
-
-std::string show_dir()
-{
-    if (const char *dir = std::getenv("ORVALIS_SHOW_DIR"))
-        return dir;
-    return std::string(ORVALIS_BUILD_DIR) + "/show";
 }
 
 void expect_vec_near(const Vector3 &got, const Vector3 &want, float tol)
@@ -74,25 +62,13 @@ bool matrices_equal(const Matrix4x4 &a, const Matrix4x4 &b, float tol)
 }
 
 // Every test runs in the generated show with the render targets made and a clock it drives.
-class EffectsTest : public GLContextTest {
+class EffectsTest : public PartClockTest {
 protected:
     void SetUp() override
     {
-        GLContextTest::SetUp();
-        if (!dsys::rt_tex[0])
-            dsys::init();
-        old_tick = dsys::set_tick_function(read_fake_tick);
-        old_dir = fs::current_path();
-        fs::current_path(show_dir());
+        PartClockTest::SetUp();
+        fs::current_path(partclock::show_dir());
     }
-    void TearDown() override
-    {
-        fs::current_path(old_dir);
-        dsys::set_tick_function(old_tick);
-    }
-
-    dsys::TickFunction old_tick = nullptr;
-    fs::path old_dir;
 };
 
 // ---- start ----

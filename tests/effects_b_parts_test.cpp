@@ -26,14 +26,9 @@
 #include "part_tunnel.h"
 #include "part_tunnel2.h"
 #include "support/glcontext.h"
+#include "support/faketick.h"
 
 namespace {
-
-std::uint32_t tick = 0;
-std::uint32_t test_tick()
-{
-    return tick;
-}
 
 bool in_list(const Scene &scene, const SceneObject *object)
 {
@@ -50,8 +45,8 @@ protected:
         if (!dsys::rt_tex[0])
             dsys::create_render_targets();
         old_dir = std::filesystem::current_path();
-        dsys::set_tick_function(test_tick);
-        tick = 0;
+        dsys::set_tick_function(faketick::read);
+        faketick::now = 0;
     }
     void TearDown() override
     {
@@ -85,10 +80,10 @@ protected:
     {
         while (glGetError() != GL_NO_ERROR) {
         }
-        tick = 0;
+        faketick::now = 0;
         part.start();
         for (std::uint32_t t : times) {
-            tick = t;
+            faketick::now = t;
             clear(Color(0.0f));
             clear_zbuffer_stencil(1.0f, 0);
             part.update();
@@ -265,10 +260,10 @@ TEST_F(PartsTest, MissingScenesAreReportedAndDrawNothing)
 
         glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
-        tick = 0;
+        faketick::now = 0;
         part->start();
         for (std::uint32_t t : {0u, 9000u, 11000u, 15000u}) {
-            tick = t;
+            faketick::now = t;
             part->update();
         }
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

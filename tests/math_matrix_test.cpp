@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "math/orvmath.h"
+#include "support/mathnear.h"
 
 // The GL hand-over is a plain value of 16 floats: no heap, nothing shared between copies.
 static_assert(sizeof(GLMatrix) == 16 * sizeof(float), "GLMatrix holds exactly 16 floats");
@@ -16,32 +17,9 @@ static_assert(sizeof(Matrix3x3) == 9 * sizeof(float), "Matrix3x3 is its 9 elemen
 
 namespace {
 
-::testing::AssertionResult near3(const Vector3 &got, const Vector3 &want, float eps = 1e-5f)
-{
-	if(std::fabs(got.x - want.x) <= eps && std::fabs(got.y - want.y) <= eps && std::fabs(got.z - want.z) <= eps)
-		return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure() << "got " << got << ", want " << want;
-}
-
-template <class M, int N>
-::testing::AssertionResult near_matrix(const M &got, const M &want, float eps)
-{
-	for(int i = 0; i < N; i++)
-		for(int j = 0; j < N; j++)
-			if(!(std::fabs(got[i][j] - want[i][j]) <= eps))
-				return ::testing::AssertionFailure() << "element " << i << "," << j << "\ngot\n" << got << "want\n" << want;
-	return ::testing::AssertionSuccess();
-}
-
-::testing::AssertionResult near3x3(const Matrix3x3 &got, const Matrix3x3 &want, float eps = 1e-5f)
-{
-	return near_matrix<Matrix3x3, 3>(got, want, eps);
-}
-
-::testing::AssertionResult near4x4(const Matrix4x4 &got, const Matrix4x4 &want, float eps = 1e-5f)
-{
-	return near_matrix<Matrix4x4, 4>(got, want, eps);
-}
+using mathnear::near3;
+using mathnear::near3x3;
+using mathnear::near4x4;
 
 Matrix3x3 rx(float a) { Matrix3x3 m; m.set_rotation(Vector3(1, 0, 0), a); return m; }
 Matrix3x3 rz(float a) { Matrix3x3 m; m.set_rotation(Vector3(0, 0, 1), a); return m; }

@@ -6,18 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "math/orvmath.h"
+#include "support/mathnear.h"
 
 static_assert(sizeof(Quaternion) == 16, "Quaternion is four packed floats");
 static_assert(offsetof(Quaternion, s) == 0 && offsetof(Quaternion, v) == 4, "scalar part first");
 
 namespace {
 
-::testing::AssertionResult near3(const Vector3 &got, const Vector3 &want, float eps = 1e-5f)
-{
-	if(std::fabs(got.x - want.x) <= eps && std::fabs(got.y - want.y) <= eps && std::fabs(got.z - want.z) <= eps)
-		return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure() << "got " << got << ", want " << want;
-}
+using mathnear::near3;
+using mathnear::near3x3;
 
 ::testing::AssertionResult nearq(const Quaternion &got, const Quaternion &want, float eps = 1e-5f)
 {
@@ -29,15 +26,6 @@ namespace {
 bool finite(const Quaternion &q)
 {
 	return std::isfinite(q.s) && std::isfinite(q.v.x) && std::isfinite(q.v.y) && std::isfinite(q.v.z);
-}
-
-::testing::AssertionResult near3x3(const Matrix3x3 &got, const Matrix3x3 &want, float eps = 1e-5f)
-{
-	for(int i = 0; i < 3; i++)
-		for(int j = 0; j < 3; j++)
-			if(!(std::fabs(got[i][j] - want[i][j]) <= eps))
-				return ::testing::AssertionFailure() << "got\n" << got << "want\n" << want;
-	return ::testing::AssertionSuccess();
 }
 
 const Vector3 X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);

@@ -5,15 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "math/orvmath.h"
+#include "support/mathnear.h"
 
 namespace {
 
-::testing::AssertionResult near3(const Vector3 &got, const Vector3 &want, float eps = 1e-5f)
-{
-	if(std::fabs(got.x - want.x) <= eps && std::fabs(got.y - want.y) <= eps && std::fabs(got.z - want.z) <= eps)
-		return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure() << "got " << got << ", want " << want;
-}
+using mathnear::near3;
 
 // A hit record filled with values no intersection produces, to see what gets written.
 SurfacePoint untouched()

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "math/orvmath.h"
+#include "support/mathnear.h"
 
 // The vertex layout handed to OpenGL depends on these.
 static_assert(sizeof(Vector2) == 8, "Vector2 layout");
@@ -26,12 +27,7 @@ static_assert(std::is_standard_layout<Color>::value && std::is_trivially_copyabl
 
 namespace {
 
-::testing::AssertionResult near3(const Vector3 &got, const Vector3 &want, float eps = 1e-5f)
-{
-	if(std::fabs(got.x - want.x) <= eps && std::fabs(got.y - want.y) <= eps && std::fabs(got.z - want.z) <= eps)
-		return ::testing::AssertionSuccess();
-	return ::testing::AssertionFailure() << "got " << got << ", want " << want;
-}
+using mathnear::near3;
 
 ::testing::AssertionResult same_color(const Color &got, const Color &want, float eps = 1e-6f)
 {

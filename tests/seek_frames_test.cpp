@@ -22,13 +22,11 @@
 #include "playback.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
+#include "support/faketick.h"
 
 namespace {
 
 const int W = 160, H = 120;
-
-std::uint32_t tick = 0;
-std::uint32_t read_tick() { return tick; }
 
 // The back buffer just before the swap, when asked for.
 bool grab = false;
@@ -46,7 +44,7 @@ void grab_before_flip()
 // One frame at `ms`; its pixels.
 std::vector<std::uint8_t> frame_at(std::uint32_t ms)
 {
-    tick = ms;
+    faketick::now = ms;
     grab = true;
     grabbed.clear();
     EXPECT_EQ(dsys::update_graphics(), 0) << "no frame at " << ms;
@@ -76,9 +74,9 @@ protected:
         ASSERT_NE(dir, "");
         ASSERT_EQ(chdir(dir.c_str()), 0);
         glcontext::pin_gl_driver();
-        dsys::set_tick_function(read_tick);
+        dsys::set_tick_function(faketick::read);
         set_flip_hook(grab_before_flip);
-        tick = 0;
+        faketick::now = 0;
         ASSERT_EQ(app_startup(), 0);
         up = true;
     }
@@ -98,14 +96,14 @@ protected:
         std::sort(times.begin(), times.end());
         std::map<unsigned long, std::vector<std::uint8_t>> frames;
         // The replay starts as the show does: from the top, fresh.
-        tick = 0;
+        faketick::now = 0;
         EXPECT_EQ(app_seek(0, grid), 0);
         for (std::uint64_t k = 0; grid.tick(k) <= times.back(); ++k) {
             const std::uint32_t t = grid.tick(k);
             if (std::binary_search(times.begin(), times.end(), t)) {
                 frames[t] = frame_at(t);
             } else {
-                tick = t;
+                faketick::now = t;
                 EXPECT_EQ(dsys::update_graphics(), 0) << "at " << t;
             }
         }
@@ -138,7 +136,7 @@ TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
     std::vector<unsigned long> order(times.rbegin(), times.rend());
     order.insert(order.end(), times.begin(), times.end());
     for (unsigned long t : order) {
-        tick = std::uint32_t(t);  // the clock the frame is then drawn at
+        faketick::now = std::uint32_t(t);  // the clock the frame is then drawn at
         ASSERT_EQ(app_seek(t, grid), 0);
         const std::vector<std::uint8_t> got = frame_at(std::uint32_t(t));
         ASSERT_FALSE(want[t].empty());
@@ -157,7 +155,7 @@ TEST_F(SeekFrames, TwistAtSixtyFramesASecondIsTheReplays)
     const dsys::FrameGrid grid{60.0, 1.0};
     std::map<unsigned long, std::vector<std::uint8_t>> want = replay(grid, times);
     for (unsigned long t : {6000ul, 1016ul, 2500ul}) {
-        tick = std::uint32_t(t);
+        faketick::now = std::uint32_t(t);
         ASSERT_EQ(app_seek(t, grid), 0);
         EXPECT_EQ(largest_difference(frame_at(std::uint32_t(t)), want[t]), 0) << "at " << t << " ms";
     }

@@ -21,6 +21,7 @@
 #include "dsys/timer.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
+#include "support/faketick.h"
 
 // AddressSanitizer brings its own allocation functions; the count is left to the plain build.
 #if defined(__SANITIZE_ADDRESS__)
@@ -116,9 +117,6 @@ namespace {
 const std::uint32_t FRAME_MS = 250;
 const std::uint32_t GIVE_UP_MS = 600000;
 
-std::uint32_t tick = 0;
-std::uint32_t fixed_tick() { return tick; }
-
 TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame) {
     if (!COUNT_ALLOCATIONS)
         GTEST_SKIP() << "allocation counting needs the plain allocator";
@@ -132,8 +130,8 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame) {
     std::filesystem::current_path(show);
 
     glcontext::pin_gl_driver();
-    dsys::set_tick_function(fixed_tick);
-    tick = 0;
+    dsys::set_tick_function(faketick::read);
+    faketick::now = 0;
     StderrCapture err; // the script's echo
     ASSERT_EQ(app_startup(), 0) << err.finish();
 
@@ -141,7 +139,7 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame) {
     std::vector<std::string> allocating; // "time: parts (count)"
     std::set<dsys::Part *> seen;
     bool ended = false;
-    for (tick = 0; tick <= GIVE_UP_MS; tick += FRAME_MS) {
+    for (faketick::now = 0; faketick::now <= GIVE_UP_MS; faketick::now += FRAME_MS) {
         // Starting and ending parts may allocate (the running set); drawing may not.
         if (dsys::run_due_commands() == -1) {
             ended = true;
@@ -161,7 +159,7 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame) {
             std::string names;
             for (dsys::Part *p : running)
                 names += std::string(names.empty() ? "" : ", ") + p->get_name();
-            allocating.push_back(std::to_string(tick) + " ms: " + names + " (" +
+            allocating.push_back(std::to_string(faketick::now) + " ms: " + names + " (" +
                                  std::to_string(allocations.load()) + ")");
         }
     }

@@ -23,13 +23,11 @@
 #include "playback.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
+#include "support/faketick.h"
 
 namespace {
 
 const int W = 160, H = 120;
-
-std::uint32_t tick = 0;
-std::uint32_t read_tick() { return tick; }
 
 std::vector<unsigned long> seeks;
 void record_seek(unsigned long ms) { seeks.push_back(ms); }
@@ -79,7 +77,7 @@ protected:
         std::remove("data/demoscript");
         std::ofstream("data/demoscript") << script;
         glcontext::pin_gl_driver();
-        dsys::set_tick_function(read_tick);
+        dsys::set_tick_function(faketick::read);
         ASSERT_EQ(app_startup(), 0);
         // Set before any session: a session's display runs first, then this.
         set_flip_hook(grab_before_flip);
@@ -127,7 +125,7 @@ TEST_F(DevMode, CheckKnowsThePartsTheShowRegisters)
 
 TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
 {
-    tick = 1000000;
+    faketick::now = 1000000;
     std::unique_ptr<ShowSession> s = dev_session(50000);
     ASSERT_EQ(seeks, (std::vector<unsigned long>{50000}));
     EXPECT_EQ(s->now(), 50000ul);
@@ -165,7 +163,7 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     const unsigned long at = s->now();
     press(SDLK_SPACE);
     ASSERT_TRUE(s->pass());
-    tick += 700;
+    faketick::now += 700;
     ASSERT_TRUE(s->pass());
     EXPECT_EQ(s->now(), at);
     EXPECT_TRUE(app_paused());
@@ -173,22 +171,22 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     press(SDLK_RIGHT);
     ASSERT_TRUE(s->pass());
     EXPECT_EQ(s->now(), at + 1000);
-    tick += 300;
+    faketick::now += 300;
     EXPECT_EQ(s->now(), at + 1000);
     press(SDLK_SPACE);
     ASSERT_TRUE(s->pass());
-    tick += 250;
+    faketick::now += 250;
     EXPECT_EQ(s->now(), at + 1250);
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
 }
 
 TEST_F(DevMode, LoopEndsSetByBracketsAndTheLoopKey)
 {
-    tick = 2000000;
+    faketick::now = 2000000;
     std::unique_ptr<ShowSession> s = dev_session(30000);
     press(SDLK_LEFTBRACKET);
     ASSERT_TRUE(s->pass());
-    tick += 2500;
+    faketick::now += 2500;
     press(SDLK_RIGHTBRACKET);
     ASSERT_TRUE(s->pass());
     EXPECT_EQ(s->loop_start(), 30000ul);
@@ -196,22 +194,22 @@ TEST_F(DevMode, LoopEndsSetByBracketsAndTheLoopKey)
     EXPECT_FALSE(s->looping());
 
     // Not looping: time runs past the end.
-    tick += 1000;
+    faketick::now += 1000;
     ASSERT_TRUE(s->pass());
     EXPECT_EQ(s->now(), 33500ul);
     press(SDLK_l);
     ASSERT_TRUE(s->pass());  // at 33.5 s, past the end: back to the start
     EXPECT_TRUE(s->looping());
     EXPECT_EQ(s->now(), 30000ul);
-    tick += 2499;
+    faketick::now += 2499;
     ASSERT_TRUE(s->pass());
     EXPECT_EQ(s->now(), 32499ul);
-    tick += 1;
+    faketick::now += 1;
     seeks.clear();
     ASSERT_TRUE(s->pass());
     EXPECT_EQ(seeks, (std::vector<unsigned long>{30000}));
     // Home goes to the loop's start while it loops.
-    tick += 1200;
+    faketick::now += 1200;
     press(SDLK_HOME);
     ASSERT_TRUE(s->pass());
     EXPECT_EQ(s->now(), 30000ul);
@@ -224,7 +222,7 @@ TEST_F(DevMode, LoopEndsSetByBracketsAndTheLoopKey)
 
 TEST_F(DevMode, LoopAndToFromTheCommandLine)
 {
-    tick = 3000000;
+    faketick::now = 3000000;
     ShowOptions o;
     o.has_loop = true;
     o.loop_from = 40000;
@@ -233,7 +231,7 @@ TEST_F(DevMode, LoopAndToFromTheCommandLine)
     o.to_ms = 45000;
     ShowSession s(o);
     EXPECT_EQ(s.now(), 40000ul);
-    tick += 1000;
+    faketick::now += 1000;
     ASSERT_TRUE(s.pass());
     EXPECT_EQ(s.now(), 40000ul);
 
@@ -243,9 +241,9 @@ TEST_F(DevMode, LoopAndToFromTheCommandLine)
     t.has_to = true;
     t.to_ms = 45000;
     ShowSession to(t);
-    tick += 999;
+    faketick::now += 999;
     EXPECT_TRUE(to.pass());
-    tick += 1;
+    faketick::now += 1;
     EXPECT_FALSE(to.pass());
 
     // Started past "end.": the show is over at once.
@@ -259,7 +257,7 @@ TEST_F(DevMode, LoopAndToFromTheCommandLine)
 // F1 draws the display over the held picture, and again takes it away.
 TEST_F(DevMode, TimeDisplayDrawsOverThePicture)
 {
-    tick = 4000000;
+    faketick::now = 4000000;
     std::unique_ptr<ShowSession> s = dev_session(80000);
     press(SDLK_SPACE);
     ASSERT_TRUE(s->pass());
@@ -296,7 +294,7 @@ TEST_F(DevMode, TimeDisplayDrawsOverThePicture)
 TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
 {
     const std::string original = glcontext::read_text_file("data/demoscript");
-    tick = 5000000;
+    faketick::now = 5000000;
     std::unique_ptr<ShowSession> s = dev_session(100000);
     EXPECT_EQ(running(), (std::vector<std::string>{"part_tunnel2"}));
 
@@ -314,7 +312,7 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
     EXPECT_EQ(s->script_end(), 200000ul);
 
     // A change is seen within about a second, without a key.
-    tick += 500;
+    faketick::now += 500;
     std::ofstream("data/demoscript", std::ios::trunc) << "0 start_part part_statues\n300000 end.\n";
     std::string echo;
     {

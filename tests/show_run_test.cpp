@@ -19,17 +19,12 @@
 #include "orvalis/log.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
+#include "support/faketick.h"
 
 namespace {
 
 const std::uint32_t FRAME_MS = 100;
 const std::uint32_t GIVE_UP_MS = 600000;  // far beyond any end the script could have
-
-std::uint32_t tick = 0;
-std::uint32_t fixed_tick()
-{
-    return tick;
-}
 
 // What the script reader echoes for each command line of `script`, in file order, up to and
 // including "end.".
@@ -88,8 +83,8 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     std::filesystem::current_path(show);
 
     glcontext::pin_gl_driver();
-    dsys::set_tick_function(fixed_tick);
-    tick = 0;
+    dsys::set_tick_function(faketick::read);
+    faketick::now = 0;
 
     StderrCapture err;
     if (app_startup() != 0)
@@ -100,17 +95,17 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
 
     std::vector<std::string> gl_errors;
     bool ended = false;
-    for (tick = 0; tick <= GIVE_UP_MS; tick += FRAME_MS) {
+    for (faketick::now = 0; faketick::now <= GIVE_UP_MS; faketick::now += FRAME_MS) {
         if (!app_frame()) {
             ended = true;
             break;
         }
         while ((e = glGetError()) != GL_NO_ERROR) {
             if (gl_errors.size() < 20)
-                gl_errors.push_back(std::to_string(tick) + " ms: " + gl_error_string(e));
+                gl_errors.push_back(std::to_string(faketick::now) + " ms: " + gl_error_string(e));
         }
     }
-    std::uint32_t end_tick = tick;
+    std::uint32_t end_tick = faketick::now;
 
     app_shutdown();
     std::string text = err.finish();

@@ -5,16 +5,14 @@
 #include <thread>
 
 #include "dsys/timer.h"
+#include "support/faketick.h"
 
 namespace {
-
-std::uint32_t fake_now = 0;
-std::uint32_t fake_ticks() { return fake_now; }
 
 // Installs the driven source for one test and restores the default after it.
 class DrivenTimer : public ::testing::Test {
 protected:
-    void SetUp() override { dsys::set_tick_function(fake_ticks); }
+    void SetUp() override { dsys::set_tick_function(faketick::read); }
     void TearDown() override { dsys::set_tick_function(nullptr); }
 };
 
@@ -23,32 +21,32 @@ protected:
 TEST_F(DrivenTimer, CountsFromStartAcrossTheWrap)
 {
     dsys::Timer t;
-    fake_now = 1000;
+    faketick::now = 1000;
     t.start();
     EXPECT_EQ(t.get_msec(), 0u);
-    fake_now = 1250;
+    faketick::now = 1250;
     EXPECT_EQ(t.get_msec(), 250u);
 
-    fake_now = 0xFFFFFF00u;
+    faketick::now = 0xFFFFFF00u;
     t.start();
-    fake_now = 0x100u;
+    faketick::now = 0x100u;
     EXPECT_EQ(t.get_msec(), 0x200u);
 
     // Restarting counts from the new start.
-    fake_now = 5000;
+    faketick::now = 5000;
     t.start();
-    fake_now = 5007;
+    faketick::now = 5007;
     EXPECT_EQ(t.get_msec(), 7u);
 }
 
 TEST_F(DrivenTimer, EveryTimerReadsTheSameSource)
 {
-    fake_now = 10;
+    faketick::now = 10;
     dsys::Timer a, b;
     a.start();
-    fake_now = 30;
+    faketick::now = 30;
     b.start();
-    fake_now = 100;
+    faketick::now = 100;
     EXPECT_EQ(a.get_msec(), 90u);
     EXPECT_EQ(b.get_msec(), 70u);
     EXPECT_EQ(dsys::get_ticks(), 100u);
