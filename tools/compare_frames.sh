@@ -33,8 +33,9 @@ capture() {
         "$build/brakmoor-capture" --fps "$fps" --out "$work/$tag" ${extra[@]+"${extra[@]}"} >/dev/null 2>"$work/$tag.log")
     # One line per frame: the frame's number and the hash of its decoded pixels.
     # Frames of a --from range are numbered from their place in the whole show.
-    local first
-    first=$(ls "$work/$tag" | head -1 | tr -dc 0-9)
+    local frames=("$work/$tag"/frame_*.png)
+    local first=${frames[0]##*frame_}
+    first=${first%.png}
     ffmpeg -v error -start_number "$((10#$first))" -i "$work/$tag/frame_%06d.png" -f framemd5 - |
         grep -v '^#' | awk -F, -v first="$((10#$first))" '{ gsub(/ /, ""); print $2 + first, $6 }' > "$work/$tag.md5"
 }
