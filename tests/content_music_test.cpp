@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "support/runcommand.h"
 #include "dsys/script.h"
 
 namespace {
@@ -205,21 +206,6 @@ struct Power {
 };
 
 long frame_at_ms(double ms) { return std::lround(ms * RATE / 1000.0); }
-
-std::string run_command(const std::string &cmd, int *status)
-{
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if(!p) {
-        *status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    *status = pclose(p);
-    return out;
-}
 
 class MusicTest : public ::testing::Test {
 protected:

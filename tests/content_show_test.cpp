@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "support/runcommand.h"
 #include "dsys/script.h"
 #include "orvalis/aseimport.h"
 #include "orvalis/camera.h"
@@ -169,21 +170,6 @@ std::string lower(std::string s)
 {
     for(char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-std::string run_command(const std::string &cmd, int *status)
-{
-    std::string out;
-    FILE *p = popen(cmd.c_str(), "r");
-    if(!p) {
-        *status = -1;
-        return out;
-    }
-    char buf[4096];
-    size_t n;
-    while((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    *status = pclose(p);
-    return out;
 }
 
 } // namespace
