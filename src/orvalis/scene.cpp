@@ -74,6 +74,14 @@ void Scene::remove_object(SceneObject *object)
         objects.erase(it);
 }
 
+std::unique_ptr<SceneObject> Scene::take_object(const std::string &name)
+{
+    SceneObject *object = get_object(name);
+    if (object)
+        remove_object(object);
+    return std::unique_ptr<SceneObject>(object);
+}
+
 void Scene::remove_light(Light *light)
 {
     for (Light *&slot : lights) {

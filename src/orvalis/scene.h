@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
 
 #include "math/orvmath.h"
@@ -33,6 +34,8 @@ public:
     void add_curve(Curve *curve);
     void remove_object(SceneObject *object);
     void remove_light(Light *light);
+    // Takes the named object out of the scene and hands it over; none when there is no such object.
+    std::unique_ptr<SceneObject> take_object(const std::string &name);
 
     SceneObject *get_object(const std::string &name) const;
     Camera *get_camera(const std::string &name) const;
