@@ -59,7 +59,7 @@ const Vector3 CAMERA_HOLD(30, -10, -96);
 const float PARTICLE_X[4] = {1.3f, 0.9f, 0.4f, -0.2f};
 const float SPRITE_HALF = 0.04f;
 
-// Written by PartPic's constructor; see part_pic::Shared.
+// The one part_pic::Shared of the process.
 part_pic::Shared shared_state;
 
 }  // namespace

@@ -121,9 +121,9 @@ PartStart::PartStart()
     set_load_path("data/", PATH_TEXTURES);
 
     for (int i = 0; i < 4; ++i) {
-        objects[i] = partcontent::ase_object(OBJECT_NAMES[i], MODEL_FILE,
-                                             "failed to load object \"" + std::string(OBJECT_NAMES[i]) +
-                                                 "\" from \"" + MODEL_FILE + "\"");
+        const std::string missing = "failed to load object \"" + std::string(OBJECT_NAMES[i]) +
+                                    "\" from \"" + MODEL_FILE + "\"";
+        objects[i] = partcontent::ase_object(OBJECT_NAMES[i], MODEL_FILE, missing);
         if (!objects[i])
             return;
     }

@@ -36,7 +36,7 @@ const Vector3 CAMERA_POSITION(0, 0, -6);
 const float CREDIT_Y[CREDITS] = {-0.25f, 0.3f, -0.13f, 0.24f, 0.0f};
 const float BLUR_AMOUNT = 0.2f;
 
-// Written by PartVolSph's constructor and first frame; see part_volsph::Shared.
+// The one part_volsph::Shared of the process.
 part_volsph::Shared shared_state;
 
 }  // namespace
@@ -121,18 +121,21 @@ PartVolSph::PartVolSph() : Part(), camera(), light(Vector3(0, 0, 0), Color(1.0f,
     set_load_path("data/", PATH_MODELS);
 
     shell = partcontent::ase_object(SHELL_NAME, MODEL_FILE,
-                                    std::string("failed to load object ") + SHELL_NAME + " from " + MODEL_FILE);
+                                    std::string("failed to load object ") + SHELL_NAME + " from " +
+                                        MODEL_FILE);
     if (!shell)
         return;
     core = partcontent::ase_object(CORE_NAME, MODEL_FILE,
-                                   std::string("failed to load object ") + CORE_NAME + " from " + MODEL_FILE);
+                                   std::string("failed to load object ") + CORE_NAME + " from " +
+                                       MODEL_FILE);
     if (!core)
         return;
     shared_state.shell_texture =
         partcontent::texture(SHELL_PICTURE, std::string("failed to load ") + SHELL_PICTURE);
     if (!shared_state.shell_texture)
         return;
-    core_texture = partcontent::texture(CORE_PICTURE, std::string("failed to load ") + CORE_PICTURE);
+    core_texture =
+        partcontent::texture(CORE_PICTURE, std::string("failed to load ") + CORE_PICTURE);
     if (!core_texture)
         return;
 

@@ -16,7 +16,8 @@ void report_missing(const std::string &line)
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-std::unique_ptr<SceneObject> ase_object(const char *name, const char *file, const std::string &missing)
+std::unique_ptr<SceneObject> ase_object(const char *name, const char *file,
+                                        const std::string &missing)
 {
     std::unique_ptr<SceneObject> object(load_object_ase(name, file, ASE_FROM_FILE));
     if (!object)

@@ -18,7 +18,8 @@ void report_missing(const std::string &line);
 
 // The object `name` of the ASE file `file` (on the model load path), owned by the caller; none,
 // with `missing` reported, when it cannot be had.
-std::unique_ptr<SceneObject> ase_object(const char *name, const char *file, const std::string &missing);
+std::unique_ptr<SceneObject> ase_object(const char *name, const char *file,
+                                        const std::string &missing);
 
 // The 3DS scene at `path`, owned by the caller; none, with `missing` reported, when it cannot be
 // loaded.

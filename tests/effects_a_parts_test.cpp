@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
@@ -114,8 +115,9 @@ TEST_F(EffectsTest, StartBuildsItsSceneQuietly)
     expect_vec_near(part.get_light(0).get_prs().position, Vector3(100, 100, -100), 0.0f);
     expect_vec_near(part.get_light(1).get_prs().position, Vector3(-100, 30, -80), 0.0f);
     // The orbits: the camera 70 out at half speed, the orbiters 30 out a third of a turn apart.
-    expect_vec_near(part.get_camera().get_prs(0).position, Vector3(0, 20, 70), 1e-4f);
-    expect_vec_near(part.get_camera().get_prs(0).position - part.get_camera().get_prs(XFORM_LOCAL_PRS).position,
+    const TargetCamera &camera = part.get_camera();
+    expect_vec_near(camera.get_prs(0).position, Vector3(0, 20, 70), 1e-4f);
+    expect_vec_near(camera.get_prs(0).position - camera.get_prs(XFORM_LOCAL_PRS).position,
                     Vector3(0, 0, 70), 1e-4f);
     const Vector3 base = part.get_object(2)->get_prs(XFORM_LOCAL_PRS).position;
     expect_vec_near(part.get_object(2)->get_prs(0).position - base,
@@ -150,10 +152,11 @@ TEST_F(EffectsTest, StartWavesTheFloorFromItsRestShape)
         SCOPED_TRACE(T);
         frame_at(part, T);
         const Vertex *v = part.get_floor()->get_mesh().get_vertex_array().get_data();
+        const std::vector<Vertex> &rest = part.get_floor_rest();
         for (unsigned i : {0u, 231u, 483u})
-            expect_vec_near(v[i].pos, part_start::floor_wave(part.get_floor_rest()[i].pos, T), 1e-5f);
+            expect_vec_near(v[i].pos, part_start::floor_wave(rest[i].pos, T), 1e-5f);
         // The normals follow the wave: not the flat plane's any more.
-        EXPECT_NE(v[231].normal, part.get_floor_rest()[231].normal);
+        EXPECT_NE(v[231].normal, rest[231].normal);
     }
 }
 
@@ -191,7 +194,8 @@ TEST_F(EffectsTest, HairyBuildsItsSceneQuietly)
     EXPECT_EQ(err.finish(), "");
     ASSERT_TRUE(part.complete());
     EXPECT_STREQ(part.get_name(), "part_hairy");
-    EXPECT_EQ(part.get_sphere_rest().size(), part.get_sphere()->get_mesh().get_vertex_array().get_count());
+    EXPECT_EQ(part.get_sphere_rest().size(),
+              part.get_sphere()->get_mesh().get_vertex_array().get_count());
     EXPECT_NE(part.get_fur_texture(), nullptr);
     expect_vec_near(part.get_light().get_prs().position, Vector3(0, 10, -20), 0.0f);
     expect_vec_near(part.get_camera().get_prs().position, Vector3(0, 0, -10), 0.0f);
@@ -210,7 +214,8 @@ TEST_F(EffectsTest, HairyDisplacesFromRestAndRestoresTheSphere)
     PartHairy part;
     ASSERT_TRUE(part.complete());
     start_at_zero(part);
-    const unsigned n = unsigned(part.get_sphere_rest().size());
+    const std::vector<Vertex> &rest = part.get_sphere_rest();
+    const unsigned n = unsigned(rest.size());
     for (unsigned long T : {0ul, 2999ul, 3000ul, 7777ul, 7777ul}) {
         SCOPED_TRACE(T);
         frame_at(part, T);
@@ -223,10 +228,10 @@ TEST_F(EffectsTest, HairyDisplacesFromRestAndRestoresTheSphere)
                      std::isfinite(v[i].pos.z);
         EXPECT_TRUE(finite);
         for (unsigned i : {0u, n / 2, n - 1})
-            expect_vec_near(v[i].pos,
-                            part_hairy::displaced(part.get_sphere_rest()[i].pos, amplitude, speed, T), 1e-5f);
+            expect_vec_near(v[i].pos, part_hairy::displaced(rest[i].pos, amplitude, speed, T),
+                            1e-5f);
         // Normals stay as loaded.
-        EXPECT_EQ(v[n / 2].normal, part.get_sphere_rest()[n / 2].normal);
+        EXPECT_EQ(v[n / 2].normal, rest[n / 2].normal);
 
         // After the shells: no texture map, no blending, unit scale, the last shell's alpha.
         EXPECT_EQ(part.get_sphere()->get_material().get_texture(0), nullptr);
@@ -373,7 +378,8 @@ TEST_F(EffectsTest, VolSphEndsEachFrameAtTheLastShellWithDefaultWinding)
         SCOPED_TRACE(T);
         frame_at(part, T);
         const float level = part_volsph::shell_level(29);
-        EXPECT_EQ(part.get_shell()->get_material().emissive_color, Color(level, level, level, 1.0f));
+        EXPECT_EQ(part.get_shell()->get_material().emissive_color,
+                  Color(level, level, level, 1.0f));
         const float s = part_volsph::shell_scale(29);
         expect_vec_near(part.get_shell()->get_prs().scale, Vector3(s, s, s), 0.0f);
         GLint front = 0;
