@@ -16,69 +16,55 @@ namespace {
 
 // Veined stone, repeating in both directions.
 Image marble(int n, uint32_t seed, const std::vector<RampStop> &tones, float vein_sharpness) {
-    Image img(n, n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            float u = (x + 0.5f) / n, v = (y + 0.5f) / n;
-            float turb = fbm2(u * 4, v * 4, 6, 4, 4, seed);
-            float vein = std::pow(1 - std::fabs(std::sin((u + v) * PI_F * 3 + turb * 3.0f)), vein_sharpness);
-            float cloud = fbm2(u * 8, v * 8, 4, 8, 8, seed + 1) * 0.5f + 0.5f;
-            img.at(x, y) = Rgba(ramp(tones, saturate(cloud * 0.45f + vein * 0.6f)), 1);
-        }
-    return img;
+    return shade(n, n, [&](const Texel &t) {
+        float turb = fbm2(t.u * 4, t.v * 4, 6, 4, 4, seed);
+        float vein = std::pow(1 - std::fabs(std::sin((t.u + t.v) * PI_F * 3 + turb * 3.0f)), vein_sharpness);
+        float cloud = fbm2(t.u * 8, t.v * 8, 4, 8, 8, seed + 1) * 0.5f + 0.5f;
+        return ramp(tones, saturate(cloud * 0.45f + vein * 0.6f));
+    });
 }
 
 Image plaza_texture() {
     const int N = 512, SQ = 4;
     Image stone_light = marble(N, 201, {{0, hex(0x8a8272)}, {0.6f, hex(0xd8cfb8)}, {1, hex(0xf4eee0)}}, 8);
     Image stone_dark = marble(N, 203, {{0, hex(0x10141e)}, {0.6f, hex(0x283048)}, {1, hex(0x6a7898)}}, 10);
-    Image img(N, N);
     const int cell = N / SQ;
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x) {
-            int cx = x / cell, cy = y / cell;
-            bool light = (cx + cy) % 2 == 0;
-            Rgba c = light ? stone_light.at(x, y) : stone_dark.at(x, y);
-            float gx = std::min(x % cell, cell - 1 - x % cell), gy = std::min(y % cell, cell - 1 - y % cell);
-            float edge = std::min(gx, gy);
-            float grout = 1 - smoothstep(1.0f, 3.5f, edge);
-            float bevel = 1 + 0.12f * (1 - smoothstep(3.0f, 9.0f, edge));
-            float wear = fbm2(x / 64.0f, y / 64.0f, 4, 8, 8, 205) * 0.5f + 0.5f;
-            V3 col = c.rgb() * bevel * (0.85f + 0.2f * wear);
-            col = lerp(col, hex(0x0c0c10), grout * 0.85f);
-            img.at(x, y) = Rgba(col, 1);
-        }
-    return img;
+    return shade(N, N, [&](const Texel &t) {
+        const int x = t.x, y = t.y;
+        int cx = x / cell, cy = y / cell;
+        bool light = (cx + cy) % 2 == 0;
+        Rgba c = light ? stone_light.at(x, y) : stone_dark.at(x, y);
+        float gx = std::min(x % cell, cell - 1 - x % cell), gy = std::min(y % cell, cell - 1 - y % cell);
+        float edge = std::min(gx, gy);
+        float grout = 1 - smoothstep(1.0f, 3.5f, edge);
+        float bevel = 1 + 0.12f * (1 - smoothstep(3.0f, 9.0f, edge));
+        float wear = fbm2(x / 64.0f, y / 64.0f, 4, 8, 8, 205) * 0.5f + 0.5f;
+        V3 col = c.rgb() * bevel * (0.85f + 0.2f * wear);
+        return lerp(col, hex(0x0c0c10), grout * 0.85f);
+    });
 }
 
 Image granite_texture() {
-    Image img(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float u = x / 256.0f, v = y / 256.0f;
-            float base = fbm2(u * 6, v * 6, 5, 6, 6, 211) * 0.5f + 0.5f;
-            float speck = hash_unit(hash3(x, y, 0, 212));
-            V3 c = lerp(hex(0x3a3a44), hex(0x8a8a94), base);
-            if (speck > 0.93f) c = c * 0.35f;
-            else if (speck < 0.04f) c = lerp(c, hex(0xe8e0d0), 0.6f);
-            img.at(x, y) = Rgba(c, 1);
-        }
-    return img;
+    return shade(256, 256, [](const Texel &t) {
+        float u = t.x / 256.0f, v = t.y / 256.0f;
+        float base = fbm2(u * 6, v * 6, 5, 6, 6, 211) * 0.5f + 0.5f;
+        float speck = hash_unit(hash3(t.x, t.y, 0, 212));
+        V3 c = lerp(hex(0x3a3a44), hex(0x8a8a94), base);
+        if (speck > 0.93f) c = c * 0.35f;
+        else if (speck < 0.04f) c = lerp(c, hex(0xe8e0d0), 0.6f);
+        return c;
+    });
 }
 
 // Bands of shifting colour along the knot, with a dark groove spiralling round it.
 Image knot_texture() {
-    Image img(256, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float u = x / 256.0f, v = y / 64.0f;
-            V3 c = ramp({{0, hex(0x1ad0e0)}, {0.33f, hex(0xb040ff)}, {0.66f, hex(0xffb030)}, {1, hex(0x1ad0e0)}}, u);
-            float groove = std::fabs(std::sin((u * 4 + v) * PI_F * 2));
-            float sheen = 0.6f + 0.4f * std::sin(v * TWO_PI_F);
-            c = c * (0.35f + 0.65f * smoothstep(0.05f, 0.3f, groove)) * sheen;
-            img.at(x, y) = Rgba(c, 1);
-        }
-    return img;
+    return shade(256, 64, [](const Texel &t) {
+        float u = t.x / 256.0f, v = t.y / 64.0f;
+        V3 c = ramp({{0, hex(0x1ad0e0)}, {0.33f, hex(0xb040ff)}, {0.66f, hex(0xffb030)}, {1, hex(0x1ad0e0)}}, u);
+        float groove = std::fabs(std::sin((u * 4 + v) * PI_F * 2));
+        float sheen = 0.6f + 0.4f * std::sin(v * TWO_PI_F);
+        return c * (0.35f + 0.65f * smoothstep(0.05f, 0.3f, groove)) * sheen;
+    });
 }
 
 // Chess pieces as lathe profiles (radius, height) for a piece of height 1.
