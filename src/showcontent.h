@@ -15,20 +15,21 @@ inline constexpr std::size_t DATA_DIR_LENGTH = sizeof DATA_DIR - 1;
 // A file in the data folder: path() as the show opens it ("data/fur.png"), name() as a model,
 // a material or an ASE load call names it inside that folder ("fur.png").
 struct DataFile {
-    char text[64];
-    constexpr const char *path() const { return text; }
-    constexpr const char *name() const { return text + DATA_DIR_LENGTH; }
+    const char *file;  // the name as written here
+    char full[64];     // DATA_DIR + file
+    constexpr const char *path() const { return full; }
+    constexpr const char *name() const { return file; }
 };
 
 template <std::size_t N>
 constexpr DataFile data_file(const char (&name)[N])
 {
-    static_assert(DATA_DIR_LENGTH + N <= sizeof(DataFile::text), "data file name too long");
-    DataFile f{};
+    static_assert(DATA_DIR_LENGTH + N <= sizeof(DataFile::full), "data file name too long");
+    DataFile f{name, {}};
     for (std::size_t i = 0; i < DATA_DIR_LENGTH; ++i)
-        f.text[i] = DATA_DIR[i];
+        f.full[i] = DATA_DIR[i];
     for (std::size_t i = 0; i < N; ++i)
-        f.text[DATA_DIR_LENGTH + i] = name[i];
+        f.full[DATA_DIR_LENGTH + i] = name[i];
     return f;
 }
 
@@ -130,7 +131,8 @@ inline constexpr DataFile OVERLAY = data_file("overlay1.png");
 }  // namespace tunnel2
 
 // Every file the content maker writes, relative to the show folder. The build's list of
-// outputs is made from this one (mkcontent --list at configure time).
+// mkcontent's outputs is read from here at configure time, and mkcontent fails when what it
+// writes differs from it.
 inline constexpr const char *GENERATED_FILES[] = {
     CONFIG_FILE,
     SCRIPT_FILE,

@@ -7,6 +7,7 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "paintkit.h"
 #include "rng.h"
 
@@ -27,7 +28,7 @@ void make_fur(Output &out) {
         V3 col = lerp(haze, tip, strand);
         return Rgba(col, std::max(strand, 0.42f + 0.2f * patch));
     });
-    out.png("data/fur.png", img, 4);
+    out.png(showcontent::hairy::FUR.path(), img, 4);
 }
 
 // A round, slowly turning vortex: the plane is square, so everything fades to black before its
@@ -62,7 +63,7 @@ void make_backdrop(Output &out) {
         float fade = 1 - smoothstep(0.6f, 0.98f, std::sqrt(dx * dx + dy * dy));
         return lerp(starless.at(t.x, t.y).rgb(), img.at(t.x, t.y).rgb(), fade);
     });
-    out.png("data/greetz-background.png", resample(img, 512, 512), 3);
+    out.png(showcontent::hairy::GREETZ_BACKGROUND.path(), resample(img, 512, 512), 3);
 
     // The surround behind it: the same violet, darkening slightly toward the screen's corners,
     // which the square never reaches.
@@ -71,7 +72,7 @@ void make_backdrop(Output &out) {
         float r = std::sqrt(dx * dx + dy * dy);
         return SURROUND * (1 - 0.35f * smoothstep(0.95f, 1.41f, r));
     });
-    out.png("data/greetz-surround.png", around, 3);
+    out.png(showcontent::hairy::GREETZ_SURROUND.path(), around, 3);
 }
 
 void make_greetings(Output &out) {
@@ -95,7 +96,7 @@ void make_greetings(Output &out) {
     }
     TextStyle foot = glowing_text(hex(0xd0b0ff), hex(0x8040c0), 10, 0.7f, true);
     draw_text(img, Face::SANS_LIGHT, "and everyone out on the moor tonight", 44, 640, 905, Align::CENTER, foot, 3);
-    out.png("data/full-greetz-without-background.png", resample(img, 1024, 512), 3);
+    out.png(showcontent::hairy::GREETZ_TEXT.path(), resample(img, 1024, 512), 3);
 }
 
 }  // namespace

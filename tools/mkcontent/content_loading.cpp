@@ -6,6 +6,7 @@
 #include "noise.h"
 #include "output.h"
 #include "paintkit.h"
+#include "showcontent.h"
 
 void make_loading(Output &out) {
     // Painted at twice the 640 x 480 screen, then fitted into a power-of-two picture.
@@ -56,5 +57,5 @@ void make_loading(Output &out) {
 
     vignette(img, 0.55f);
     grain(img, 0.025f, 3);
-    out.png("data/loading.png", resample(img, 1024, 512), 3);
+    out.png(showcontent::LOADING_PICTURE.path(), resample(img, 1024, 512), 3);
 }

@@ -6,6 +6,7 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "paintkit.h"
 #include "rng.h"
 
@@ -135,7 +136,7 @@ void make_apocalypse(Output &out) {
         V3 col = img.at(t.x, t.y).rgb() * smoothstep(mount, mount + 12, e);
         return Rgba(lerp(col, hex(0xe08a40), 0.8f * (1 - smoothstep(0.6f, 1.6f, std::fabs(e - rule)))), 1);
     });
-    out.png("data/apocalypse.png", resample(img, 1024, 1024), 3);
+    out.png(showcontent::pic::PAINTING.path(), resample(img, 1024, 1024), 3);
 }
 
 // The title band, blended with its own alpha: a dark backing that fades at the ends, thin
@@ -165,7 +166,7 @@ void make_title(Output &out) {
 
     TextStyle small = glowing_text(hex(0xffe6c8), hex(0xff6a10), 8, 0.6f);
     draw_text(img, Face::SANS_LIGHT, "b r a k m o o r", 40, 640, 268, Align::CENTER, small, 10);
-    out.png("data/lumivex.png", resample(img, 1024, 256), 4);
+    out.png(showcontent::pic::TITLE.path(), resample(img, 1024, 256), 4);
 }
 
 // Soft spark, added to the picture: black at the border so the square never shows.
@@ -179,7 +180,7 @@ void make_particle(Output &out) {
         rays *= (1 - smoothstep(0.2f, 0.95f, r)) * 0.35f;
         return hex(0xfff4d8) * core + hex(0xff8a30) * (halo * 0.8f) + hex(0xffc080) * rays;
     });
-    out.png("data/psys02.png", img, 3);
+    out.png(showcontent::pic::PARTICLE.path(), img, 3);
 }
 
 }  // namespace

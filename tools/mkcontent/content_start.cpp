@@ -9,6 +9,7 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "rng.h"
 #include "spherecoords.h"
 
@@ -150,27 +151,29 @@ MeshData bloom() {
 }  // namespace
 
 void make_start(Output &out) {
-    out.png("data/envmoor.png", sphere_map(256, moor_environment), 3);
-    out.png("data/brakmoor.png", steel_texture(), 3);
-    out.png("data/zendrik.png", amethyst_texture(), 3);
-    out.png("data/grelmot.png", bronze_texture(), 3);
-    out.png("data/sovin.png", jade_texture(), 3);
+    namespace start = showcontent::start;
+    out.png(start::REFLECTION.path(), sphere_map(256, moor_environment), 3);
+    // Object i, its texture TEXTURES[i] and its material mats[i] go together.
+    out.png(start::TEXTURES[0].path(), steel_texture(), 3);
+    out.png(start::TEXTURES[1].path(), amethyst_texture(), 3);
+    out.png(start::TEXTURES[2].path(), bronze_texture(), 3);
+    out.png(start::TEXTURES[3].path(), jade_texture(), 3);
 
     std::vector<MaterialDef> mats = {
-        lit_material("MoorChrome", V3(0.3f, 0.3f, 0.35f), V3(0.8f, 0.85f, 1.0f), V3(1, 1, 1), 0.6f, 0.9f, "brakmoor.png"),
-        lit_material("Amethyst", V3(0.3f, 0.2f, 0.4f), V3(1, 1, 1), V3(1, 0.9f, 1), 0.8f, 1.0f, "zendrik.png"),
-        lit_material("Bronze", V3(0.3f, 0.25f, 0.2f), V3(1, 0.95f, 0.85f), V3(1, 0.85f, 0.6f), 0.35f, 0.8f, "grelmot.png"),
-        lit_material("Jade", V3(0.2f, 0.3f, 0.25f), V3(1, 1, 1), V3(0.8f, 1, 0.9f), 0.5f, 0.7f, "sovin.png"),
+        lit_material("MoorChrome", V3(0.3f, 0.3f, 0.35f), V3(0.8f, 0.85f, 1.0f), V3(1, 1, 1), 0.6f, 0.9f, start::TEXTURES[0].name()),
+        lit_material("Amethyst", V3(0.3f, 0.2f, 0.4f), V3(1, 1, 1), V3(1, 0.9f, 1), 0.8f, 1.0f, start::TEXTURES[1].name()),
+        lit_material("Bronze", V3(0.3f, 0.25f, 0.2f), V3(1, 0.95f, 0.85f), V3(1, 0.85f, 0.6f), 0.35f, 0.8f, start::TEXTURES[2].name()),
+        lit_material("Jade", V3(0.2f, 0.3f, 0.25f), V3(1, 1, 1), V3(0.8f, 1, 0.9f), 0.5f, 0.7f, start::TEXTURES[3].name()),
     };
     // Every object reflects the moor: the lights are both at -z, and from the +z side a merely
     // lit material would go nearly black.
     for (MaterialDef &m : mats)
-        m.reflection_map = "envmoor.png";
+        m.reflection_map = start::REFLECTION.name();
 
     std::vector<AseObjectDef> objects;
-    objects.push_back({"brakmoor", emblem(), 0});
-    objects.push_back({"zendrik", crystal(), 1});
-    objects.push_back({"grelmot", bronze_ring(), 2});
-    objects.push_back({"sovin", bloom(), 3});
-    out.text("data/brakmoor.ase", ase_text("brakmoor.max", mats, objects));
+    objects.push_back({start::OBJECTS[0], emblem(), 0});
+    objects.push_back({start::OBJECTS[1], crystal(), 1});
+    objects.push_back({start::OBJECTS[2], bronze_ring(), 2});
+    objects.push_back({start::OBJECTS[3], bloom(), 3});
+    out.text(start::MODELS.path(), ase_text("brakmoor.max", mats, objects));
 }

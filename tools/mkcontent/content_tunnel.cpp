@@ -1,5 +1,5 @@
-// Tunnel part: data/tunnel.3ds, a ring tunnel whose centre line is the circle of radius 50 at
-// height 0 that the effect flies the camera round; walls face inwards, glowing ribs cross them
+// Tunnel part: data/tunnel.3ds, a ring tunnel whose centre line is the circle of radius CIRCLE_RADIUS
+// (showcontent.h) at height 0 that the effect flies the camera round; walls face inwards, glowing ribs cross them
 // and lights hang along the centre line. With its pictures and the full-screen frame
 // data/overlay2.png (mostly transparent, blended with its own alpha).
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "paintkit.h"
 #include "rng.h"
 #include "tdswriter.h"
@@ -86,20 +87,22 @@ Image frame_overlay() {
 }  // namespace
 
 void make_tunnel(Output &out) {
-    out.png("data/tunwall.png", wall_texture(), 3);
-    out.png("data/tunrib.png", rib_texture(), 3);
-    out.png("data/overlay2.png", resample(frame_overlay(), 1024, 512), 4);
+    namespace tunnel = showcontent::tunnel;
+    out.png(tunnel::WALL_TEXTURE.path(), wall_texture(), 3);
+    out.png(tunnel::RIB_TEXTURE.path(), rib_texture(), 3);
+    out.png(tunnel::OVERLAY.path(), resample(frame_overlay(), 1024, 512), 4);
 
     TdsScene s;
     s.ambient = V3(0.2f, 0.2f, 0.2f);
     MaterialDef wall = lit_material("TunnelWall", V3(0.4f, 0.45f, 0.5f), V3(0.42f, 0.46f, 0.55f), V3(0.5f, 0.6f, 0.7f),
-                                    0.4f, 0.6f, "tunwall.png");
-    MaterialDef rib = lit_material("TunnelRib", V3(1, 1, 1), V3(0.6f, 0.6f, 0.6f), V3(0, 0, 0), 0, 0, "tunrib.png");
+                                    0.4f, 0.6f, tunnel::WALL_TEXTURE.name());
+    MaterialDef rib =
+        lit_material("TunnelRib", V3(1, 1, 1), V3(0.6f, 0.6f, 0.6f), V3(0, 0, 0), 0, 0, tunnel::RIB_TEXTURE.name());
     rib.self_illum = 0.7f;
     s.materials = {wall, rib};
 
     // The texture seam (and the crease of its split normals) runs along the floor.
-    const float R = 50, r = 11;
+    const float R = tunnel::CIRCLE_RADIUS, r = 11;
     s.meshes.push_back({"tunnel", make_torus(R, r, 192, 20, 48, 2, true, -PI_F / 2), V3(0, 0, 0), "TunnelWall"});
     // Ribs: rings round the tube, each in the plane across the tunnel at its angle.
     const int RIBS = 24;
@@ -120,5 +123,5 @@ void make_tunnel(Output &out) {
     }
     s.cameras.push_back({"Camera01", V3(0, 0, R), V3(R * std::sin(0.8f), 0, R * std::cos(0.8f)), 0,
                          lens_for_vertical_fov(60)});
-    out.bytes("data/tunnel.3ds", tds_bytes(s));
+    out.bytes(tunnel::SCENE.path(), tds_bytes(s));
 }

@@ -1,6 +1,6 @@
-// Second tunnel part: data/tunnel2.3ds with "thing" (a spined urchin, every vertex within 8.0
-// of its own origin, placed at (-46.042, 0, 0) where the effect twists it in rings), the ring
-// "Torus01" standing round it, a camera framing both, and the hall they float in: a long
+// Second tunnel part: data/tunnel2.3ds with "thing" (a spined urchin, every vertex within
+// THING_REACH of its own origin, placed at (THING_X, 0, 0) where the effect twists it in rings;
+// both in showcontent.h), the ring "Torus01" standing round it, a camera framing both, and the hall they float in: a long
 // vaulted tube with arches, lit from three points. Its pictures and the frame data/overlay1.png.
 #include <cmath>
 #include <cstdio>
@@ -9,13 +9,15 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "paintkit.h"
 #include "rng.h"
 #include "tdswriter.h"
 
 namespace {
 
-const V3 THING_AT(-46.042f, 0, 0);
+namespace tunnel2 = showcontent::tunnel2;
+const V3 THING_AT(tunnel2::THING_X, 0, 0);
 
 // Along u (root to tip of a spine): deep teal flesh into a hot golden tip; rings of scales.
 Image thing_texture() {
@@ -112,29 +114,30 @@ MeshData urchin() {
 }  // namespace
 
 void make_tunnel2(Output &out) {
-    out.png("data/thing.png", thing_texture(), 3);
-    out.png("data/torus.png", ring_texture(), 3);
-    out.png("data/hall.png", hall_texture(), 3);
-    out.png("data/overlay1.png", resample(frame_overlay(), 1024, 512), 4);
+    out.png(tunnel2::THING_TEXTURE.path(), thing_texture(), 3);
+    out.png(tunnel2::TORUS_TEXTURE.path(), ring_texture(), 3);
+    out.png(tunnel2::HALL_TEXTURE.path(), hall_texture(), 3);
+    out.png(tunnel2::OVERLAY.path(), resample(frame_overlay(), 1024, 512), 4);
 
     TdsScene s;
     s.ambient = V3(0.16f, 0.14f, 0.2f);
     s.materials = {
-        lit_material("Urchin", V3(0.6f, 0.7f, 0.7f), V3(1, 1, 1), V3(1, 0.95f, 0.8f), 0.45f, 0.8f, "thing.png"),
-        lit_material("GoldRing", V3(0.6f, 0.5f, 0.3f), V3(1, 0.9f, 0.7f), V3(1, 0.9f, 0.6f), 0.7f, 1.0f, "torus.png"),
+        lit_material("Urchin", V3(0.6f, 0.7f, 0.7f), V3(1, 1, 1), V3(1, 0.95f, 0.8f), 0.45f, 0.8f, tunnel2::THING_TEXTURE.name()),
+        lit_material("GoldRing", V3(0.6f, 0.5f, 0.3f), V3(1, 0.9f, 0.7f), V3(1, 0.9f, 0.6f), 0.7f, 1.0f, tunnel2::TORUS_TEXTURE.name()),
         lit_material("HallStone", V3(0.5f, 0.5f, 0.55f), V3(0.8f, 0.78f, 0.85f), V3(0.2f, 0.2f, 0.25f), 0.15f, 0.3f,
-                     "hall.png"),
+                     tunnel2::HALL_TEXTURE.name()),
     };
 
     MeshData body = urchin();
-    if (body.max_radius() > 7.95f) {
-        std::fprintf(stderr, "mkcontent: thing reaches %.3f from its origin (at most 8)\n", body.max_radius());
+    if (body.max_radius() > tunnel2::THING_REACH - 0.05f) {  // a little room for the loader's rounding
+        std::fprintf(stderr, "mkcontent: thing reaches %.3f from its origin (at most %g)\n", body.max_radius(),
+                     tunnel2::THING_REACH);
         std::exit(1);
     }
-    s.meshes.push_back({"thing", body, THING_AT, "Urchin"});
+    s.meshes.push_back({tunnel2::THING, body, THING_AT, "Urchin"});
     MeshData torus = make_torus(11.2f, 0.7f, 96, 12, 4, 1);
     torus.rotate(M3::rotation(V3(1, 0, 0), PI_F / 2));  // standing, facing the camera
-    s.meshes.push_back({"Torus01", torus, THING_AT, "GoldRing"});
+    s.meshes.push_back({tunnel2::TORUS, torus, THING_AT, "GoldRing"});
 
     // The hall: a vaulted tube running away from the camera past the thing, and arches.
     const float HR = 36, z0 = -70, z1 = 420;
@@ -157,5 +160,5 @@ void make_tunnel2(Output &out) {
     s.lights.push_back({"rim", THING_AT + V3(10, -6, 22), V3(0.5f, 1, 0.9f), true, 90, 1});
     s.lights.push_back({"deep", THING_AT + V3(0, 0, 170), V3(0.6f, 0.7f, 1), true, 360, 1});
     s.cameras.push_back({"Camera01", THING_AT + V3(0, 3.5f, -31), THING_AT, 0, lens_for_vertical_fov(50)});
-    out.bytes("data/tunnel2.3ds", tds_bytes(s));
+    out.bytes(tunnel2::SCENE.path(), tds_bytes(s));
 }

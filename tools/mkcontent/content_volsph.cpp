@@ -8,6 +8,7 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "rng.h"
 #include "spherecoords.h"
 
@@ -19,9 +20,9 @@ void make_spheres(Output &out) {
     MaterialDef m = lit_material("SphereSurface", V3(0.25f, 0.25f, 0.25f), V3(1, 1, 1), V3(0.9f, 0.85f, 0.8f), 0.22f,
                                  0.45f, "");
     std::vector<AseObjectDef> objects;
-    objects.push_back({"SphereMed", make_sphere(1.0f, 48, 32), 0});
-    objects.push_back({"SphereLow", make_sphere(1.0f, 24, 16), 0});
-    out.text("data/spheres.ase", ase_text("spheres.max", {m}, objects));
+    objects.push_back({showcontent::spheres::MEDIUM, make_sphere(1.0f, 48, 32), 0});
+    objects.push_back({showcontent::spheres::LOW, make_sphere(1.0f, 24, 16), 0});
+    out.text(showcontent::spheres::MODELS.path(), ase_text("spheres.max", {m}, objects));
 }
 
 // Basalt plates split by glowing cracks; hotter regions have wider, brighter seams.
@@ -43,7 +44,7 @@ void make_core(Output &out) {
                         {0.8f, hex(0xffa320)}, {1.0f, hex(0xfff2b0)}}, g);
         return basalt * (1 - g * 0.9f) + fire;
     });
-    out.png("data/lavacr_s.png", img, 3);
+    out.png(showcontent::volsph::CORE_TEXTURE.path(), img, 3);
 }
 
 // Dark, sparse wisps: sixty additive layers of this add up to a glowing haze.
@@ -55,19 +56,19 @@ void make_glow(Output &out) {
         float v = 0.004f + 0.085f * w;
         return V3(1.0f, 0.42f, 0.12f) * v;
     });
-    out.png("data/vol/lava02.png", img, 3);
+    out.png(showcontent::volsph::SHELL_TEXTURE.path(), img, 3);
 }
 
 void make_credits(Output &out) {
     struct Credit { const char *role, *name; };
-    const Credit credits[5] = {
+    const Credit credits[showcontent::volsph::CREDIT_COUNT] = {
         {"code", "Tormund & Vexa"},
         {"graphics", "Ilsabet"},
         {"models", "Quillon"},
         {"music", "Darrowmere"},
         {"a production of", "LUMIVEX"},
     };
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < showcontent::volsph::CREDIT_COUNT; ++i) {
         // Painted at twice its 320 x 96 screen size on a transparent ground; the effect adds it
         // weighted by its alpha.
         Image img(640, 192, Rgba(0, 0, 0, 0));
@@ -78,9 +79,7 @@ void make_credits(Output &out) {
         name.fill_bottom = hex(0xffc77a);
         int size = fit_size(Face::SERIF_BOLD, credits[i].name, 84, 590, 3);
         draw_text(img, Face::SERIF_BOLD, credits[i].name, size, 20, 160, Align::LEFT, name, 3);
-        char path[64];
-        std::snprintf(path, sizeof path, "data/credits/credit%d.png", i);
-        out.png(path, resample(img, 512, 128), 4);
+        out.png(showcontent::volsph::CREDITS[i].path(), resample(img, 512, 128), 4);
     }
 }
 
