@@ -14,7 +14,7 @@ class Scene;
 class SceneObject;
 struct Vertex;
 
-// The blur of one frame: `on` only strictly inside one of the two intervals; then `interval`
+// The blur of one frame: `on` only strictly inside one of the two blur windows; then `interval`
 // (0 or 1) names it, u runs 0..1 through it and amount = sin(u * pi).
 struct StatuesBlur {
     bool on = false;
@@ -25,7 +25,7 @@ struct StatuesBlur {
 StatuesBlur statues_blur(unsigned long time);
 
 // The negative switch after the frame at part time `time`, given its value before: set past
-// the middle of the first blur interval, cleared past the middle of the second, kept elsewhere.
+// the middle of the first blur window, cleared past the middle of the second, kept elsewhere.
 bool statues_negative(unsigned long time, bool negative_on);
 
 // Where a morph pass stands: `back` in the second half of each period (second knot towards
@@ -41,8 +41,8 @@ MorphPhase morph_phase(std::uint32_t time, std::uint32_t half_period);  // half_
 void morph_vertices(const Vertex *shape1, const Vertex *shape2, Vertex *out, unsigned n,
                     std::uint32_t time, std::uint32_t half_period);
 
-// Puts the camera at the origin (own values) and on `path` (arc-length parametrised) from part
-// time 0 to 32000 ms, held at the ends.
+// Puts the camera at the origin (own values) and on `path` (arc-length parametrised) for the
+// part's flight window, held at the ends.
 void rig_path_camera(Camera &camera, Curve &path);
 
 class PartStatues : public dsys::Part, public dsys::SeekablePart {
@@ -63,6 +63,10 @@ public:
     static bool get_negative_on();
 
 private:
+    // The phases of a frame, in the order draw() runs them.
+    void draw_stars_and_morphs(std::uint32_t time);
+    void blur_onto_screen(float amount);
+
     Scene *scene = nullptr;
     SceneObject *knot1 = nullptr;
     SceneObject *knot2 = nullptr;

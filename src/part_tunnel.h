@@ -13,8 +13,8 @@ class Texture;
 // Roll of the view at part time `time_ms` (radians, before the camera takes it modulo pi).
 float tunnel_roll(unsigned long time_ms);
 
-// Moves the eye round the circle of radius 50 in the y = 0 plane, once every 2 pi seconds of
-// part time, the target 0.8 radians ahead of it: the eye's own position and the target become
+// Moves the eye round the ring's centre line in the y = 0 plane, once every 2 pi seconds of
+// part time, the target a little ahead of it: the eye's own position and the target become
 // the origin and sine/cosine translation controllers carry both.
 void rig_circle_camera(TargetCamera &camera);
 
@@ -31,6 +31,8 @@ public:
     static TargetCamera *get_camera();          // none without a scene or a target camera
 
 private:
+    void draw_overlay();
+
     Scene *scene = nullptr;
 };
 

@@ -1,12 +1,14 @@
-// Second tunnel part: data/tunnel2.3ds with the object "thing" twisted ring by ring, the torus
-// "Torus01" spinning in a rolled view from 11 s, data/overlay1.png sliding in, a negative band
-// sweeping across from 14 to 24 s and a flash at 11 s.
+// Second tunnel part: the object "thing" twisted ring by ring as it rises, a picture sliding
+// in, a flash that brings in the torus spinning in a rolled view, and a negative band sweeping
+// across.
 #include "part_tunnel2.h"
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "dsys/rendertarget.h"
+#include "dsys/timeline.h"
 #include "orvalis/camera.h"
 #include "orvalis/object.h"
 #include "orvalis/scene.h"
@@ -15,14 +17,26 @@
 
 namespace {
 
+// ---- the part's table: its windows of part time (ms), its content and its constants ----
+
+const unsigned long PART_END = std::numeric_limits<unsigned long>::max();  // the script ends it
+
+const dsys::Window RISE = {0, 2000};        // the thing rises into place
+const dsys::Window SLIDE = {0, 2000};       // the picture slides in from the left
+const dsys::Window FLASH = {10850, 11150};  // a white flash, brightest in its middle
+const dsys::Window TORUS = {11000, PART_END};  // from the flash's middle on
+const dsys::Window BAND = {14000, 24000};   // the inverted band sweeps across
+
+const char *const TEXTURE_PATH = "data/";
+const char *const SCENE_FILE = "data/tunnel2.3ds";
+const char *const OVERLAY_FILE = "data/overlay1.png";
+const char *const THING_NAME = "thing";
+const char *const TORUS_NAME = "Torus01";
+
+const float THING_X = -46.042f;  // where the content puts the thing
 const float ZONE_WIDTH = 0.4f;
-const float SPIN_STEP = 0.1f;  // radians per update
-const float THING_X = -46.042f;
-const unsigned long TORUS_FROM_MS = 11000;
-const unsigned long FLASH_AT_MS = 11000;
-const unsigned long FLASH_MS = 300;
-const unsigned long BAND_FROM_MS = 14000;
-const unsigned long BAND_TO_MS = 24000;  // excluded
+const float SPIN_STEP = 0.1f;     // radians per update
+const float BAND_SWEEP_S = 7.0f;  // seconds for the band to cross the screen once
 
 // Module state, one copy for the program, kept between runs of the part. The constructor sets
 // it up; draw() advances the twist; the destructor releases what the part owned.
@@ -46,7 +60,7 @@ bool twist_zones(TwistState &s, std::uint32_t time)
     if (float(std::uint32_t(time - s.last_update)) < TWIST_MIN_INTERVAL_MS)
         return false;
     s.last_update = time;
-    const float t = float(time) / 1000.0f;
+    const float t = dsys::seconds(time);
 
     s.spin.rotate(Vector3(0, 0, 1), SPIN_STEP);
     const Vector3 axis = Vector3(1, 0, 1).transformed(s.spin).normalized();
@@ -86,26 +100,26 @@ void twist_vertices(const TwistState &s, const Vertex *rest_vertices, Vertex *ou
 
 float tunnel2_thing_height(unsigned long time)
 {
-    float t = float(time) / 1000.0f;
-    return t < 2.0f ? 10.0f * t - 20.0f : 0.0f;
+    const float t = dsys::seconds(time);
+    return t < dsys::seconds(RISE.end) ? 10.0f * t - 20.0f : 0.0f;
 }
 
 float tunnel2_slide(unsigned long time)
 {
-    float t = float(time) / 1000.0f;
-    return time < 2000 ? std::sin(PI * t / 4.0f) : 1.0f;
+    const float t = dsys::seconds(time);
+    return SLIDE.contains(time) ? std::sin(PI * t / 4.0f) : 1.0f;
 }
 
 bool tunnel2_torus_shown(unsigned long time)
 {
-    return time >= TORUS_FROM_MS;
+    return TORUS.reached(time);
 }
 
 bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner2)
 {
-    if (time < BAND_FROM_MS || time >= BAND_TO_MS)
+    if (!BAND.contains(time))
         return false;
-    float e = float(time - BAND_FROM_MS) / 1000.0f / 7.0f;
+    float e = float(time - BAND.start) / 1000.0f / BAND_SWEEP_S;
     corner1 = Vector2(e - 0.3f, 0.3f);
     corner2 = Vector2(e, 0.7f);
     return true;
@@ -114,15 +128,15 @@ bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner
 PartTunnel2::PartTunnel2() : Part()
 {
     set_name("part_tunnel2");
-    SetTexturePath("data/");
-    if (!LoadScene("data/tunnel2.3ds", &scene)) {
+    SetTexturePath(TEXTURE_PATH);
+    if (!LoadScene(SCENE_FILE, &scene)) {
         scene = nullptr;
         std::fprintf(stderr, "could not load scene \"tunnel2.3ds\"\n");
         return;
     }
 
-    torus = scene->get_object("Torus01");
-    thing = scene->get_object("thing");
+    torus = scene->get_object(TORUS_NAME);
+    thing = scene->get_object(THING_NAME);
     camera = scene->get_active_camera();
 
     if (thing)
@@ -137,7 +151,7 @@ PartTunnel2::PartTunnel2() : Part()
     }
 
     // The zone radii are fixed when the twist state is made.
-    overlay_picture = get_texture("data/overlay1.png");
+    overlay_picture = get_texture(OVERLAY_FILE);
 }
 
 PartTunnel2::~PartTunnel2()
@@ -209,16 +223,30 @@ void PartTunnel2::draw()
 {
     if (!scene)
         return;
-    const float t = float(time) / 1000.0f;
+    const float t = dsys::seconds(time);
 
     if (thing)
         thing->set_position(Vector3(THING_X, tunnel2_thing_height(time), 0.0f), XFORM_LOCAL_PRS);
     twist(std::uint32_t(time));
+    draw_scene_upright();
+    draw_rolled_torus(t);
+    draw_sliding_picture();
 
+    Vector2 c1, c2;
+    if (tunnel2_negative_band(time, c1, c2))
+        dsys::negative(c1, c2);
+    dsys::flash(time, FLASH.start + FLASH.length() / 2, FLASH.length());
+}
+
+void PartTunnel2::draw_scene_upright()
+{
     if (camera)
         camera->roll(0.0f, XFORM_LOCAL_PRS);  // up is (0, 1, 0) again
     scene->render(XFORM_LOCAL_PRS);
+}
 
+void PartTunnel2::draw_rolled_torus(float t)
+{
     // What follows is seen in a view rolled by t.
     if (camera) {
         camera->roll(t, XFORM_LOCAL_PRS);
@@ -228,16 +256,13 @@ void PartTunnel2::draw()
         torus->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
         torus->render(XFORM_LOCAL_PRS);
     }
+}
 
+void PartTunnel2::draw_sliding_picture()
+{
     // Without its picture the overlay would be a plain white screen.
-    if (overlay_picture) {
-        float q = tunnel2_slide(time);
-        dsys::overlay(overlay_picture, Vector2(q - 1.0f, 0.0f), Vector2(q, 1.0f), Color(1.0f), true);
-    }
-
-    Vector2 c1, c2;
-    if (tunnel2_negative_band(time, c1, c2))
-        dsys::negative(c1, c2);
-
-    dsys::flash(time, FLASH_AT_MS, FLASH_MS);
+    if (!overlay_picture)
+        return;
+    const float q = tunnel2_slide(time);
+    dsys::overlay(overlay_picture, Vector2(q - 1.0f, 0.0f), Vector2(q, 1.0f), Color(1.0f), true);
 }

@@ -31,7 +31,7 @@ struct TwistZone {
 // The twist's history: zone i shows the wobble as it was i updates ago. Carried from frame to
 // frame, so it depends on the sequence of updates, not on the time alone.
 struct TwistState {
-    TwistZone zones[TWIST_ZONES];  // radii 0.4, 0.8, ... 8.0
+    TwistZone zones[TWIST_ZONES];  // radii a zone width apart, the innermost first
     Quaternion spin;               // turns the wobble axis a little each update
     std::uint32_t last_update = 0; // ms
 
@@ -50,8 +50,8 @@ int twist_zone_index(const TwistState &state, float r);
 void twist_vertices(const TwistState &state, const Vertex *rest, Vertex *out, unsigned n);
 
 // Timeline of the part, from its part time in ms.
-float tunnel2_thing_height(unsigned long time);  // rises from -20 to 0 in the first 2 s
-float tunnel2_slide(unsigned long time);         // right edge of the picture, 0..1 in the first 2 s
+float tunnel2_thing_height(unsigned long time);  // rises from -20 to 0 through its window
+float tunnel2_slide(unsigned long time);         // right edge of the picture, 0..1 likewise
 bool tunnel2_torus_shown(unsigned long time);
 // The inverted band's corners, when there is one at this time.
 bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner2);
@@ -73,6 +73,11 @@ public:
     static const TwistState &get_twist_state();
 
 private:
+    // The phases of a frame, in the order draw() runs them (after the twist).
+    void draw_scene_upright();
+    void draw_rolled_torus(float t);
+    void draw_sliding_picture();
+
     Scene *scene = nullptr;
 };
 
