@@ -48,11 +48,6 @@ const MorphPass MORPH_PASSES[2] = {
     {900, 2100, {Vector3(-70, 30, 70), Vector3(70, 30, -70)}},
 };
 
-// Module state, one copy for the program: written by the constructor (camera) and by draw()
-// (negative_on, which carries over between frames and runs of the part).
-Camera *camera = nullptr;
-bool negative_on = false;
-
 // Takes the named object out of the scene; the caller owns it then.
 SceneObject *take_object(Scene &scene, const char *name)
 {
@@ -115,60 +110,54 @@ PartStatues::PartStatues() : Part()
 {
     set_name("part_statues");
     SetTexturePath(TEXTURE_PATH);
-    if (!LoadScene(SCENE_FILE, &scene)) {
-        scene = nullptr;
+    if (!LoadScene(SCENE_FILE, &state.scene)) {
+        state.scene = nullptr;
         std::fprintf(stderr, "could not load scene \"statues.3ds\"\n");
         return;
     }
+    Scene &scene = *state.scene;
 
-    knot1 = take_object(*scene, KNOT_NAMES[0]);
-    knot2 = take_object(*scene, KNOT_NAMES[1]);
-    if (knot1)
-        knot1->set_dynamic(true);
-    if (knot2)
-        knot2->set_dynamic(true);
-    if (knot1) {
-        morph = new SceneObject(*knot1);
-        morph->set_dynamic(true);
+    for (int i = 0; i < 2; ++i) {
+        state.knots[i] = take_object(scene, KNOT_NAMES[i]);
+        if (state.knots[i])
+            state.knots[i]->set_dynamic(true);
+    }
+    if (state.knots[0]) {
+        state.morph = new SceneObject(*state.knots[0]);
+        state.morph->set_dynamic(true);
     }
 
-    camera = scene->get_active_camera();
-    Curve *path = scene->get_curve(PATH_NAME);
+    Camera *camera = scene.get_active_camera();
+    Curve *path = scene.get_curve(PATH_NAME);
     if (camera && path)
         rig_path_camera(*camera, *path);
 
     for (int i = 0; i < 2; ++i) {
-        stars[i] = take_object(*scene, STAR_NAMES[i]);
-        if (!stars[i])
+        state.stars[i] = take_object(scene, STAR_NAMES[i]);
+        if (!state.stars[i])
             continue;
         // They add their light to the picture.
-        stars[i]->set_zwrite(false);
-        stars[i]->set_blending(true);
-        stars[i]->set_blending_mode(GL_ONE, GL_ONE);
+        state.stars[i]->set_zwrite(false);
+        state.stars[i]->set_blending(true);
+        state.stars[i]->set_blending_mode(GL_ONE, GL_ONE);
     }
 
-    scene->set_ambient_light(Color(AMBIENT));
+    scene.set_ambient_light(Color(AMBIENT));
 }
 
 PartStatues::~PartStatues()
 {
-    if (scene && camera == scene->get_active_camera())
-        camera = nullptr;  // it goes with the scene
-    delete scene;
-    delete morph;
-    delete knot1;
-    delete knot2;
-    delete stars[0];
-    delete stars[1];
-}
-
-bool PartStatues::get_negative_on()
-{
-    return negative_on;
+    delete state.scene;
+    delete state.morph;
+    delete state.knots[0];
+    delete state.knots[1];
+    delete state.stars[0];
+    delete state.stars[1];
 }
 
 void PartStatues::morph_step(std::uint32_t t, std::uint32_t half_period)
 {
+    SceneObject *morph = state.morph, *knot1 = state.knots[0], *knot2 = state.knots[1];
     if (!morph || !knot1 || !knot2)
         return;
     // A second shape of another size blends only as far as both shapes go.
@@ -182,15 +171,15 @@ void PartStatues::morph_step(std::uint32_t t, std::uint32_t half_period)
 
 void PartStatues::catch_up(const dsys::PartHistory &history)
 {
-    if (!scene)
+    if (!state.scene)
         return;  // draw() never ran its state forward
     // The negative is set only in the later half of a blur and kept after it: the latest frame
     // drawn in such a half decides it. Within a blur the half comes last, so the last frame in
     // the blur tells whether any frame of that run reached the half.
     // The scene's projection outlives the frame: parts without a scene draw with it.
     if (!history.empty())
-        scene->set_projection();
-    negative_on = false;
+        state.scene->set_projection();
+    state.negative_on = false;
     const std::vector<dsys::PartRun> &runs = history.runs();
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         for (int w = 1; w >= 0; --w) {
@@ -199,7 +188,7 @@ void PartStatues::catch_up(const dsys::PartHistory &history)
                 continue;
             StatuesBlur b = statues_blur(t);
             if (b.u > 0.5f) {
-                negative_on = statues_negative(t, false);
+                state.negative_on = statues_negative(t, false);
                 return;
             }
         }
@@ -208,30 +197,31 @@ void PartStatues::catch_up(const dsys::PartHistory &history)
 
 void PartStatues::draw()
 {
-    if (!scene)
+    if (!state.scene)
         return;
     const StatuesBlur blur = statues_blur(time);
-    negative_on = statues_negative(time, negative_on);
+    state.negative_on = statues_negative(time, state.negative_on);
 
     if (blur.on)
         ::set_render_target(dsys::rt_tex[0]);
-    scene->render(std::uint32_t(time));
+    state.scene->render(std::uint32_t(time));
     draw_stars_and_morphs(std::uint32_t(time));
     if (blur.on)
         blur_onto_screen(blur.amount);
 
-    if (negative_on)
+    if (state.negative_on)
         dsys::negative(Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
 }
 
 void PartStatues::draw_stars_and_morphs(std::uint32_t t)
 {
     ObjectRun run;
-    for (SceneObject *s : stars) {
+    for (SceneObject *s : state.stars) {
         if (s)
             run.render(*s, XFORM_LOCAL_PRS);
     }
-    if (morph && knot1 && knot2) {
+    SceneObject *morph = state.morph;
+    if (morph && state.knots[0] && state.knots[1]) {
         for (const MorphPass &pass : MORPH_PASSES) {
             morph_step(t + pass.lead, pass.half_period);
             for (const Vector3 &place : pass.places) {

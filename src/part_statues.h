@@ -56,22 +56,27 @@ public:
     void morph_step(std::uint32_t time, std::uint32_t half_period);
 
     // For inspection; each may be none when the content lacks it.
-    Scene *get_scene() const { return scene; }
-    SceneObject *get_morph() const { return morph; }
-    SceneObject *get_knot(int i) const { return i == 0 ? knot1 : knot2; }
-    SceneObject *get_stars(int i) const { return stars[i]; }
-    static bool get_negative_on();
+    Scene *get_scene() const { return state.scene; }
+    SceneObject *get_morph() const { return state.morph; }
+    SceneObject *get_knot(int i) const { return state.knots[i == 0 ? 0 : 1]; }
+    SceneObject *get_stars(int i) const { return state.stars[i]; }
+    bool get_negative_on() const { return state.negative_on; }
 
 private:
     // The phases of a frame, in the order draw() runs them.
     void draw_stars_and_morphs(std::uint32_t time);
     void blur_onto_screen(float amount);
 
-    Scene *scene = nullptr;
-    SceneObject *knot1 = nullptr;
-    SceneObject *knot2 = nullptr;
-    SceneObject *morph = nullptr;
-    SceneObject *stars[2] = {nullptr, nullptr};
+    // Everything the part keeps. The constructor fills it from the content; after that draw()
+    // and catch_up() write only `negative_on`, which carries over between frames and runs.
+    struct State {
+        Scene *scene = nullptr;
+        SceneObject *knots[2] = {nullptr, nullptr};  // taken out of the scene
+        SceneObject *morph = nullptr;                // a copy of the first knot
+        SceneObject *stars[2] = {nullptr, nullptr};  // taken out of the scene
+        bool negative_on = false;
+    };
+    State state;
 };
 
 #endif

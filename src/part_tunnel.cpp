@@ -25,11 +25,6 @@ const float CIRCLE_RADIUS = 50.0f;  // the ring's centre line, as the content ma
 const float LOOK_AHEAD = 0.8f;      // seconds of the controllers' clock: radians along the circle
 const Color AMBIENT(0.2f, 0.2f, 0.2f, 1.0f);
 
-// Module state, one copy for the program; written by the constructor (and cleared by the
-// destructor of the part whose scene holds the camera).
-TargetCamera *camera = nullptr;
-Texture *overlay_picture = nullptr;
-
 void add_circle_controllers(XFormNode &node, float phase)
 {
     MotionController sx(CTRL_SIN, TIME_FREE);
@@ -62,55 +57,48 @@ PartTunnel::PartTunnel() : Part()
 {
     set_name("part_tunnel");
     SetTexturePath(TEXTURE_PATH);
-    if (!LoadScene(SCENE_FILE, &scene)) {
-        scene = nullptr;
+    if (!LoadScene(SCENE_FILE, &state.scene)) {
+        state.scene = nullptr;
         std::fprintf(stderr, "could not load scene \"tunnel.3ds\"\n");
         return;
     }
-    scene->set_ambient_light(AMBIENT);
+    state.scene->set_ambient_light(AMBIENT);
 
     // The loader makes target cameras; any other kind has no target to rig.
-    camera = dynamic_cast<TargetCamera *>(scene->get_active_camera());
-    if (camera)
-        rig_circle_camera(*camera);
+    state.camera = dynamic_cast<TargetCamera *>(state.scene->get_active_camera());
+    if (state.camera)
+        rig_circle_camera(*state.camera);
 
-    overlay_picture = get_texture(OVERLAY_FILE);
+    state.overlay_picture = get_texture(OVERLAY_FILE);
 }
 
 PartTunnel::~PartTunnel()
 {
-    if (scene && camera && camera == scene->get_active_camera())
-        camera = nullptr;  // it goes with the scene
-    delete scene;
-}
-
-TargetCamera *PartTunnel::get_camera()
-{
-    return camera;
+    delete state.scene;
 }
 
 void PartTunnel::catch_up(const dsys::PartHistory &history)
 {
     // The scene's projection outlives the frame: parts without a scene draw with it.
-    if (scene && !history.empty())
-        scene->set_projection();
+    if (state.scene && !history.empty())
+        state.scene->set_projection();
 }
 
 void PartTunnel::draw()
 {
-    if (!scene)
+    if (!state.scene)
         return;
     const std::uint32_t t = std::uint32_t(time);
-    if (camera)
-        camera->roll(tunnel_roll(time), t);
-    scene->render(t);
+    if (state.camera)
+        state.camera->roll(tunnel_roll(time), t);
+    state.scene->render(t);
     draw_overlay();
 }
 
 void PartTunnel::draw_overlay()
 {
     // Without its picture the overlay would be a plain white screen over the tunnel.
-    if (overlay_picture)
-        dsys::overlay(overlay_picture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1.0f),
+    if (state.overlay_picture)
+        dsys::overlay(state.overlay_picture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1.0f),
                       true);
 }

@@ -27,13 +27,19 @@ public:
     // What the part carries between frames, as a replay of `history` leaves it.
     void catch_up(const dsys::PartHistory &history) override;
 
-    Scene *get_scene() const { return scene; }  // none when it could not be loaded
-    static TargetCamera *get_camera();          // none without a scene or a target camera
+    Scene *get_scene() const { return state.scene; }           // none when it could not be loaded
+    TargetCamera *get_camera() const { return state.camera; }  // none without a target camera
 
 private:
     void draw_overlay();
 
-    Scene *scene = nullptr;
+    // Everything the part keeps, all of it filled by the constructor from the content.
+    struct State {
+        Scene *scene = nullptr;
+        TargetCamera *camera = nullptr;      // the scene's
+        Texture *overlay_picture = nullptr;  // the texture cache's
+    };
+    State state;
 };
 
 #endif

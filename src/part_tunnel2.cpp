@@ -38,15 +38,6 @@ const float ZONE_WIDTH = 0.4f;
 const float SPIN_STEP = 0.1f;     // radians per update
 const float BAND_SWEEP_S = 7.0f;  // seconds for the band to cross the screen once
 
-// Module state, one copy for the program, kept between runs of the part. The constructor sets
-// it up; draw() advances the twist; the destructor releases what the part owned.
-SceneObject *thing = nullptr;  // stays in the scene
-SceneObject *torus = nullptr;  // taken out of the scene: the part owns it
-Camera *camera = nullptr;
-std::vector<Vertex> rest;      // thing's vertices as loaded
-TwistState twist_state;
-Texture *overlay_picture = nullptr;
-
 }  // namespace
 
 TwistState::TwistState()
@@ -129,86 +120,67 @@ PartTunnel2::PartTunnel2() : Part()
 {
     set_name("part_tunnel2");
     SetTexturePath(TEXTURE_PATH);
-    if (!LoadScene(SCENE_FILE, &scene)) {
-        scene = nullptr;
+    if (!LoadScene(SCENE_FILE, &state.scene)) {
+        state.scene = nullptr;
         std::fprintf(stderr, "could not load scene \"tunnel2.3ds\"\n");
         return;
     }
+    Scene &scene = *state.scene;
 
-    torus = scene->get_object(TORUS_NAME);
-    thing = scene->get_object(THING_NAME);
-    camera = scene->get_active_camera();
+    state.torus = scene.get_object(TORUS_NAME);
+    state.thing = scene.get_object(THING_NAME);
+    state.camera = scene.get_active_camera();
 
-    if (thing)
-        thing->set_dynamic(true);
-    if (torus)
-        scene->remove_object(torus);
+    if (state.thing)
+        state.thing->set_dynamic(true);
+    if (state.torus)
+        scene.remove_object(state.torus);
 
-    rest.clear();
-    if (thing) {
-        const VertexArray &va = thing->get_mesh().get_vertex_array();
-        rest.assign(va.get_data(), va.get_data() + va.get_count());
+    if (state.thing) {
+        const VertexArray &va = state.thing->get_mesh().get_vertex_array();
+        state.rest.assign(va.get_data(), va.get_data() + va.get_count());
     }
 
     // The zone radii are fixed when the twist state is made.
-    overlay_picture = get_texture(OVERLAY_FILE);
+    state.overlay_picture = get_texture(OVERLAY_FILE);
 }
 
 PartTunnel2::~PartTunnel2()
 {
-    if (!scene)
-        return;  // nothing of the module state is this part's
-    rest.clear();
-    rest.shrink_to_fit();
-    delete torus;
-    torus = nullptr;
-    thing = nullptr;   // goes with the scene
-    camera = nullptr;  // likewise
-    delete scene;
-}
-
-SceneObject *PartTunnel2::get_thing()
-{
-    return thing;
-}
-
-SceneObject *PartTunnel2::get_torus()
-{
-    return torus;
-}
-
-const TwistState &PartTunnel2::get_twist_state()
-{
-    return twist_state;
+    delete state.torus;
+    delete state.scene;
 }
 
 void PartTunnel2::twist(std::uint32_t t)
 {
-    if (!thing)
+    if (!state.thing)
         return;
-    if (!twist_zones(twist_state, t))
+    if (!twist_zones(state.twist, t))
         return;
-    VertexArray &va = thing->get_mod_mesh().get_mod_vertex_array();
+    VertexArray &va = state.thing->get_mod_mesh().get_mod_vertex_array();
+    const std::vector<Vertex> &rest = state.rest;
     unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
-    twist_vertices(twist_state, rest.data(), va.get_mod_data(), n);
+    twist_vertices(state.twist, rest.data(), va.get_mod_data(), n);
 }
 
 void PartTunnel2::catch_up(const dsys::PartHistory &history)
 {
-    if (!scene)
+    if (!state.scene)
         return;
     // The scene's projection outlives the frame: parts without a scene draw with it.
     if (!history.empty())
-        scene->set_projection();
-    if (!thing)
+        state.scene->set_projection();
+    if (!state.thing)
         return;  // draw() would not have twisted either
     // Every zone holds an orientation accumulated over all updates so far, so no shorter
     // stretch brings it back: the updates are run from the first, which is only arithmetic on
     // twenty quaternions (the vertices are twisted once, for the last).
+    TwistState &twist_state = state.twist;
     twist_state = TwistState();
     bool updated = false;
     history.for_each_time([&](unsigned long t) { updated = twist_zones(twist_state, std::uint32_t(t)) || updated; });
-    VertexArray &va = thing->get_mod_mesh().get_mod_vertex_array();
+    VertexArray &va = state.thing->get_mod_mesh().get_mod_vertex_array();
+    const std::vector<Vertex> &rest = state.rest;
     unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
     if (updated) {
         twist_vertices(twist_state, rest.data(), va.get_mod_data(), n);
@@ -221,12 +193,13 @@ void PartTunnel2::catch_up(const dsys::PartHistory &history)
 
 void PartTunnel2::draw()
 {
-    if (!scene)
+    if (!state.scene)
         return;
     const float t = dsys::seconds(time);
 
-    if (thing)
-        thing->set_position(Vector3(THING_X, tunnel2_thing_height(time), 0.0f), XFORM_LOCAL_PRS);
+    if (state.thing)
+        state.thing->set_position(Vector3(THING_X, tunnel2_thing_height(time), 0.0f),
+                                  XFORM_LOCAL_PRS);
     twist(std::uint32_t(time));
     draw_scene_upright();
     draw_rolled_torus(t);
@@ -240,29 +213,30 @@ void PartTunnel2::draw()
 
 void PartTunnel2::draw_scene_upright()
 {
-    if (camera)
-        camera->roll(0.0f, XFORM_LOCAL_PRS);  // up is (0, 1, 0) again
-    scene->render(XFORM_LOCAL_PRS);
+    if (state.camera)
+        state.camera->roll(0.0f, XFORM_LOCAL_PRS);  // up is (0, 1, 0) again
+    state.scene->render(XFORM_LOCAL_PRS);
 }
 
 void PartTunnel2::draw_rolled_torus(float t)
 {
     // What follows is seen in a view rolled by t.
-    if (camera) {
-        camera->roll(t, XFORM_LOCAL_PRS);
-        camera->activate(XFORM_LOCAL_PRS);
+    if (state.camera) {
+        state.camera->roll(t, XFORM_LOCAL_PRS);
+        state.camera->activate(XFORM_LOCAL_PRS);
     }
-    if (torus && tunnel2_torus_shown(time)) {
-        torus->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
-        torus->render(XFORM_LOCAL_PRS);
+    if (state.torus && tunnel2_torus_shown(time)) {
+        state.torus->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
+        state.torus->render(XFORM_LOCAL_PRS);
     }
 }
 
 void PartTunnel2::draw_sliding_picture()
 {
     // Without its picture the overlay would be a plain white screen.
-    if (!overlay_picture)
+    if (!state.overlay_picture)
         return;
     const float q = tunnel2_slide(time);
-    dsys::overlay(overlay_picture, Vector2(q - 1.0f, 0.0f), Vector2(q, 1.0f), Color(1.0f), true);
+    dsys::overlay(state.overlay_picture, Vector2(q - 1.0f, 0.0f), Vector2(q, 1.0f), Color(1.0f),
+                  true);
 }

@@ -66,11 +66,11 @@ public:
     void catch_up(const dsys::PartHistory &history) override;
     void twist(std::uint32_t time);
 
-    Scene *get_scene() const { return scene; }  // none when it could not be loaded
-    // The program's twisted object and torus; none without them.
-    static SceneObject *get_thing();
-    static SceneObject *get_torus();
-    static const TwistState &get_twist_state();
+    // For inspection; each may be none when the content lacks it.
+    Scene *get_scene() const { return state.scene; }
+    SceneObject *get_thing() const { return state.thing; }
+    SceneObject *get_torus() const { return state.torus; }
+    const TwistState &get_twist_state() const { return state.twist; }
 
 private:
     // The phases of a frame, in the order draw() runs them (after the twist).
@@ -78,7 +78,18 @@ private:
     void draw_rolled_torus(float t);
     void draw_sliding_picture();
 
-    Scene *scene = nullptr;
+    // Everything the part keeps. The constructor fills it from the content; after that only
+    // twist() (from draw()) and catch_up() write, and only `twist` and the thing's vertices.
+    struct State {
+        Scene *scene = nullptr;
+        SceneObject *torus = nullptr;        // taken out of the scene
+        SceneObject *thing = nullptr;        // the scene's
+        Camera *camera = nullptr;            // the scene's
+        Texture *overlay_picture = nullptr;  // the texture cache's
+        std::vector<Vertex> rest;            // the thing's vertices as loaded
+        TwistState twist;                    // carried over between frames and runs
+    };
+    State state;
 };
 
 #endif
