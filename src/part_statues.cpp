@@ -48,15 +48,6 @@ const MorphPass MORPH_PASSES[2] = {
     {900, 2100, {Vector3(-70, 30, 70), Vector3(70, 30, -70)}},
 };
 
-// Takes the named object out of the scene; the caller owns it then.
-SceneObject *take_object(Scene &scene, const char *name)
-{
-    SceneObject *o = scene.get_object(name);
-    if (o)
-        scene.remove_object(o);
-    return o;
-}
-
 }  // namespace
 
 StatuesBlur statues_blur(unsigned long time)
@@ -110,20 +101,21 @@ PartStatues::PartStatues() : Part()
 {
     set_name("part_statues");
     SetTexturePath(TEXTURE_PATH);
-    if (!LoadScene(SCENE_FILE, &state.scene)) {
-        state.scene = nullptr;
+    Scene *loaded = nullptr;
+    if (!LoadScene(SCENE_FILE, &loaded)) {
         std::fprintf(stderr, "could not load scene \"statues.3ds\"\n");
         return;
     }
+    state.scene.reset(loaded);
     Scene &scene = *state.scene;
 
     for (int i = 0; i < 2; ++i) {
-        state.knots[i] = take_object(scene, KNOT_NAMES[i]);
+        state.knots[i] = scene.take_object(KNOT_NAMES[i]);
         if (state.knots[i])
             state.knots[i]->set_dynamic(true);
     }
     if (state.knots[0]) {
-        state.morph = new SceneObject(*state.knots[0]);
+        state.morph = std::make_unique<SceneObject>(*state.knots[0]);
         state.morph->set_dynamic(true);
     }
 
@@ -133,7 +125,7 @@ PartStatues::PartStatues() : Part()
         rig_path_camera(*camera, *path);
 
     for (int i = 0; i < 2; ++i) {
-        state.stars[i] = take_object(scene, STAR_NAMES[i]);
+        state.stars[i] = scene.take_object(STAR_NAMES[i]);
         if (!state.stars[i])
             continue;
         // They add their light to the picture.
@@ -145,19 +137,12 @@ PartStatues::PartStatues() : Part()
     scene.set_ambient_light(Color(AMBIENT));
 }
 
-PartStatues::~PartStatues()
-{
-    delete state.scene;
-    delete state.morph;
-    delete state.knots[0];
-    delete state.knots[1];
-    delete state.stars[0];
-    delete state.stars[1];
-}
+PartStatues::~PartStatues() = default;
 
 void PartStatues::morph_step(std::uint32_t t, std::uint32_t half_period)
 {
-    SceneObject *morph = state.morph, *knot1 = state.knots[0], *knot2 = state.knots[1];
+    SceneObject *morph = state.morph.get();
+    const SceneObject *knot1 = state.knots[0].get(), *knot2 = state.knots[1].get();
     if (!morph || !knot1 || !knot2)
         return;
     // A second shape of another size blends only as far as both shapes go.
@@ -216,11 +201,11 @@ void PartStatues::draw()
 void PartStatues::draw_stars_and_morphs(std::uint32_t t)
 {
     ObjectRun run;
-    for (SceneObject *s : state.stars) {
+    for (const std::unique_ptr<SceneObject> &s : state.stars) {
         if (s)
             run.render(*s, XFORM_LOCAL_PRS);
     }
-    SceneObject *morph = state.morph;
+    SceneObject *morph = state.morph.get();
     if (morph && state.knots[0] && state.knots[1]) {
         for (const MorphPass &pass : MORPH_PASSES) {
             morph_step(t + pass.lead, pass.half_period);

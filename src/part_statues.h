@@ -4,6 +4,7 @@
 #define BRAKMOOR_PART_STATUES_H
 
 #include <cstdint>
+#include <memory>
 
 #include "dsys/part.h"
 #include "dsys/seek.h"
@@ -56,10 +57,10 @@ public:
     void morph_step(std::uint32_t time, std::uint32_t half_period);
 
     // For inspection; each may be none when the content lacks it.
-    Scene *get_scene() const { return state.scene; }
-    SceneObject *get_morph() const { return state.morph; }
-    SceneObject *get_knot(int i) const { return state.knots[i == 0 ? 0 : 1]; }
-    SceneObject *get_stars(int i) const { return state.stars[i]; }
+    Scene *get_scene() const { return state.scene.get(); }
+    SceneObject *get_morph() const { return state.morph.get(); }
+    SceneObject *get_knot(int i) const { return state.knots[i == 0 ? 0 : 1].get(); }
+    SceneObject *get_stars(int i) const { return state.stars[i].get(); }
     bool get_negative_on() const { return state.negative_on; }
 
 private:
@@ -70,10 +71,10 @@ private:
     // Everything the part keeps. The constructor fills it from the content; after that draw()
     // and catch_up() write only `negative_on`, which carries over between frames and runs.
     struct State {
-        Scene *scene = nullptr;
-        SceneObject *knots[2] = {nullptr, nullptr};  // taken out of the scene
-        SceneObject *morph = nullptr;                // a copy of the first knot
-        SceneObject *stars[2] = {nullptr, nullptr};  // taken out of the scene
+        std::unique_ptr<Scene> scene;
+        std::unique_ptr<SceneObject> knots[2];  // taken out of the scene
+        std::unique_ptr<SceneObject> morph;     // a copy of the first knot
+        std::unique_ptr<SceneObject> stars[2];  // taken out of the scene
         bool negative_on = false;
     };
     State state;

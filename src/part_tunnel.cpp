@@ -57,11 +57,12 @@ PartTunnel::PartTunnel() : Part()
 {
     set_name("part_tunnel");
     SetTexturePath(TEXTURE_PATH);
-    if (!LoadScene(SCENE_FILE, &state.scene)) {
-        state.scene = nullptr;
+    Scene *loaded = nullptr;
+    if (!LoadScene(SCENE_FILE, &loaded)) {
         std::fprintf(stderr, "could not load scene \"tunnel.3ds\"\n");
         return;
     }
+    state.scene.reset(loaded);
     state.scene->set_ambient_light(AMBIENT);
 
     // The loader makes target cameras; any other kind has no target to rig.
@@ -72,10 +73,7 @@ PartTunnel::PartTunnel() : Part()
     state.overlay_picture = get_texture(OVERLAY_FILE);
 }
 
-PartTunnel::~PartTunnel()
-{
-    delete state.scene;
-}
+PartTunnel::~PartTunnel() = default;
 
 void PartTunnel::catch_up(const dsys::PartHistory &history)
 {

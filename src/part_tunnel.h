@@ -3,6 +3,8 @@
 #ifndef BRAKMOOR_PART_TUNNEL_H
 #define BRAKMOOR_PART_TUNNEL_H
 
+#include <memory>
+
 #include "dsys/part.h"
 #include "dsys/seek.h"
 
@@ -27,7 +29,7 @@ public:
     // What the part carries between frames, as a replay of `history` leaves it.
     void catch_up(const dsys::PartHistory &history) override;
 
-    Scene *get_scene() const { return state.scene; }           // none when it could not be loaded
+    Scene *get_scene() const { return state.scene.get(); }     // none when it could not be loaded
     TargetCamera *get_camera() const { return state.camera; }  // none without a target camera
 
 private:
@@ -35,9 +37,9 @@ private:
 
     // Everything the part keeps, all of it filled by the constructor from the content.
     struct State {
-        Scene *scene = nullptr;
-        TargetCamera *camera = nullptr;      // the scene's
-        Texture *overlay_picture = nullptr;  // the texture cache's
+        std::unique_ptr<Scene> scene;
+        TargetCamera *camera = nullptr;      // borrowed: owned by `scene`
+        Texture *overlay_picture = nullptr;  // borrowed: the texture manager keeps it
     };
     State state;
 };

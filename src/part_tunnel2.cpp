@@ -120,21 +120,20 @@ PartTunnel2::PartTunnel2() : Part()
 {
     set_name("part_tunnel2");
     SetTexturePath(TEXTURE_PATH);
-    if (!LoadScene(SCENE_FILE, &state.scene)) {
-        state.scene = nullptr;
+    Scene *loaded = nullptr;
+    if (!LoadScene(SCENE_FILE, &loaded)) {
         std::fprintf(stderr, "could not load scene \"tunnel2.3ds\"\n");
         return;
     }
+    state.scene.reset(loaded);
     Scene &scene = *state.scene;
 
-    state.torus = scene.get_object(TORUS_NAME);
+    state.torus = scene.take_object(TORUS_NAME);
     state.thing = scene.get_object(THING_NAME);
     state.camera = scene.get_active_camera();
 
     if (state.thing)
         state.thing->set_dynamic(true);
-    if (state.torus)
-        scene.remove_object(state.torus);
 
     if (state.thing) {
         const VertexArray &va = state.thing->get_mesh().get_vertex_array();
@@ -145,11 +144,7 @@ PartTunnel2::PartTunnel2() : Part()
     state.overlay_picture = get_texture(OVERLAY_FILE);
 }
 
-PartTunnel2::~PartTunnel2()
-{
-    delete state.torus;
-    delete state.scene;
-}
+PartTunnel2::~PartTunnel2() = default;
 
 void PartTunnel2::twist(std::uint32_t t)
 {

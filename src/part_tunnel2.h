@@ -4,6 +4,7 @@
 #define BRAKMOOR_PART_TUNNEL2_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dsys/part.h"
@@ -67,9 +68,9 @@ public:
     void twist(std::uint32_t time);
 
     // For inspection; each may be none when the content lacks it.
-    Scene *get_scene() const { return state.scene; }
+    Scene *get_scene() const { return state.scene.get(); }
     SceneObject *get_thing() const { return state.thing; }
-    SceneObject *get_torus() const { return state.torus; }
+    SceneObject *get_torus() const { return state.torus.get(); }
     const TwistState &get_twist_state() const { return state.twist; }
 
 private:
@@ -81,11 +82,11 @@ private:
     // Everything the part keeps. The constructor fills it from the content; after that only
     // twist() (from draw()) and catch_up() write, and only `twist` and the thing's vertices.
     struct State {
-        Scene *scene = nullptr;
-        SceneObject *torus = nullptr;        // taken out of the scene
-        SceneObject *thing = nullptr;        // the scene's
-        Camera *camera = nullptr;            // the scene's
-        Texture *overlay_picture = nullptr;  // the texture cache's
+        std::unique_ptr<Scene> scene;
+        std::unique_ptr<SceneObject> torus;  // taken out of the scene
+        SceneObject *thing = nullptr;        // borrowed: owned by `scene`
+        Camera *camera = nullptr;            // borrowed: owned by `scene`
+        Texture *overlay_picture = nullptr;  // borrowed: the texture manager keeps it
         std::vector<Vertex> rest;            // the thing's vertices as loaded
         TwistState twist;                    // carried over between frames and runs
     };
