@@ -94,7 +94,8 @@ void rig_path_camera(Camera &cam, Curve &path)
 {
     path.set_arc_parametrization(true);
     cam.set_position(Vector3(0, 0, 0), XFORM_LOCAL_PRS);
-    cam.add_controller(MotionController(&path, FLIGHT.start, FLIGHT.end, TIME_CLAMP), CTRL_TRANSLATION);
+    cam.add_controller(MotionController(&path, FLIGHT.start, FLIGHT.end, TIME_CLAMP),
+                       CTRL_TRANSLATION);
 }
 
 PartStatues::PartStatues() : Part()
@@ -168,7 +169,7 @@ void PartStatues::catch_up(const dsys::PartHistory &history)
     const std::vector<dsys::PartRun> &runs = history.runs();
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         for (int w = 1; w >= 0; --w) {
-            unsigned long t;
+            unsigned long t;  // the last frame inside the window: [start + 1, end)
             if (!history.last_time_in(*run, BLUR[w].start + 1, BLUR[w].end, t))
                 continue;
             StatuesBlur b = statues_blur(t);

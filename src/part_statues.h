@@ -15,6 +15,8 @@ class Scene;
 class SceneObject;
 struct Vertex;
 
+// Timeline of the part, from its part time in ms.
+
 // The blur of one frame: `on` only strictly inside one of the two blur windows; then `interval`
 // (0 or 1) names it, u runs 0..1 through it and amount = sin(u * pi).
 struct StatuesBlur {
@@ -28,6 +30,8 @@ StatuesBlur statues_blur(unsigned long time);
 // The negative switch after the frame at part time `time`, given its value before: set past
 // the middle of the first blur window, cleared past the middle of the second, kept elsewhere.
 bool statues_negative(unsigned long time, bool negative_on);
+
+// The morph, and the camera's rig.
 
 // Where a morph pass stands: `back` in the second half of each period (second knot towards
 // the first), f in [0, 1) the fraction of the current half.

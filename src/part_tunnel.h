@@ -12,8 +12,12 @@ class Scene;
 class TargetCamera;
 class Texture;
 
+// Timeline of the part, from its part time in ms.
+
 // Roll of the view at part time `time_ms` (radians, before the camera takes it modulo pi).
 float tunnel_roll(unsigned long time_ms);
+
+// The camera's rig.
 
 // Moves the eye round the ring's centre line in the y = 0 plane, once every 2 pi seconds of
 // part time, the target a little ahead of it: the eye's own position and the target become

@@ -19,13 +19,15 @@ namespace {
 
 // ---- the part's table: its windows of part time (ms), its content and its constants ----
 
-const unsigned long PART_END = std::numeric_limits<unsigned long>::max();  // the script ends it
+constexpr unsigned long PART_END = std::numeric_limits<unsigned long>::max();  // the script ends it
 
-const dsys::Window RISE = {0, 2000};        // the thing rises into place
-const dsys::Window SLIDE = {0, 2000};       // the picture slides in from the left
-const dsys::Window FLASH = {10850, 11150};  // a white flash, brightest in its middle
-const dsys::Window TORUS = {11000, PART_END};  // from the flash's middle on
-const dsys::Window BAND = {14000, 24000};   // the inverted band sweeps across
+constexpr dsys::Window RISE = {0, 2000};        // the thing rises into place
+constexpr dsys::Window SLIDE = {0, 2000};       // the picture slides in from the left
+constexpr dsys::Window FLASH = {10850, 11150};  // a white flash, brightest at its peak
+constexpr unsigned long FLASH_PEAK = FLASH.start + FLASH.length() / 2;
+constexpr dsys::Window TORUS = {FLASH_PEAK, PART_END};  // brought in by the flash
+constexpr dsys::Window BAND = {14000, 24000};   // the inverted band sweeps across
+const float TWIST_MIN_INTERVAL_MS = 33.3333f;   // twist updates come at most this often
 
 const char *const TEXTURE_PATH = "data/";
 const char *const SCENE_FILE = "data/tunnel2.3ds";
@@ -203,7 +205,7 @@ void PartTunnel2::draw()
     Vector2 c1, c2;
     if (tunnel2_negative_band(time, c1, c2))
         dsys::negative(c1, c2);
-    dsys::flash(time, FLASH.start + FLASH.length() / 2, FLASH.length());
+    dsys::flash(time, FLASH_PEAK, FLASH.length());
 }
 
 void PartTunnel2::draw_scene_upright()

@@ -18,8 +18,8 @@ class Camera;
 class Texture;
 
 const int TWIST_ZONES = 20;
-// Twist updates come at most this often, whatever the frame rate (ms).
-const float TWIST_MIN_INTERVAL_MS = 33.3333f;
+
+// The twist.
 
 // A ring of the twist: vertices no farther than `radius` from the object's origin (and beyond
 // the ring inside it) turn by `matrix`, the rotation of `orientation`.
