@@ -149,7 +149,7 @@ int read_command(ScriptStream *stream, ScriptCommand *command, unsigned long now
         } else {
             std::string arg(p);
             if (!arg.empty() && arg.back() == '\n') arg.pop_back();
-            command->argument.reset(new std::string(std::move(arg)));
+            command->argument = std::make_unique<std::string>(std::move(arg));
         }
         line[0] = '\0';
         return 0;
