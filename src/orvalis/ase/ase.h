@@ -124,6 +124,8 @@ const std::vector<std::size_t> &ase_object_starts(AseFile *file);
 // caller owns it (ase_free_object, or a std::unique_ptr<AseObject>).
 AseObject *ase_get_object(AseFile *file, const char *name, int index);
 
+// The records go out as plain pointers, for the reader's C-style callers (the info tool, the
+// fuzz targets); these release them, as a std::unique_ptr of the record would.
 void ase_free_object(AseObject *object);
 void ase_free_material(AseMaterial *material);
 
