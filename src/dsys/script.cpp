@@ -68,7 +68,11 @@ void drop_cr_before_line_end(char *line, FILE *file) {
     }
 }
 
-ScriptStream *open_script(const char *path) {
+ScriptStream::~ScriptStream() {
+    if (file) std::fclose(file);
+}
+
+std::unique_ptr<ScriptStream> ScriptStream::open(const char *path) {
     if (!path) return nullptr;
     std::string why;
     FILE *f = open_content_file(path, "r", MAX_SCRIPT_FILE_BYTES, &why);
@@ -77,17 +81,15 @@ ScriptStream *open_script(const char *path) {
         if (errno != ENOENT) std::fprintf(stderr, "%s: cannot be read: %s\n", path, why.c_str());
         return nullptr;
     }
-    ScriptStream *s = new ScriptStream;
+    auto s = std::make_unique<ScriptStream>();
     s->file_name = path;
     s->file = f;
     return s;
 }
 
-void close_script(ScriptStream *stream) {
-    if (!stream) return;
-    if (stream->file) std::fclose(stream->file);
-    delete stream;
-}
+ScriptStream *open_script(const char *path) { return ScriptStream::open(path).release(); }
+
+void close_script(ScriptStream *stream) { std::unique_ptr<ScriptStream> closed(stream); }
 
 int read_command(ScriptStream *stream, ScriptCommand *command, unsigned long now) {
     char *line = stream->line;
@@ -147,7 +149,7 @@ int read_command(ScriptStream *stream, ScriptCommand *command, unsigned long now
         } else {
             std::string arg(p);
             if (!arg.empty() && arg.back() == '\n') arg.pop_back();
-            command->argument.reset(new std::string(std::move(arg)));
+            command->argument = std::make_unique<std::string>(std::move(arg));
         }
         line[0] = '\0';
         return 0;
