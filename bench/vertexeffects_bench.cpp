@@ -47,9 +47,9 @@ void BM_HairyDisplace(benchmark::State &state) {
     std::vector<Vector3> out(rest.size());
     unsigned long T = 3000; // the fast pulsing
     for (auto _ : state) {
-        const float amplitude = PartHairy::displace_amplitude(T), speed = PartHairy::displace_speed(T);
+        const float amplitude = part_hairy::displace_amplitude(T), speed = part_hairy::displace_speed(T);
         for (std::size_t i = 0; i < rest.size(); ++i)
-            out[i] = PartHairy::displaced(rest[i], amplitude, speed, T);
+            out[i] = part_hairy::displaced(rest[i], amplitude, speed, T);
         T += 16;
         benchmark::DoNotOptimize(out.data());
     }
@@ -63,7 +63,7 @@ void BM_StartFloorWave(benchmark::State &state) {
     unsigned long T = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < floor.rest.size(); ++i)
-            v[i].pos = PartStart::floor_wave(floor.rest[i], T);
+            v[i].pos = part_start::floor_wave(floor.rest[i], T);
         floor.mesh.calculate_normals();
         T += 16;
         benchmark::DoNotOptimize(v[0].pos);
@@ -78,7 +78,7 @@ void BM_PicRipple(benchmark::State &state) {
     unsigned long T = 10000; // the ripple's start
     for (auto _ : state) {
         for (std::size_t i = 0; i < plane.rest.size(); ++i)
-            v[i].pos = plane.rest[i] + Vector3(0.0f, 0.0f, PartPic::ripple_height(plane.rest[i], T));
+            v[i].pos = plane.rest[i] + Vector3(0.0f, 0.0f, part_pic::ripple_height(plane.rest[i], T));
         plane.mesh.calculate_normals();
         T += 16;
         benchmark::DoNotOptimize(v[0].pos);

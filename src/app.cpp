@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "dsys/music.h"
 #include "dsys/part.h"
@@ -27,8 +28,9 @@ namespace {
 
 const char *const LOADING_PICTURE = "data/loading.png";
 
-// Written only by app_startup (filled) and app_shutdown (emptied).
-std::vector<dsys::Part *> parts;
+// Written only by app_startup (filled) and app_shutdown (emptied). The application owns the
+// parts; the demo system's registry only refers to them.
+std::vector<std::unique_ptr<dsys::Part>> parts;
 // Written only by app_set_config_hook.
 AppConfigHook config_hook = nullptr;
 
@@ -42,7 +44,7 @@ void draw_loading_screen()
 
 } // namespace
 
-std::vector<dsys::Part *> &app_parts()
+std::vector<std::unique_ptr<dsys::Part>> &app_parts()
 {
     return parts;
 }
@@ -86,16 +88,16 @@ int app_startup()
 
     // START-UP: construct the seven parts in order, appending each to `parts` at once:
     // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
-    parts.push_back(new PartVolSph());
-    parts.push_back(new PartStart());
-    parts.push_back(new PartHairy());
-    parts.push_back(new PartTunnel());
-    parts.push_back(new PartStatues());
-    parts.push_back(new PartTunnel2());
-    parts.push_back(new PartPic());
+    parts.push_back(std::make_unique<PartVolSph>());
+    parts.push_back(std::make_unique<PartStart>());
+    parts.push_back(std::make_unique<PartHairy>());
+    parts.push_back(std::make_unique<PartTunnel>());
+    parts.push_back(std::make_unique<PartStatues>());
+    parts.push_back(std::make_unique<PartTunnel2>());
+    parts.push_back(std::make_unique<PartPic>());
 
-    for (dsys::Part *part : parts)
-        dsys::add_part(part);
+    for (const std::unique_ptr<dsys::Part> &part : parts)
+        dsys::add_part(part.get());
     end_prefetch();
     // No part's first frame builds index arrays, uploads buffers or measures curves.
     warm_up_loaded_content();
@@ -160,8 +162,8 @@ void app_shutdown()
 {
     // The sound stops the moment the show does.
     dsys::music_end_show();
-    for (dsys::Part *part : parts)
-        delete part; // construction order; empty entries are nothing to delete
+    for (std::unique_ptr<dsys::Part> &part : parts)
+        part.reset(); // construction order; empty entries are nothing to delete
     parts.clear();
     // The demo system only referred to them; nothing may reach a deleted part through it.
     dsys::remove_all_parts();

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <memory>
 #include <vector>
 
 namespace dsys {
@@ -47,7 +48,7 @@ void app_shutdown();
 int app_run();
 
 // The parts the application owns, in construction order; filled by app_startup, emptied by
-// app_shutdown.
-std::vector<dsys::Part *> &app_parts();
+// app_shutdown. The demo system's registry (dsys::add_part) holds plain pointers to them.
+std::vector<std::unique_ptr<dsys::Part>> &app_parts();
 
 #endif

@@ -4,117 +4,69 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include "dsys/rendertarget.h"
+#include "dsys/timeline.h"
 #include "orvalis/aseimport.h"
 #include "orvalis/mesh.h"
 #include "orvalis/object.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
 #include "orvalis/xformnode.h"
+#include "partcontent.h"
 
 namespace {
 
-// Made by the constructor, kept until the process ends; read by draw().
-SceneObject *greetz_plane = nullptr;
-Texture *greetz_background = nullptr;
-Texture *greetz_text = nullptr;
-// Optional content: a full-screen picture behind the turning backdrop, which leaves the corners
-// of the screen uncovered. Without the file the corners stay black.
-Texture *greetz_surround = nullptr;
+// ---- content, as the content maker writes it ----
+const char *const MODEL_FILE = "spheres.ase";
+const char *const SPHERE_NAME = "SphereMed";
+const char *const FUR_PICTURE = "data/fur.png";
+const char *const GREETZ_BACKGROUND = "data/greetz-background.png";
+const char *const GREETZ_TEXT = "data/full-greetz-without-background.png";
+const char *const GREETZ_SURROUND = "data/greetz-surround.png";  // optional
 
+// ---- timeline, in ms of part time ----
+const unsigned long PULSING_FROM_MS = 3000;    // calm swell before, fast pulsing from here on
+const unsigned long GREETINGS_FROM_MS = 5000;  // the greetings text is added from here on
+
+// ---- the scene ----
+const Vector3 LIGHT_POSITION(0, 10, -20);
+const Vector3 CAMERA_POSITION(0, 0, -10);
+const Vector2 BACKDROP_SIZE(9.0f, 9.0f);
 const int SHELLS = 10;
-
-float seconds(unsigned long T)
-{
-    return T / 1000.0f;
-}
+const float BLUR_AMOUNT = 0.2f;
 
 }  // namespace
 
-SceneObject *hairy_greetz_plane()
-{
-    return greetz_plane;
-}
+// ---- the timeline ----
 
-Texture *hairy_greetz_background()
-{
-    return greetz_background;
-}
+namespace part_hairy {
 
-Texture *hairy_greetz_text()
-{
-    return greetz_text;
-}
-
-PartHairy::PartHairy() : Part(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)), camera()
-{
-    set_name("part_hairy");
-
-    light.set_position(Vector3(0, 10, -20), XFORM_LOCAL_PRS);
-    camera.set_position(Vector3(0, 0, -10), XFORM_LOCAL_PRS);
-
-    set_load_path("data/", PATH_MODELS);
-
-    sphere = load_object_ase("SphereMed", "spheres.ase", ASE_FROM_FILE);
-    if (!sphere) {
-        std::fprintf(stderr, "failed to load object \"SphereMed\" from \"spheres.ase\"\n");
-        return;
-    }
-
-    const VertexArray &va = sphere->get_mesh().get_vertex_array();
-    sphere_rest.assign(va.get_data(), va.get_data() + va.get_count());
-
-    fur_texture = get_texture("data/fur.png");
-    greetz_background = get_texture("data/greetz-background.png");
-    greetz_text = get_texture("data/full-greetz-without-background.png");
-    // Looked for quietly: a show without it is a complete show.
-    greetz_surround = nullptr;
-    if (std::FILE *f = std::fopen("data/greetz-surround.png", "rb")) {
-        std::fclose(f);
-        greetz_surround = get_texture("data/greetz-surround.png");
-    }
-
-    // A second construction replaces the backdrop of the first.
-    delete greetz_plane;
-    greetz_plane = new SceneObject();
-    create_plane(greetz_plane->get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)),
-                 Vector2(9.0f, 9.0f), 1);
-    greetz_plane->get_material_ptr()->set_texture(greetz_background, 0);
-    greetz_plane->set_zwrite(false);
-}
-
-PartHairy::~PartHairy()
-{
-    delete sphere;
-    sphere = nullptr;
-}
-
-float PartHairy::usin(float x)
+float usin(float x)
 {
     return (std::sin(x) + 1.0f) / 2.0f;
 }
 
-float PartHairy::ucos(float x)
+float ucos(float x)
 {
     return (std::cos(x) + 1.0f) / 2.0f;
 }
 
-float PartHairy::displace_amplitude(unsigned long T)
+float displace_amplitude(unsigned long T)
 {
-    const float t = seconds(T);
-    if (T < 3000)
+    const float t = dsys::seconds(T);
+    if (T < PULSING_FROM_MS)
         return usin(t / 2.0f);
     return usin(10.0f * t) * 0.5f + 0.8f;
 }
 
-float PartHairy::displace_speed(unsigned long T)
+float displace_speed(unsigned long T)
 {
-    return T < 3000 ? 1.0f : 14.0f;
+    return T < PULSING_FROM_MS ? 1.0f : 14.0f;
 }
 
-Vector3 PartHairy::displaced(const Vector3 &p, float amplitude, float speed, unsigned long T)
+Vector3 displaced(const Vector3 &p, float amplitude, float speed, unsigned long T)
 {
     const float tau = T * speed / 1000.0f;
     const float a = std::acos(clamp(dot(p, Vector3(0, 0, 1)), -1.0f, 1.0f));
@@ -124,12 +76,12 @@ Vector3 PartHairy::displaced(const Vector3 &p, float amplitude, float speed, uns
     return p + (p * r) / 3.0f;
 }
 
-float PartHairy::shell_alpha(int i)
+float shell_alpha(int i)
 {
     return 1.0f - i / 10.0f;
 }
 
-float PartHairy::shell_scale(int i)
+float shell_scale(int i)
 {
     // Accumulated step by step, as the shells are drawn.
     const float step = (1.2f - 1.0f) / 10.0f;
@@ -139,10 +91,47 @@ float PartHairy::shell_scale(int i)
     return scale;
 }
 
-bool PartHairy::greetings_shown(unsigned long T)
+bool greetings_shown(unsigned long T)
 {
-    return T >= 5000;
+    return T >= GREETINGS_FROM_MS;
 }
+
+}  // namespace part_hairy
+
+// ---- set-up ----
+
+PartHairy::PartHairy() : Part(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)), camera()
+{
+    set_name("part_hairy");
+
+    light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
+    camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
+
+    set_load_path("data/", PATH_MODELS);
+
+    sphere = partcontent::ase_object(SPHERE_NAME, MODEL_FILE,
+                                     std::string("failed to load object \"") + SPHERE_NAME +
+                                         "\" from \"" + MODEL_FILE + "\"");
+    if (!sphere)
+        return;
+
+    const VertexArray &va = sphere->get_mesh().get_vertex_array();
+    sphere_rest.assign(va.get_data(), va.get_data() + va.get_count());
+
+    fur_texture = partcontent::texture(FUR_PICTURE);
+    greetz_background = partcontent::texture(GREETZ_BACKGROUND);
+    greetz_text = partcontent::texture(GREETZ_TEXT);
+    // A show without it is a complete show.
+    greetz_surround = partcontent::optional_texture(GREETZ_SURROUND);
+
+    greetz_plane = std::make_unique<SceneObject>();
+    create_plane(greetz_plane->get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)),
+                 BACKDROP_SIZE, 1);
+    greetz_plane->get_material_ptr()->set_texture(greetz_background, 0);
+    greetz_plane->set_zwrite(false);
+}
+
+PartHairy::~PartHairy() = default;
 
 void PartHairy::displace(float amplitude, float speed)
 {
@@ -153,37 +142,54 @@ void PartHairy::displace(float amplitude, float speed)
     const unsigned n = va.get_count() < sphere_rest.size() ? va.get_count()
                                                            : unsigned(sphere_rest.size());
     for (unsigned i = 0; i < n; ++i)
-        v[i].pos = displaced(sphere_rest[i].pos, amplitude, speed, time);
+        v[i].pos = part_hairy::displaced(sphere_rest[i].pos, amplitude, speed, time);
 }
+
+// ---- the frame ----
 
 void PartHairy::draw()
 {
     if (!complete())
         return;
     const unsigned long T = time;
-    const float t = seconds(T);
+    const float t = dsys::seconds(T);
 
     camera.activate(XFORM_LOCAL_PRS);
     light.set_gl_light(0, XFORM_LOCAL_PRS);
 
-    displace(displace_amplitude(T), displace_speed(T));
+    displace(part_hairy::displace_amplitude(T), part_hairy::displace_speed(T));
     sphere->set_rotation(Vector3(t, t, 0.0f), XFORM_LOCAL_PRS);
 
     ::set_render_target(dsys::rt_tex[0]);
+    draw_backdrop(t);
+    sphere->render(XFORM_LOCAL_PRS);
+    draw_fur_shells();
+    ::set_render_target(nullptr);
 
+    blur_onto_screen();
+    if (part_hairy::greetings_shown(T))
+        add_greetings();
+}
+
+// The surround, where there is one, and the backdrop square turning behind the sphere.
+void PartHairy::draw_backdrop(float t)
+{
     if (greetz_surround)
         dsys::overlay(greetz_surround, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1), false);
     greetz_plane->set_rotation(Vector3(0.0f, 0.0f, t), XFORM_LOCAL_PRS);
     greetz_plane->render(XFORM_LOCAL_PRS);
-    sphere->render(XFORM_LOCAL_PRS);
+}
 
+// The sphere again in growing, fading shells with the fur picture; it is left as it was before.
+void PartHairy::draw_fur_shells()
+{
     set_zbuffering(false);
     sphere->set_blending(true);
     sphere->get_material_ptr()->set_texture(fur_texture, 0);
     ObjectRun shells;
     for (int i = 0; i < SHELLS; ++i) {
-        const float scale = shell_scale(i);
-        sphere->get_material_ptr()->alpha = shell_alpha(i);
+        const float scale = part_hairy::shell_scale(i);
+        sphere->get_material_ptr()->alpha = part_hairy::shell_alpha(i);
         sphere->set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
         shells.render(*sphere, XFORM_LOCAL_PRS);
     }
@@ -193,18 +199,20 @@ void PartHairy::draw()
     sphere->get_material_ptr()->set_texture(nullptr, 0);
     sphere->set_blending(false);
     set_zbuffering(true);
-    ::set_render_target(nullptr);
+}
 
+void PartHairy::blur_onto_screen()
+{
     clear(Color(0));
     clear_zbuffer_stencil(1.0f, 0);
+    dsys::radial_blur(dsys::rt_tex[0], BLUR_AMOUNT, Vector2(0.5f, 0.5f), false);
+}
 
-    dsys::radial_blur(dsys::rt_tex[0], 0.2f, Vector2(0.5f, 0.5f), false);
-
-    if (greetings_shown(T)) {
-        // Added onto the picture: black in the text adds nothing.
-        set_alpha_blending(true);
-        set_blend_func(GL_ONE, GL_ONE);
-        dsys::overlay(greetz_text, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0), false);
-        set_alpha_blending(false);
-    }
+// Added onto the picture: black in the text adds nothing.
+void PartHairy::add_greetings()
+{
+    set_alpha_blending(true);
+    set_blend_func(GL_ONE, GL_ONE);
+    dsys::overlay(greetz_text, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0), false);
+    set_alpha_blending(false);
 }

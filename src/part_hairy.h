@@ -1,8 +1,9 @@
 // The furry ball: a pulsating sphere in ten transparent fur shells before a turning greetings
-// backdrop, softened by a radial blur, with the greetings text added after five seconds.
+// backdrop, softened by a radial blur, with the greetings text added after a while.
 #ifndef BRAKMOOR_PART_HAIRY_H
 #define BRAKMOOR_PART_HAIRY_H
 
+#include <memory>
 #include <vector>
 
 #include "dsys/part.h"
@@ -13,6 +14,27 @@
 
 class SceneObject;
 class Texture;
+
+// The timeline, as functions of the part time T in ms (the times are in part_hairy.cpp's table).
+namespace part_hairy {
+
+// sin and cos mapped into [0, 1].
+float usin(float x);
+float ucos(float x);
+
+// The displacement's amplitude and speed: a calm swell first, fast pulsing after.
+float displace_amplitude(unsigned long T);
+float displace_speed(unsigned long T);
+// Rest position p displaced at time T. The angles are taken of coordinates clamped to
+// [-1, 1], so a vertex just outside the unit sphere cannot produce a NaN.
+Vector3 displaced(const Vector3 &p, float amplitude, float speed, unsigned long T);
+// Fur shell i (0..9): its alpha and scale.
+float shell_alpha(int i);
+float shell_scale(int i);
+// Whether the greetings text is added.
+bool greetings_shown(unsigned long T);
+
+}  // namespace part_hairy
 
 class PartHairy : public dsys::Part {
 public:
@@ -26,35 +48,34 @@ public:
     // True once the sphere is loaded and the backdrop is built: draw() draws nothing before.
     bool complete() const { return sphere != nullptr; }
 
-    // sin and cos mapped into [0, 1].
-    static float usin(float x);
-    static float ucos(float x);
+    // For inspection: the part's own pieces and the pictures it borrows (none where missing).
+    SceneObject *get_sphere() const { return sphere.get(); }
+    const std::vector<Vertex> &get_sphere_rest() const { return sphere_rest; }
+    SceneObject *get_greetz_plane() const { return greetz_plane.get(); }
+    Texture *get_fur_texture() const { return fur_texture; }
+    Texture *get_greetz_background() const { return greetz_background; }
+    Texture *get_greetz_text() const { return greetz_text; }
+    const PointLight &get_light() const { return light; }
+    const Camera &get_camera() const { return camera; }
 
-    // ---- the timeline, as functions of the part time T in ms ----
+private:
+    void draw_backdrop(float t);
+    void draw_fur_shells();
+    void blur_onto_screen();
+    void add_greetings();
 
-    // The displacement's amplitude and speed: a calm swell before 3 s, fast pulsing after.
-    static float displace_amplitude(unsigned long T);
-    static float displace_speed(unsigned long T);
-    // Rest position p displaced at time T. The angles are taken of coordinates clamped to
-    // [-1, 1], so a vertex just outside the unit sphere cannot produce a NaN.
-    static Vector3 displaced(const Vector3 &p, float amplitude, float speed, unsigned long T);
-    // Fur shell i (0..9): its alpha and scale.
-    static float shell_alpha(int i);
-    static float shell_scale(int i);
-    // The greetings text is added from 5 s on.
-    static bool greetings_shown(unsigned long T);
-
-    SceneObject *sphere = nullptr;
+    std::unique_ptr<SceneObject> sphere;
+    std::vector<Vertex> sphere_rest;  // the sphere's vertices as loaded
+    std::unique_ptr<SceneObject> greetz_plane;  // the turning backdrop square
     PointLight light;
     Camera camera;
+    // Borrowed from the texture manager, which keeps them for the whole run.
     Texture *fur_texture = nullptr;
-    std::vector<Vertex> sphere_rest;  // the sphere's vertices as loaded
+    Texture *greetz_background = nullptr;
+    Texture *greetz_text = nullptr;
+    // Optional content: a full-screen picture behind the turning backdrop, which leaves the
+    // corners of the screen uncovered. Without the file the corners stay black.
+    Texture *greetz_surround = nullptr;
 };
-
-// The backdrop square and the two greetings pictures, made by the constructor and kept for the
-// whole run.
-SceneObject *hairy_greetz_plane();
-Texture *hairy_greetz_background();
-Texture *hairy_greetz_text();
 
 #endif

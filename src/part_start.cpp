@@ -4,59 +4,131 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
+#include <string>
 
 #include "dsys/rendertarget.h"
+#include "dsys/timeline.h"
 #include "orvalis/aseimport.h"
 #include "orvalis/mesh.h"
 #include "orvalis/object.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
 #include "orvalis/xformnode.h"
+#include "partcontent.h"
 
 namespace {
 
-const char *const OBJECT_NAMES[4] = {"brakmoor", "zendrik", "grelmot", "sovin"};
+using dsys::Window;
 
-// The centre object's alpha is written only inside [FADE_FROM_MS, FADE_TO_MS) and kept after.
-const unsigned long FADE_FROM_MS = 2000;
-const unsigned long FADE_TO_MS = 6000;
+// ---- content, as the content maker writes it ----
+const char *const MODEL_FILE = "brakmoor.ase";
+const char *const OBJECT_NAMES[4] = {"brakmoor", "zendrik", "grelmot", "sovin"};  // centre first
+
+// ---- timeline, in ms of part time ----
+// The centre's alpha would reach 1 at the ramp's end; it is written only while fading, and kept.
+const Window CENTRE_FADE{2000, 6000};
+const Window CENTRE_ALPHA_RAMP{2000, 8000};
 const float ALPHA_AT_LOAD = 0.0f;
+const Window FIRST_BLUR{7000, 11000};
+const Window SECOND_BLUR{18000, 21000};
+const unsigned long ORBITER_FROM_MS[3] = {12000, 14000, 16000};
 
-const int GRID_SIZE = 128;
-const int GRID_SPACING = 6;
-
-float seconds(unsigned long T)
-{
-    return T / 1000.0f;
-}
+// ---- the scene ----
+const Vector3 LIGHT_POSITIONS[2] = {Vector3(100, 100, -100), Vector3(-100, 30, -80)};
+const Vector3 CAMERA_POSITION(0, 20, 0);
+const Vector3 FLOOR_POSITION(0, -10, 0);
+const Vector2 FLOOR_SIZE(80.0f, 80.0f);
+const int FLOOR_SUBDIVISIONS = 20;
+const Vector3 CENTRE_SCALE(3, 3, 3);
+const int GRID_SIZE = 128;     // the floor's texture, in pixels
+const int GRID_SPACING = 6;    // a line every this many pixels
+// The floor wave: phase speed in ms per radian, phase per unit of x and y, height.
+const float WAVE_MS = 500.0f;
+const float WAVE_LENGTH = 10.0f;
+const float WAVE_HEIGHT = 4.0f;
 
 }  // namespace
+
+// ---- the timeline ----
+
+namespace part_start {
+
+bool centre_fading(unsigned long T)
+{
+    return CENTRE_FADE.contains(T);
+}
+
+float centre_alpha(unsigned long T)
+{
+    return CENTRE_ALPHA_RAMP.progress(T);
+}
+
+bool renders_to_texture(unsigned long T)
+{
+    return first_blur(T) || second_blur(T);
+}
+
+bool first_blur(unsigned long T)
+{
+    return FIRST_BLUR.contains(T);
+}
+
+float first_blur_amount(unsigned long T)
+{
+    const float u = FIRST_BLUR.progress(T);
+    return 2.0f * std::sin(PI * u);
+}
+
+bool second_blur(unsigned long T)
+{
+    return SECOND_BLUR.contains(T);
+}
+
+float second_blur_amount(unsigned long T)
+{
+    const float u = SECOND_BLUR.progress(T);
+    return 2.0f * u;
+}
+
+bool orbiter_shown(int i, unsigned long T)
+{
+    return i >= 0 && i < 3 && T >= ORBITER_FROM_MS[i];
+}
+
+Vector3 floor_wave(const Vector3 &rest, unsigned long T)
+{
+    const float w = T / WAVE_MS;
+    const float h = std::cos(rest.x / WAVE_LENGTH + w) + std::sin(rest.y / WAVE_LENGTH + w);
+    return Vector3(rest.x, rest.y, rest.z + WAVE_HEIGHT * h);
+}
+
+}  // namespace part_start
+
+// ---- set-up ----
 
 PartStart::PartStart()
     : Part(),
       lights{PointLight(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)),
              PointLight(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f))},
-      camera(Vector3(0, 20, 0), Vector3(0, 0, 0))
+      camera(CAMERA_POSITION, Vector3(0, 0, 0))
 {
     set_name("part_start");
 
-    lights[0].set_position(Vector3(100, 100, -100), XFORM_LOCAL_PRS);
-    lights[1].set_position(Vector3(-100, 30, -80), XFORM_LOCAL_PRS);
+    lights[0].set_position(LIGHT_POSITIONS[0], XFORM_LOCAL_PRS);
+    lights[1].set_position(LIGHT_POSITIONS[1], XFORM_LOCAL_PRS);
 
     set_load_path("data/", PATH_MODELS);
     set_load_path("data/", PATH_TEXTURES);
 
     for (int i = 0; i < 4; ++i) {
-        objects[i] = load_object_ase(OBJECT_NAMES[i], "brakmoor.ase", ASE_FROM_FILE);
-        if (!objects[i]) {
-            std::fprintf(stderr, "failed to load object \"%s\" from \"brakmoor.ase\"\n",
-                         OBJECT_NAMES[i]);
+        const std::string missing = "failed to load object \"" + std::string(OBJECT_NAMES[i]) +
+                                    "\" from \"" + MODEL_FILE + "\"";
+        objects[i] = partcontent::ase_object(OBJECT_NAMES[i], MODEL_FILE, missing);
+        if (!objects[i])
             return;
-        }
     }
 
-    for (SceneObject *o : objects)
+    for (const std::unique_ptr<SceneObject> &o : objects)
         o->set_dynamic(false);
 
     // The centre object starts invisible and fades in.
@@ -73,9 +145,9 @@ PartStart::PartStart()
         float freq, ampl, phase;
     };
     const Orbit orbits[4] = {
-        {objects[1], 1.0f, 30.0f, 0.0f},
-        {objects[2], 1.0f, 30.0f, TWO_PI / 3.0f},
-        {objects[3], 1.0f, 30.0f, 2.0f * TWO_PI / 3.0f},
+        {objects[1].get(), 1.0f, 30.0f, 0.0f},
+        {objects[2].get(), 1.0f, 30.0f, TWO_PI / 3.0f},
+        {objects[3].get(), 1.0f, 30.0f, 2.0f * TWO_PI / 3.0f},
         {&camera, 0.5f, 70.0f, 0.0f},
     };
     for (const Orbit &o : orbits) {
@@ -85,14 +157,23 @@ PartStart::PartStart()
         o.node->add_controller(zctrl, CTRL_TRANSLATION);
     }
 
-    floor = new SceneObject();
-    create_plane(floor->get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)),
-                 Vector2(80.0f, 80.0f), 20);
+    build_floor();
+    built = true;
+}
+
+// The floor plane, lying flat, with its grid texture and a copy of its rest vertices.
+void PartStart::build_floor()
+{
+    floor = std::make_unique<SceneObject>();
+    create_plane(floor->get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)), FLOOR_SIZE,
+                 FLOOR_SUBDIVISIONS);
     floor->rotate(Vector3(-HALF_PI, 0.0f, 0.0f), XFORM_LOCAL_PRS);
 
-    grid_texture = new Texture(GRID_SIZE, GRID_SIZE);
-    // Kept by the texture manager for the rest of the run, like every other texture.
-    add_texture(grid_texture);
+    // Handed over to the texture manager, which keeps it for the rest of the run like every
+    // other texture; the part only borrows it.
+    std::unique_ptr<Texture> grid = std::make_unique<Texture>(GRID_SIZE, GRID_SIZE);
+    add_texture(grid.get());
+    grid_texture = grid.release();
     grid_texture->lock();
     if (grid_texture->pixels) {
         for (int y = 0; y < GRID_SIZE; ++y)
@@ -109,69 +190,9 @@ PartStart::PartStart()
 
     const VertexArray &va = floor->get_mesh().get_vertex_array();
     floor_rest.assign(va.get_data(), va.get_data() + va.get_count());
-
-    built = true;
 }
 
-PartStart::~PartStart()
-{
-    for (SceneObject *&o : objects) {
-        delete o;
-        o = nullptr;
-    }
-    delete floor;
-    floor = nullptr;
-}
-
-bool PartStart::centre_fading(unsigned long T)
-{
-    return T >= FADE_FROM_MS && T < FADE_TO_MS;
-}
-
-float PartStart::centre_alpha(unsigned long T)
-{
-    return (seconds(T) - 2.0f) / 6.0f;
-}
-
-bool PartStart::renders_to_texture(unsigned long T)
-{
-    return first_blur(T) || second_blur(T);
-}
-
-bool PartStart::first_blur(unsigned long T)
-{
-    return T >= 7000 && T < 11000;
-}
-
-float PartStart::first_blur_amount(unsigned long T)
-{
-    const float u = (seconds(T) - 7.0f) / 4.0f;
-    return 2.0f * std::sin(PI * u);
-}
-
-bool PartStart::second_blur(unsigned long T)
-{
-    return T >= 18000 && T < 21000;
-}
-
-float PartStart::second_blur_amount(unsigned long T)
-{
-    const float u = (seconds(T) - 18.0f) / 3.0f;
-    return 2.0f * u;
-}
-
-bool PartStart::orbiter_shown(int i, unsigned long T)
-{
-    static const unsigned long FROM[3] = {12000, 14000, 16000};
-    return i >= 0 && i < 3 && T >= FROM[i];
-}
-
-Vector3 PartStart::floor_wave(const Vector3 &rest, unsigned long T)
-{
-    const float w = T / 500.0f;
-    const float h = std::cos(rest.x / 10.0f + w) + std::sin(rest.y / 10.0f + w);
-    return Vector3(rest.x, rest.y, rest.z + 4.0f * h);
-}
+PartStart::~PartStart() = default;
 
 void PartStart::catch_up(const dsys::PartHistory &history)
 {
@@ -181,43 +202,65 @@ void PartStart::catch_up(const dsys::PartHistory &history)
     // computed anew each frame.
     unsigned long T;
     objects[0]->get_material_ptr()->alpha =
-        history.last_time_in(FADE_FROM_MS, FADE_TO_MS, T) ? centre_alpha(T) : ALPHA_AT_LOAD;
+        history.last_time_in(CENTRE_FADE.start, CENTRE_FADE.end, T) ? part_start::centre_alpha(T)
+                                                                     : ALPHA_AT_LOAD;
 }
+
+// ---- the frame ----
 
 void PartStart::draw()
 {
     if (!built)
         return;
     const unsigned long T = time;
-    const uint32_t T32 = static_cast<uint32_t>(T);
-    const float t = seconds(T);
 
+    set_up_view(static_cast<std::uint32_t>(T));
+    fade_centre(T);
+    if (part_start::renders_to_texture(T))
+        ::set_render_target(dsys::rt_tex[0]);
+    draw_floor(T);
+    draw_objects(T);
+    if (part_start::renders_to_texture(T))
+        blur_onto_screen(T);
+}
+
+void PartStart::set_up_view(std::uint32_t T32)
+{
     camera.activate(T32);
     lights[0].set_gl_light(0, XFORM_LOCAL_PRS);
     lights[1].set_gl_light(1, XFORM_LOCAL_PRS);
+}
 
-    // Outside the window the alpha keeps the last value written.
-    if (centre_fading(T))
-        objects[0]->get_material_ptr()->alpha = centre_alpha(T);
+// Outside the fade the alpha keeps the last value written.
+void PartStart::fade_centre(unsigned long T)
+{
+    if (part_start::centre_fading(T))
+        objects[0]->get_material_ptr()->alpha = part_start::centre_alpha(T);
+}
 
-    if (renders_to_texture(T))
-        ::set_render_target(dsys::rt_tex[0]);
-
-    floor->set_position(Vector3(0, -10, 0), XFORM_LOCAL_PRS);
+// The floor waved from its rest shape, drawn behind everything.
+void PartStart::draw_floor(unsigned long T)
+{
+    floor->set_position(FLOOR_POSITION, XFORM_LOCAL_PRS);
     Mesh &floor_mesh = floor->get_mod_mesh();
     VertexArray &va = floor_mesh.get_mod_vertex_array();
     Vertex *v = va.get_mod_data();
     const unsigned n = va.get_count() < floor_rest.size() ? va.get_count()
                                                           : unsigned(floor_rest.size());
     for (unsigned i = 0; i < n; ++i)
-        v[i].pos = floor_wave(floor_rest[i].pos, T);
+        v[i].pos = part_start::floor_wave(floor_rest[i].pos, T);
     floor_mesh.calculate_normals();
 
     set_zbuffering(false);
     floor->render(XFORM_LOCAL_PRS);
     set_zbuffering(true);
+}
 
-    objects[0]->set_scaling(Vector3(3, 3, 3), XFORM_LOCAL_PRS);
+// The centre object, then the orbiters that have come in, each turning at its own pace.
+void PartStart::draw_objects(unsigned long T)
+{
+    const float t = dsys::seconds(T);
+    objects[0]->set_scaling(CENTRE_SCALE, XFORM_LOCAL_PRS);
     objects[1]->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
     objects[2]->set_rotation(Vector3(0.0f, 1.5f * t, 0.0f), XFORM_LOCAL_PRS);
     objects[3]->set_rotation(Vector3(0.0f, t / 1.5f, 0.0f), XFORM_LOCAL_PRS);
@@ -227,14 +270,17 @@ void PartStart::draw()
     set_auto_normalize(false);
 
     for (int i = 0; i < 3; ++i)
-        if (orbiter_shown(i, T))
-            objects[i + 1]->render(T32);
+        if (part_start::orbiter_shown(i, T))
+            objects[i + 1]->render(static_cast<std::uint32_t>(T));
+}
 
-    // The two stretches do not overlap: at most one blur a frame.
-    if (renders_to_texture(T)) {
-        const float amount = first_blur(T) ? first_blur_amount(T) : second_blur_amount(T);
-        ::set_render_target(nullptr);
-        clear(Color(0));
-        dsys::radial_blur(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), false);
-    }
+// The picture of t0 back onto the screen through the blur of the stretch. The two stretches do
+// not overlap: at most one blur a frame.
+void PartStart::blur_onto_screen(unsigned long T)
+{
+    const float amount = part_start::first_blur(T) ? part_start::first_blur_amount(T)
+                                                   : part_start::second_blur_amount(T);
+    ::set_render_target(nullptr);
+    clear(Color(0));
+    dsys::radial_blur(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), false);
 }

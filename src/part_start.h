@@ -3,6 +3,8 @@
 #ifndef BRAKMOOR_PART_START_H
 #define BRAKMOOR_PART_START_H
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dsys/part.h"
@@ -11,9 +13,28 @@
 #include "orvalis/camera.h"
 #include "orvalis/geometry.h"
 #include "orvalis/light.h"
-
 class SceneObject;
 class Texture;
+
+// The timeline, as functions of the part time T in ms (the times are in part_start.cpp's table).
+namespace part_start {
+
+// The centre object fades in: its alpha is written only while fading, and kept after.
+bool centre_fading(unsigned long T);
+float centre_alpha(unsigned long T);
+// The picture goes into t0 during either blur.
+bool renders_to_texture(unsigned long T);
+// The first blur swells and ebbs (2 sin(pi u)); the second grows (2 u), u running 0..1 over each.
+bool first_blur(unsigned long T);
+float first_blur_amount(unsigned long T);
+bool second_blur(unsigned long T);
+float second_blur_amount(unsigned long T);
+// Orbiting object i (0..2) shows from its own time on, one after another.
+bool orbiter_shown(int i, unsigned long T);
+// A floor vertex at rest position `rest`, waved for T.
+Vector3 floor_wave(const Vector3 &rest, unsigned long T);
+
+}  // namespace part_start
 
 class PartStart : public dsys::Part, public dsys::SeekablePart {
 public:
@@ -27,32 +48,28 @@ public:
     // True once every object is loaded and the floor is built: draw() draws nothing before.
     bool complete() const { return built; }
 
-    // ---- the timeline, as functions of the part time T in ms ----
-
-    // The centre object's alpha is written only inside [2000, 6000): (t - 2) / 6 there.
-    static bool centre_fading(unsigned long T);
-    static float centre_alpha(unsigned long T);
-    // The picture goes into t0 during [7000, 11000) and [18000, 21000).
-    static bool renders_to_texture(unsigned long T);
-    // First blur: [7000, 11000), amount 2 sin(pi u), u = (t - 7) / 4.
-    static bool first_blur(unsigned long T);
-    static float first_blur_amount(unsigned long T);
-    // Second blur: [18000, 21000), amount 2 u, u = (t - 18) / 3.
-    static bool second_blur(unsigned long T);
-    static float second_blur_amount(unsigned long T);
-    // Orbiting object i (0..2) shows from 12 s, 14 s and 16 s on.
-    static bool orbiter_shown(int i, unsigned long T);
-    // A floor vertex at rest position `rest`, waved for T.
-    static Vector3 floor_wave(const Vector3 &rest, unsigned long T);
-
-    SceneObject *objects[4] = {nullptr, nullptr, nullptr, nullptr};  // centre, then the orbiters
-    PointLight lights[2];
-    TargetCamera camera;
-    SceneObject *floor = nullptr;
-    Texture *grid_texture = nullptr;  // handed to the texture manager, which keeps it
-    std::vector<Vertex> floor_rest;   // the floor's vertices as generated
+    // For inspection: the part's own pieces (none before they are made).
+    SceneObject *get_object(int i) const { return objects[i].get(); }  // centre, then the orbiters
+    SceneObject *get_floor() const { return floor.get(); }
+    const std::vector<Vertex> &get_floor_rest() const { return floor_rest; }
+    Texture *get_grid_texture() const { return grid_texture; }
+    const PointLight &get_light(int i) const { return lights[i]; }
+    const TargetCamera &get_camera() const { return camera; }
 
 private:
+    void build_floor();
+    void set_up_view(std::uint32_t T32);
+    void fade_centre(unsigned long T);
+    void draw_floor(unsigned long T);
+    void draw_objects(unsigned long T);
+    void blur_onto_screen(unsigned long T);
+
+    std::unique_ptr<SceneObject> objects[4];
+    PointLight lights[2];
+    TargetCamera camera;
+    std::unique_ptr<SceneObject> floor;
+    Texture *grid_texture = nullptr;  // borrowed: handed to the texture manager, which keeps it
+    std::vector<Vertex> floor_rest;   // the floor's vertices as generated
     bool built = false;
 };
 

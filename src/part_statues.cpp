@@ -1,4 +1,4 @@
-// Statues part: the camera follows "cpath01" through data/statues.3ds while a knot morphs
+// Statues part: the camera follows its path through the statue scene while a knot morphs
 // between two shapes at four places, stars glow additively, the picture twice swells through a
 // radial blur, and between the blurs' middles everything is shown as a negative.
 #include "part_statues.h"
@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "dsys/rendertarget.h"
+#include "dsys/timeline.h"
 #include "math/orvmath.h"
 #include "orvalis/camera.h"
 #include "orvalis/curve.h"
@@ -18,27 +19,34 @@
 
 namespace {
 
-struct Interval {
-    unsigned long start, end;  // ms of part time, both excluded
-};
-const Interval BLUR_INTERVALS[2] = {{7000, 11000}, {22500, 28000}};
+// ---- the part's table: its windows of part time (ms), its content and its constants ----
 
-const std::uint32_t PATH_END_MS = 32000;
+// The two blurs; each is on only strictly inside its window (Window::inside).
+const dsys::Window BLUR[2] = {{7000, 11000}, {22500, 28000}};
+// The camera's flight along the path, held at both ends.
+const dsys::Window FLIGHT = {0, 32000};
+
+const char *const TEXTURE_PATH = "data/";
+const char *const SCENE_FILE = "data/statues.3ds";
+const char *const KNOT_NAMES[2] = {"tknot1", "tknot2"};
+const char *const STAR_NAMES[2] = {"stars1", "stars2"};
+const char *const PATH_NAME = "cpath01";
+
+const float AMBIENT = 0.2f;
 const float MORPH_SCALE = 0.6f;
+const Vector2 BLUR_CENTRE(0.5f, 0.5f);
 
-// Module state, one copy for the program: written by the constructor (camera) and by draw()
-// (negative_on, which carries over between frames and runs of the part).
-Camera *camera = nullptr;
-bool negative_on = false;
-
-// Takes the named object out of the scene; the caller owns it then.
-SceneObject *take_object(Scene &scene, const char *name)
-{
-    SceneObject *o = scene.get_object(name);
-    if (o)
-        scene.remove_object(o);
-    return o;
-}
+// Two copies per morph pass, on opposite corners, the passes out of step with each other: the
+// pass runs `lead` ms ahead of the part with its own half period.
+struct MorphPass {
+    std::uint32_t lead;
+    std::uint32_t half_period;
+    Vector3 places[2];
+};
+const MorphPass MORPH_PASSES[2] = {
+    {500, 2000, {Vector3(70, 30, 70), Vector3(-70, 30, -70)}},
+    {900, 2100, {Vector3(-70, 30, 70), Vector3(70, 30, -70)}},
+};
 
 }  // namespace
 
@@ -46,11 +54,10 @@ StatuesBlur statues_blur(unsigned long time)
 {
     StatuesBlur b;
     for (int w = 0; w < 2; ++w) {
-        const Interval &iv = BLUR_INTERVALS[w];
-        if (iv.start < time && time < iv.end) {
+        if (BLUR[w].inside(time)) {
             b.on = true;
             b.interval = w;
-            b.u = float(time - iv.start) / float(iv.end - iv.start);
+            b.u = BLUR[w].fraction(time);
             b.amount = std::sin(b.u * PI);
         }
     }
@@ -87,68 +94,56 @@ void rig_path_camera(Camera &cam, Curve &path)
 {
     path.set_arc_parametrization(true);
     cam.set_position(Vector3(0, 0, 0), XFORM_LOCAL_PRS);
-    cam.add_controller(MotionController(&path, 0, PATH_END_MS, TIME_CLAMP), CTRL_TRANSLATION);
+    cam.add_controller(MotionController(&path, FLIGHT.start, FLIGHT.end, TIME_CLAMP),
+                       CTRL_TRANSLATION);
 }
 
 PartStatues::PartStatues() : Part()
 {
     set_name("part_statues");
-    SetTexturePath("data/");
-    if (!LoadScene("data/statues.3ds", &scene)) {
-        scene = nullptr;
+    SetTexturePath(TEXTURE_PATH);
+    Scene *loaded = nullptr;
+    if (!LoadScene(SCENE_FILE, &loaded)) {
         std::fprintf(stderr, "could not load scene \"statues.3ds\"\n");
         return;
     }
+    state.scene.reset(loaded);
+    Scene &scene = *state.scene;
 
-    knot1 = take_object(*scene, "tknot1");
-    knot2 = take_object(*scene, "tknot2");
-    if (knot1)
-        knot1->set_dynamic(true);
-    if (knot2)
-        knot2->set_dynamic(true);
-    if (knot1) {
-        morph = new SceneObject(*knot1);
-        morph->set_dynamic(true);
+    for (int i = 0; i < 2; ++i) {
+        state.knots[i] = scene.take_object(KNOT_NAMES[i]);
+        if (state.knots[i])
+            state.knots[i]->set_dynamic(true);
+    }
+    if (state.knots[0]) {
+        state.morph = std::make_unique<SceneObject>(*state.knots[0]);
+        state.morph->set_dynamic(true);
     }
 
-    camera = scene->get_active_camera();
-    Curve *path = scene->get_curve("cpath01");
+    Camera *camera = scene.get_active_camera();
+    Curve *path = scene.get_curve(PATH_NAME);
     if (camera && path)
         rig_path_camera(*camera, *path);
 
-    const char *star_names[2] = {"stars1", "stars2"};
     for (int i = 0; i < 2; ++i) {
-        stars[i] = take_object(*scene, star_names[i]);
-        if (!stars[i])
+        state.stars[i] = scene.take_object(STAR_NAMES[i]);
+        if (!state.stars[i])
             continue;
         // They add their light to the picture.
-        stars[i]->set_zwrite(false);
-        stars[i]->set_blending(true);
-        stars[i]->set_blending_mode(GL_ONE, GL_ONE);
+        state.stars[i]->set_zwrite(false);
+        state.stars[i]->set_blending(true);
+        state.stars[i]->set_blending_mode(GL_ONE, GL_ONE);
     }
 
-    scene->set_ambient_light(Color(0.2f));
+    scene.set_ambient_light(Color(AMBIENT));
 }
 
-PartStatues::~PartStatues()
-{
-    if (scene && camera == scene->get_active_camera())
-        camera = nullptr;  // it goes with the scene
-    delete scene;
-    delete morph;
-    delete knot1;
-    delete knot2;
-    delete stars[0];
-    delete stars[1];
-}
-
-bool PartStatues::get_negative_on()
-{
-    return negative_on;
-}
+PartStatues::~PartStatues() = default;
 
 void PartStatues::morph_step(std::uint32_t t, std::uint32_t half_period)
 {
+    SceneObject *morph = state.morph.get();
+    const SceneObject *knot1 = state.knots[0].get(), *knot2 = state.knots[1].get();
     if (!morph || !knot1 || !knot2)
         return;
     // A second shape of another size blends only as far as both shapes go.
@@ -162,24 +157,24 @@ void PartStatues::morph_step(std::uint32_t t, std::uint32_t half_period)
 
 void PartStatues::catch_up(const dsys::PartHistory &history)
 {
-    if (!scene)
+    if (!state.scene)
         return;  // draw() never ran its state forward
     // The negative is set only in the later half of a blur and kept after it: the latest frame
     // drawn in such a half decides it. Within a blur the half comes last, so the last frame in
     // the blur tells whether any frame of that run reached the half.
     // The scene's projection outlives the frame: parts without a scene draw with it.
     if (!history.empty())
-        scene->set_projection();
-    negative_on = false;
+        state.scene->set_projection();
+    state.negative_on = false;
     const std::vector<dsys::PartRun> &runs = history.runs();
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
         for (int w = 1; w >= 0; --w) {
-            unsigned long t;
-            if (!history.last_time_in(*run, BLUR_INTERVALS[w].start + 1, BLUR_INTERVALS[w].end, t))
+            unsigned long t;  // the last frame inside the window: [start + 1, end)
+            if (!history.last_time_in(*run, BLUR[w].start + 1, BLUR[w].end, t))
                 continue;
             StatuesBlur b = statues_blur(t);
             if (b.u > 0.5f) {
-                negative_on = statues_negative(t, false);
+                state.negative_on = statues_negative(t, false);
                 return;
             }
         }
@@ -188,45 +183,45 @@ void PartStatues::catch_up(const dsys::PartHistory &history)
 
 void PartStatues::draw()
 {
-    if (!scene)
+    if (!state.scene)
         return;
-    const std::uint32_t t = std::uint32_t(time);
-
-    StatuesBlur blur = statues_blur(time);
-    negative_on = statues_negative(time, negative_on);
+    const StatuesBlur blur = statues_blur(time);
+    state.negative_on = statues_negative(time, state.negative_on);
 
     if (blur.on)
         ::set_render_target(dsys::rt_tex[0]);
+    state.scene->render(std::uint32_t(time));
+    draw_stars_and_morphs(std::uint32_t(time));
+    if (blur.on)
+        blur_onto_screen(blur.amount);
 
-    scene->render(t);
+    if (state.negative_on)
+        dsys::negative(Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
+}
+
+void PartStatues::draw_stars_and_morphs(std::uint32_t t)
+{
     ObjectRun run;
-    for (SceneObject *s : stars) {
+    for (const std::unique_ptr<SceneObject> &s : state.stars) {
         if (s)
             run.render(*s, XFORM_LOCAL_PRS);
     }
-
-    if (morph && knot1 && knot2) {
-        // Two copies per pass, on opposite corners, the passes out of step with each other.
-        morph_step(t + 500, 2000);
-        morph->set_position(Vector3(70, 30, 70), XFORM_LOCAL_PRS);
-        run.render(*morph, XFORM_LOCAL_PRS);
-        morph->set_position(Vector3(-70, 30, -70), XFORM_LOCAL_PRS);
-        run.render(*morph, XFORM_LOCAL_PRS);
-
-        morph_step(t + 900, 2100);
-        morph->set_position(Vector3(-70, 30, 70), XFORM_LOCAL_PRS);
-        run.render(*morph, XFORM_LOCAL_PRS);
-        morph->set_position(Vector3(70, 30, -70), XFORM_LOCAL_PRS);
-        run.render(*morph, XFORM_LOCAL_PRS);
+    SceneObject *morph = state.morph.get();
+    if (morph && state.knots[0] && state.knots[1]) {
+        for (const MorphPass &pass : MORPH_PASSES) {
+            morph_step(t + pass.lead, pass.half_period);
+            for (const Vector3 &place : pass.places) {
+                morph->set_position(place, XFORM_LOCAL_PRS);
+                run.render(*morph, XFORM_LOCAL_PRS);
+            }
+        }
     }
     run.finish();
+}
 
-    if (blur.on) {
-        ::set_render_target(nullptr);
-        clear(Color(0.0f));
-        dsys::radial_blur(dsys::rt_tex[0], blur.amount, Vector2(0.5f, 0.5f), false);
-    }
-
-    if (negative_on)
-        dsys::negative(Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
+void PartStatues::blur_onto_screen(float amount)
+{
+    ::set_render_target(nullptr);
+    clear(Color(0.0f));
+    dsys::radial_blur(dsys::rt_tex[0], amount, BLUR_CENTRE, false);
 }

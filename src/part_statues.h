@@ -4,6 +4,7 @@
 #define BRAKMOOR_PART_STATUES_H
 
 #include <cstdint>
+#include <memory>
 
 #include "dsys/part.h"
 #include "dsys/seek.h"
@@ -14,7 +15,9 @@ class Scene;
 class SceneObject;
 struct Vertex;
 
-// The blur of one frame: `on` only strictly inside one of the two intervals; then `interval`
+// Timeline of the part, from its part time in ms.
+
+// The blur of one frame: `on` only strictly inside one of the two blur windows; then `interval`
 // (0 or 1) names it, u runs 0..1 through it and amount = sin(u * pi).
 struct StatuesBlur {
     bool on = false;
@@ -25,8 +28,10 @@ struct StatuesBlur {
 StatuesBlur statues_blur(unsigned long time);
 
 // The negative switch after the frame at part time `time`, given its value before: set past
-// the middle of the first blur interval, cleared past the middle of the second, kept elsewhere.
+// the middle of the first blur window, cleared past the middle of the second, kept elsewhere.
 bool statues_negative(unsigned long time, bool negative_on);
+
+// The morph, and the camera's rig.
 
 // Where a morph pass stands: `back` in the second half of each period (second knot towards
 // the first), f in [0, 1) the fraction of the current half.
@@ -41,8 +46,8 @@ MorphPhase morph_phase(std::uint32_t time, std::uint32_t half_period);  // half_
 void morph_vertices(const Vertex *shape1, const Vertex *shape2, Vertex *out, unsigned n,
                     std::uint32_t time, std::uint32_t half_period);
 
-// Puts the camera at the origin (own values) and on `path` (arc-length parametrised) from part
-// time 0 to 32000 ms, held at the ends.
+// Puts the camera at the origin (own values) and on `path` (arc-length parametrised) for the
+// part's flight window, held at the ends.
 void rig_path_camera(Camera &camera, Curve &path);
 
 class PartStatues : public dsys::Part, public dsys::SeekablePart {
@@ -56,18 +61,27 @@ public:
     void morph_step(std::uint32_t time, std::uint32_t half_period);
 
     // For inspection; each may be none when the content lacks it.
-    Scene *get_scene() const { return scene; }
-    SceneObject *get_morph() const { return morph; }
-    SceneObject *get_knot(int i) const { return i == 0 ? knot1 : knot2; }
-    SceneObject *get_stars(int i) const { return stars[i]; }
-    static bool get_negative_on();
+    Scene *get_scene() const { return state.scene.get(); }
+    SceneObject *get_morph() const { return state.morph.get(); }
+    SceneObject *get_knot(int i) const { return state.knots[i == 0 ? 0 : 1].get(); }
+    SceneObject *get_stars(int i) const { return state.stars[i].get(); }
+    bool get_negative_on() const { return state.negative_on; }
 
 private:
-    Scene *scene = nullptr;
-    SceneObject *knot1 = nullptr;
-    SceneObject *knot2 = nullptr;
-    SceneObject *morph = nullptr;
-    SceneObject *stars[2] = {nullptr, nullptr};
+    // The phases of a frame, in the order draw() runs them.
+    void draw_stars_and_morphs(std::uint32_t time);
+    void blur_onto_screen(float amount);
+
+    // Everything the part keeps. The constructor fills it from the content; after that draw()
+    // and catch_up() write only `negative_on`, which carries over between frames and runs.
+    struct State {
+        std::unique_ptr<Scene> scene;
+        std::unique_ptr<SceneObject> knots[2];  // taken out of the scene
+        std::unique_ptr<SceneObject> morph;     // a copy of the first knot
+        std::unique_ptr<SceneObject> stars[2];  // taken out of the scene
+        bool negative_on = false;
+    };
+    State state;
 };
 
 #endif

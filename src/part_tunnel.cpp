@@ -1,11 +1,12 @@
-// Tunnel part: data/tunnel.3ds seen from a camera that circles the ring's centre line, rolling,
-// with data/overlay2.png blended over the whole screen.
+// Tunnel part: the ring tunnel seen from a camera that circles the ring's centre line, rolling,
+// with a picture blended over the whole screen.
 #include "part_tunnel.h"
 
 #include <cmath>
 #include <cstdio>
 
 #include "dsys/rendertarget.h"
+#include "dsys/timeline.h"
 #include "math/orvmath.h"
 #include "orvalis/camera.h"
 #include "orvalis/scene.h"
@@ -14,13 +15,15 @@
 
 namespace {
 
-const float CIRCLE_RADIUS = 50.0f;
-const float LOOK_AHEAD = 0.8f;  // seconds of the controllers' clock: radians along the circle
+// ---- the part's table: its content and constants (no windows: it looks the same all along) ----
 
-// Module state, one copy for the program; written by the constructor (and cleared by the
-// destructor of the part whose scene holds the camera).
-TargetCamera *camera = nullptr;
-Texture *overlay_picture = nullptr;
+const char *const TEXTURE_PATH = "data/";
+const char *const SCENE_FILE = "data/tunnel.3ds";
+const char *const OVERLAY_FILE = "data/overlay2.png";
+
+const float CIRCLE_RADIUS = 50.0f;  // the ring's centre line, as the content makes it
+const float LOOK_AHEAD = 0.8f;      // seconds of the controllers' clock: radians along the circle
+const Color AMBIENT(0.2f, 0.2f, 0.2f, 1.0f);
 
 void add_circle_controllers(XFormNode &node, float phase)
 {
@@ -38,7 +41,7 @@ void add_circle_controllers(XFormNode &node, float phase)
 
 float tunnel_roll(unsigned long time_ms)
 {
-    float t = float(time_ms) / 1000.0f;
+    const float t = dsys::seconds(time_ms);
     return 2.0f * std::cos(t / 2.0f) + std::sin(t) + std::cos(2.0f * t) / 2.0f;
 }
 
@@ -53,51 +56,47 @@ void rig_circle_camera(TargetCamera &cam)
 PartTunnel::PartTunnel() : Part()
 {
     set_name("part_tunnel");
-    SetTexturePath("data/");
-    if (!LoadScene("data/tunnel.3ds", &scene)) {
-        scene = nullptr;
+    SetTexturePath(TEXTURE_PATH);
+    Scene *loaded = nullptr;
+    if (!LoadScene(SCENE_FILE, &loaded)) {
         std::fprintf(stderr, "could not load scene \"tunnel.3ds\"\n");
         return;
     }
-    scene->set_ambient_light(Color(0.2f, 0.2f, 0.2f, 1.0f));
+    state.scene.reset(loaded);
+    state.scene->set_ambient_light(AMBIENT);
 
     // The loader makes target cameras; any other kind has no target to rig.
-    camera = dynamic_cast<TargetCamera *>(scene->get_active_camera());
-    if (camera)
-        rig_circle_camera(*camera);
+    state.camera = dynamic_cast<TargetCamera *>(state.scene->get_active_camera());
+    if (state.camera)
+        rig_circle_camera(*state.camera);
 
-    overlay_picture = get_texture("data/overlay2.png");
+    state.overlay_picture = get_texture(OVERLAY_FILE);
 }
 
-PartTunnel::~PartTunnel()
-{
-    if (scene && camera && camera == scene->get_active_camera())
-        camera = nullptr;  // it goes with the scene
-    delete scene;
-}
-
-TargetCamera *PartTunnel::get_camera()
-{
-    return camera;
-}
+PartTunnel::~PartTunnel() = default;
 
 void PartTunnel::catch_up(const dsys::PartHistory &history)
 {
     // The scene's projection outlives the frame: parts without a scene draw with it.
-    if (scene && !history.empty())
-        scene->set_projection();
+    if (state.scene && !history.empty())
+        state.scene->set_projection();
 }
 
 void PartTunnel::draw()
 {
-    if (!scene)
+    if (!state.scene)
         return;
     const std::uint32_t t = std::uint32_t(time);
-    if (camera)
-        camera->roll(tunnel_roll(time), t);
-    scene->render(t);
+    if (state.camera)
+        state.camera->roll(tunnel_roll(time), t);
+    state.scene->render(t);
+    draw_overlay();
+}
+
+void PartTunnel::draw_overlay()
+{
     // Without its picture the overlay would be a plain white screen over the tunnel.
-    if (overlay_picture)
-        dsys::overlay(overlay_picture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1.0f),
+    if (state.overlay_picture)
+        dsys::overlay(state.overlay_picture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1.0f),
                       true);
 }

@@ -3,6 +3,8 @@
 #ifndef BRAKMOOR_PART_TUNNEL_H
 #define BRAKMOOR_PART_TUNNEL_H
 
+#include <memory>
+
 #include "dsys/part.h"
 #include "dsys/seek.h"
 
@@ -10,11 +12,15 @@ class Scene;
 class TargetCamera;
 class Texture;
 
+// Timeline of the part, from its part time in ms.
+
 // Roll of the view at part time `time_ms` (radians, before the camera takes it modulo pi).
 float tunnel_roll(unsigned long time_ms);
 
-// Moves the eye round the circle of radius 50 in the y = 0 plane, once every 2 pi seconds of
-// part time, the target 0.8 radians ahead of it: the eye's own position and the target become
+// The camera's rig.
+
+// Moves the eye round the ring's centre line in the y = 0 plane, once every 2 pi seconds of
+// part time, the target a little ahead of it: the eye's own position and the target become
 // the origin and sine/cosine translation controllers carry both.
 void rig_circle_camera(TargetCamera &camera);
 
@@ -27,11 +33,19 @@ public:
     // What the part carries between frames, as a replay of `history` leaves it.
     void catch_up(const dsys::PartHistory &history) override;
 
-    Scene *get_scene() const { return scene; }  // none when it could not be loaded
-    static TargetCamera *get_camera();          // none without a scene or a target camera
+    Scene *get_scene() const { return state.scene.get(); }     // none when it could not be loaded
+    TargetCamera *get_camera() const { return state.camera; }  // none without a target camera
 
 private:
-    Scene *scene = nullptr;
+    void draw_overlay();
+
+    // Everything the part keeps, all of it filled by the constructor from the content.
+    struct State {
+        std::unique_ptr<Scene> scene;
+        TargetCamera *camera = nullptr;      // borrowed: owned by `scene`
+        Texture *overlay_picture = nullptr;  // borrowed: the texture manager keeps it
+    };
+    State state;
 };
 
 #endif

@@ -1,12 +1,14 @@
-// Second tunnel part: data/tunnel2.3ds with the object "thing" twisted ring by ring, the torus
-// "Torus01" spinning in a rolled view from 11 s, data/overlay1.png sliding in, a negative band
-// sweeping across from 14 to 24 s and a flash at 11 s.
+// Second tunnel part: the object "thing" twisted ring by ring as it rises, a picture sliding
+// in, a flash that brings in the torus spinning in a rolled view, and a negative band sweeping
+// across.
 #include "part_tunnel2.h"
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "dsys/rendertarget.h"
+#include "dsys/timeline.h"
 #include "orvalis/camera.h"
 #include "orvalis/object.h"
 #include "orvalis/scene.h"
@@ -15,23 +17,28 @@
 
 namespace {
 
-const float ZONE_WIDTH = 0.4f;
-const float SPIN_STEP = 0.1f;  // radians per update
-const float THING_X = -46.042f;
-const unsigned long TORUS_FROM_MS = 11000;
-const unsigned long FLASH_AT_MS = 11000;
-const unsigned long FLASH_MS = 300;
-const unsigned long BAND_FROM_MS = 14000;
-const unsigned long BAND_TO_MS = 24000;  // excluded
+// ---- the part's table: its windows of part time (ms), its content and its constants ----
 
-// Module state, one copy for the program, kept between runs of the part. The constructor sets
-// it up; draw() advances the twist; the destructor releases what the part owned.
-SceneObject *thing = nullptr;  // stays in the scene
-SceneObject *torus = nullptr;  // taken out of the scene: the part owns it
-Camera *camera = nullptr;
-std::vector<Vertex> rest;      // thing's vertices as loaded
-TwistState twist_state;
-Texture *overlay_picture = nullptr;
+constexpr unsigned long PART_END = std::numeric_limits<unsigned long>::max();  // the script ends it
+
+constexpr dsys::Window RISE = {0, 2000};        // the thing rises into place
+constexpr dsys::Window SLIDE = {0, 2000};       // the picture slides in from the left
+constexpr dsys::Window FLASH = {10850, 11150};  // a white flash, brightest at its peak
+constexpr unsigned long FLASH_PEAK = FLASH.start + FLASH.length() / 2;
+constexpr dsys::Window TORUS = {FLASH_PEAK, PART_END};  // brought in by the flash
+constexpr dsys::Window BAND = {14000, 24000};   // the inverted band sweeps across
+const float TWIST_MIN_INTERVAL_MS = 33.3333f;   // twist updates come at most this often
+
+const char *const TEXTURE_PATH = "data/";
+const char *const SCENE_FILE = "data/tunnel2.3ds";
+const char *const OVERLAY_FILE = "data/overlay1.png";
+const char *const THING_NAME = "thing";
+const char *const TORUS_NAME = "Torus01";
+
+const float THING_X = -46.042f;  // where the content puts the thing
+const float ZONE_WIDTH = 0.4f;
+const float SPIN_STEP = 0.1f;     // radians per update
+const float BAND_SWEEP_S = 7.0f;  // seconds for the band to cross the screen once
 
 }  // namespace
 
@@ -46,7 +53,7 @@ bool twist_zones(TwistState &s, std::uint32_t time)
     if (float(std::uint32_t(time - s.last_update)) < TWIST_MIN_INTERVAL_MS)
         return false;
     s.last_update = time;
-    const float t = float(time) / 1000.0f;
+    const float t = dsys::seconds(time);
 
     s.spin.rotate(Vector3(0, 0, 1), SPIN_STEP);
     const Vector3 axis = Vector3(1, 0, 1).transformed(s.spin).normalized();
@@ -86,26 +93,26 @@ void twist_vertices(const TwistState &s, const Vertex *rest_vertices, Vertex *ou
 
 float tunnel2_thing_height(unsigned long time)
 {
-    float t = float(time) / 1000.0f;
-    return t < 2.0f ? 10.0f * t - 20.0f : 0.0f;
+    const float t = dsys::seconds(time);
+    return t < dsys::seconds(RISE.end) ? 10.0f * t - 20.0f : 0.0f;
 }
 
 float tunnel2_slide(unsigned long time)
 {
-    float t = float(time) / 1000.0f;
-    return time < 2000 ? std::sin(PI * t / 4.0f) : 1.0f;
+    const float t = dsys::seconds(time);
+    return SLIDE.contains(time) ? std::sin(PI * t / 4.0f) : 1.0f;
 }
 
 bool tunnel2_torus_shown(unsigned long time)
 {
-    return time >= TORUS_FROM_MS;
+    return TORUS.reached(time);
 }
 
 bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner2)
 {
-    if (time < BAND_FROM_MS || time >= BAND_TO_MS)
+    if (!BAND.contains(time))
         return false;
-    float e = float(time - BAND_FROM_MS) / 1000.0f / 7.0f;
+    float e = float(time - BAND.start) / 1000.0f / BAND_SWEEP_S;
     corner1 = Vector2(e - 0.3f, 0.3f);
     corner2 = Vector2(e, 0.7f);
     return true;
@@ -114,87 +121,63 @@ bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner
 PartTunnel2::PartTunnel2() : Part()
 {
     set_name("part_tunnel2");
-    SetTexturePath("data/");
-    if (!LoadScene("data/tunnel2.3ds", &scene)) {
-        scene = nullptr;
+    SetTexturePath(TEXTURE_PATH);
+    Scene *loaded = nullptr;
+    if (!LoadScene(SCENE_FILE, &loaded)) {
         std::fprintf(stderr, "could not load scene \"tunnel2.3ds\"\n");
         return;
     }
+    state.scene.reset(loaded);
+    Scene &scene = *state.scene;
 
-    torus = scene->get_object("Torus01");
-    thing = scene->get_object("thing");
-    camera = scene->get_active_camera();
+    state.torus = scene.take_object(TORUS_NAME);
+    state.thing = scene.get_object(THING_NAME);
+    state.camera = scene.get_active_camera();
 
-    if (thing)
-        thing->set_dynamic(true);
-    if (torus)
-        scene->remove_object(torus);
+    if (state.thing)
+        state.thing->set_dynamic(true);
 
-    rest.clear();
-    if (thing) {
-        const VertexArray &va = thing->get_mesh().get_vertex_array();
-        rest.assign(va.get_data(), va.get_data() + va.get_count());
+    if (state.thing) {
+        const VertexArray &va = state.thing->get_mesh().get_vertex_array();
+        state.rest.assign(va.get_data(), va.get_data() + va.get_count());
     }
 
     // The zone radii are fixed when the twist state is made.
-    overlay_picture = get_texture("data/overlay1.png");
+    state.overlay_picture = get_texture(OVERLAY_FILE);
 }
 
-PartTunnel2::~PartTunnel2()
-{
-    if (!scene)
-        return;  // nothing of the module state is this part's
-    rest.clear();
-    rest.shrink_to_fit();
-    delete torus;
-    torus = nullptr;
-    thing = nullptr;   // goes with the scene
-    camera = nullptr;  // likewise
-    delete scene;
-}
-
-SceneObject *PartTunnel2::get_thing()
-{
-    return thing;
-}
-
-SceneObject *PartTunnel2::get_torus()
-{
-    return torus;
-}
-
-const TwistState &PartTunnel2::get_twist_state()
-{
-    return twist_state;
-}
+PartTunnel2::~PartTunnel2() = default;
 
 void PartTunnel2::twist(std::uint32_t t)
 {
-    if (!thing)
+    if (!state.thing)
         return;
-    if (!twist_zones(twist_state, t))
+    if (!twist_zones(state.twist, t))
         return;
-    VertexArray &va = thing->get_mod_mesh().get_mod_vertex_array();
+    VertexArray &va = state.thing->get_mod_mesh().get_mod_vertex_array();
+    const std::vector<Vertex> &rest = state.rest;
     unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
-    twist_vertices(twist_state, rest.data(), va.get_mod_data(), n);
+    twist_vertices(state.twist, rest.data(), va.get_mod_data(), n);
 }
 
 void PartTunnel2::catch_up(const dsys::PartHistory &history)
 {
-    if (!scene)
+    if (!state.scene)
         return;
     // The scene's projection outlives the frame: parts without a scene draw with it.
     if (!history.empty())
-        scene->set_projection();
-    if (!thing)
+        state.scene->set_projection();
+    if (!state.thing)
         return;  // draw() would not have twisted either
     // Every zone holds an orientation accumulated over all updates so far, so no shorter
     // stretch brings it back: the updates are run from the first, which is only arithmetic on
     // twenty quaternions (the vertices are twisted once, for the last).
+    TwistState &twist_state = state.twist;
     twist_state = TwistState();
     bool updated = false;
     history.for_each_time([&](unsigned long t) { updated = twist_zones(twist_state, std::uint32_t(t)) || updated; });
-    VertexArray &va = thing->get_mod_mesh().get_mod_vertex_array();
+    VertexArray &va = state.thing->get_mod_mesh().get_mod_vertex_array();
+    const std::vector<Vertex> &rest = state.rest;
     unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
     if (updated) {
         twist_vertices(twist_state, rest.data(), va.get_mod_data(), n);
@@ -207,37 +190,50 @@ void PartTunnel2::catch_up(const dsys::PartHistory &history)
 
 void PartTunnel2::draw()
 {
-    if (!scene)
+    if (!state.scene)
         return;
-    const float t = float(time) / 1000.0f;
+    const float t = dsys::seconds(time);
 
-    if (thing)
-        thing->set_position(Vector3(THING_X, tunnel2_thing_height(time), 0.0f), XFORM_LOCAL_PRS);
+    if (state.thing)
+        state.thing->set_position(Vector3(THING_X, tunnel2_thing_height(time), 0.0f),
+                                  XFORM_LOCAL_PRS);
     twist(std::uint32_t(time));
-
-    if (camera)
-        camera->roll(0.0f, XFORM_LOCAL_PRS);  // up is (0, 1, 0) again
-    scene->render(XFORM_LOCAL_PRS);
-
-    // What follows is seen in a view rolled by t.
-    if (camera) {
-        camera->roll(t, XFORM_LOCAL_PRS);
-        camera->activate(XFORM_LOCAL_PRS);
-    }
-    if (torus && tunnel2_torus_shown(time)) {
-        torus->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
-        torus->render(XFORM_LOCAL_PRS);
-    }
-
-    // Without its picture the overlay would be a plain white screen.
-    if (overlay_picture) {
-        float q = tunnel2_slide(time);
-        dsys::overlay(overlay_picture, Vector2(q - 1.0f, 0.0f), Vector2(q, 1.0f), Color(1.0f), true);
-    }
+    draw_scene_upright();
+    draw_rolled_torus(t);
+    draw_sliding_picture();
 
     Vector2 c1, c2;
     if (tunnel2_negative_band(time, c1, c2))
         dsys::negative(c1, c2);
+    dsys::flash(time, FLASH_PEAK, FLASH.length());
+}
 
-    dsys::flash(time, FLASH_AT_MS, FLASH_MS);
+void PartTunnel2::draw_scene_upright()
+{
+    if (state.camera)
+        state.camera->roll(0.0f, XFORM_LOCAL_PRS);  // up is (0, 1, 0) again
+    state.scene->render(XFORM_LOCAL_PRS);
+}
+
+void PartTunnel2::draw_rolled_torus(float t)
+{
+    // What follows is seen in a view rolled by t.
+    if (state.camera) {
+        state.camera->roll(t, XFORM_LOCAL_PRS);
+        state.camera->activate(XFORM_LOCAL_PRS);
+    }
+    if (state.torus && tunnel2_torus_shown(time)) {
+        state.torus->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
+        state.torus->render(XFORM_LOCAL_PRS);
+    }
+}
+
+void PartTunnel2::draw_sliding_picture()
+{
+    // Without its picture the overlay would be a plain white screen.
+    if (!state.overlay_picture)
+        return;
+    const float q = tunnel2_slide(time);
+    dsys::overlay(state.overlay_picture, Vector2(q - 1.0f, 0.0f), Vector2(q, 1.0f), Color(1.0f),
+                  true);
 }

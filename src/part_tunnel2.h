@@ -4,6 +4,7 @@
 #define BRAKMOOR_PART_TUNNEL2_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dsys/part.h"
@@ -17,8 +18,8 @@ class Camera;
 class Texture;
 
 const int TWIST_ZONES = 20;
-// Twist updates come at most this often, whatever the frame rate (ms).
-const float TWIST_MIN_INTERVAL_MS = 33.3333f;
+
+// The twist.
 
 // A ring of the twist: vertices no farther than `radius` from the object's origin (and beyond
 // the ring inside it) turn by `matrix`, the rotation of `orientation`.
@@ -31,7 +32,7 @@ struct TwistZone {
 // The twist's history: zone i shows the wobble as it was i updates ago. Carried from frame to
 // frame, so it depends on the sequence of updates, not on the time alone.
 struct TwistState {
-    TwistZone zones[TWIST_ZONES];  // radii 0.4, 0.8, ... 8.0
+    TwistZone zones[TWIST_ZONES];  // radii a zone width apart, the innermost first
     Quaternion spin;               // turns the wobble axis a little each update
     std::uint32_t last_update = 0; // ms
 
@@ -50,8 +51,8 @@ int twist_zone_index(const TwistState &state, float r);
 void twist_vertices(const TwistState &state, const Vertex *rest, Vertex *out, unsigned n);
 
 // Timeline of the part, from its part time in ms.
-float tunnel2_thing_height(unsigned long time);  // rises from -20 to 0 in the first 2 s
-float tunnel2_slide(unsigned long time);         // right edge of the picture, 0..1 in the first 2 s
+float tunnel2_thing_height(unsigned long time);  // rises from -20 to 0 through its window
+float tunnel2_slide(unsigned long time);         // right edge of the picture, 0..1 likewise
 bool tunnel2_torus_shown(unsigned long time);
 // The inverted band's corners, when there is one at this time.
 bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner2);
@@ -66,14 +67,30 @@ public:
     void catch_up(const dsys::PartHistory &history) override;
     void twist(std::uint32_t time);
 
-    Scene *get_scene() const { return scene; }  // none when it could not be loaded
-    // The program's twisted object and torus; none without them.
-    static SceneObject *get_thing();
-    static SceneObject *get_torus();
-    static const TwistState &get_twist_state();
+    // For inspection; each may be none when the content lacks it.
+    Scene *get_scene() const { return state.scene.get(); }
+    SceneObject *get_thing() const { return state.thing; }
+    SceneObject *get_torus() const { return state.torus.get(); }
+    const TwistState &get_twist_state() const { return state.twist; }
 
 private:
-    Scene *scene = nullptr;
+    // The phases of a frame, in the order draw() runs them (after the twist).
+    void draw_scene_upright();
+    void draw_rolled_torus(float t);
+    void draw_sliding_picture();
+
+    // Everything the part keeps. The constructor fills it from the content; after that only
+    // twist() (from draw()) and catch_up() write, and only `twist` and the thing's vertices.
+    struct State {
+        std::unique_ptr<Scene> scene;
+        std::unique_ptr<SceneObject> torus;  // taken out of the scene
+        SceneObject *thing = nullptr;        // borrowed: owned by `scene`
+        Camera *camera = nullptr;            // borrowed: owned by `scene`
+        Texture *overlay_picture = nullptr;  // borrowed: the texture manager keeps it
+        std::vector<Vertex> rest;            // the thing's vertices as loaded
+        TwistState twist;                    // carried over between frames and runs
+    };
+    State state;
 };
 
 #endif

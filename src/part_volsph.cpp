@@ -3,91 +3,150 @@
 #include "part_volsph.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "dsys/rendertarget.h"
+#include "dsys/timeline.h"
 #include "orvalis/aseimport.h"
 #include "orvalis/object.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
 #include "orvalis/xformnode.h"
+#include "partcontent.h"
+
+using part_volsph::CREDITS;
+using part_volsph::SHELLS;
 
 namespace {
 
-const float CREDIT_Y[PartVolSph::CREDITS] = {-0.25f, 0.3f, -0.13f, 0.24f, 0.0f};
+// ---- content, as the content maker writes it ----
+const char *const MODEL_FILE = "spheres.ase";
+const char *const SHELL_NAME = "SphereLow";
+const char *const CORE_NAME = "SphereMed";
+const char *const SHELL_PICTURE = "data/vol/lava02.png";
+const char *const CORE_PICTURE = "data/lavacr_s.png";
+const char *const CREDIT_PICTURE = "data/credits/credit#.png";  // # is the credit's number
 
-// Made by the constructor and kept for the whole run.
-Texture *shell_texture = nullptr;
-Texture *credits[PartVolSph::CREDITS] = {nullptr, nullptr, nullptr, nullptr, nullptr};
-float credit_y[PartVolSph::CREDITS] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-// Set on the first frame drawn.
-bool shell_values_ready = false;
-float shell_step = 0.0f;
-float shell_fade = 0.0f;
+// ---- timeline, in ms of part time ----
+const unsigned long CREDITS_FROM_MS = 1000;
 
-float seconds(unsigned long T)
-{
-    return T / 1000.0f;
-}
+// ---- the scene ----
+const Vector3 LIGHT_POSITION(10, 10, -20);
+const Vector3 CAMERA_POSITION(0, 0, -6);
+const float CREDIT_Y[CREDITS] = {-0.25f, 0.3f, -0.13f, 0.24f, 0.0f};
+const float BLUR_AMOUNT = 0.2f;
+
+// The one part_volsph::Shared of the process.
+part_volsph::Shared shared_state;
 
 }  // namespace
 
-float volsph_credit_y(int i)
+// ---- the timeline ----
+
+namespace part_volsph {
+
+const Shared &shared()
 {
-    return credit_y[i];
+    return shared_state;
 }
 
-Texture *volsph_credit(int i)
+bool credits_shown(unsigned long T)
 {
-    return credits[i];
+    return T >= CREDITS_FROM_MS;
 }
 
-Texture *volsph_shell_texture()
+unsigned long credits_time(unsigned long T)
 {
-    return shell_texture;
+    return T - CREDITS_FROM_MS;
 }
+
+float credit_x(int i, unsigned long ms)
+{
+    const float u = dsys::seconds(ms);
+    return 1.3f - u / 1.2f + 2.5f * i;
+}
+
+float credit_alpha(int i, unsigned long ms)
+{
+    const float a = clamp(credit_x(i, ms), 0.0f, 1.0f);
+    return Color(0.0f, 0.0f, 0.0f, std::cos(a * PI)).a;
+}
+
+void credit_corners(int i, unsigned long ms, Vector2 &corner1, Vector2 &corner2)
+{
+    const Vector2 offset(credit_x(i, ms) / 10.0f, shared_state.credit_y[i]);
+    corner1 = Vector2(0.3f, 0.4f) + offset;
+    corner2 = Vector2(0.8f, 0.6f) + offset;
+}
+
+float shell_step_value()
+{
+    return (0.5f * 2.5f) / 30.0f;
+}
+
+float shell_fade_value()
+{
+    return 1.0f / 30.0f;
+}
+
+float shell_scale(int k)
+{
+    const float step = shell_step_value();
+    float scale = 1.0f;
+    for (int i = 0; i < k; ++i)
+        scale += step;
+    return scale;
+}
+
+float shell_level(int k)
+{
+    const float fade = shell_fade_value();
+    float level = 1.0f;
+    for (int i = 0; i < k; ++i)
+        level -= fade;
+    return level;
+}
+
+}  // namespace part_volsph
+
+// ---- set-up ----
 
 PartVolSph::PartVolSph() : Part(), camera(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f))
 {
     set_name("volsph");
 
-    light.set_position(Vector3(10, 10, -20), XFORM_LOCAL_PRS);
-    camera.set_position(Vector3(0, 0, -6), XFORM_LOCAL_PRS);
+    light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
+    camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
 
     set_load_path("data/", PATH_MODELS);
 
-    shell = load_object_ase("SphereLow", "spheres.ase", ASE_FROM_FILE);
-    if (!shell) {
-        std::fprintf(stderr, "failed to load object SphereLow from spheres.ase\n");
+    shell = partcontent::ase_object(SHELL_NAME, MODEL_FILE,
+                                    std::string("failed to load object ") + SHELL_NAME + " from " +
+                                        MODEL_FILE);
+    if (!shell)
         return;
-    }
-    core = load_object_ase("SphereMed", "spheres.ase", ASE_FROM_FILE);
-    if (!core) {
-        std::fprintf(stderr, "failed to load object SphereMed from spheres.ase\n");
+    core = partcontent::ase_object(CORE_NAME, MODEL_FILE,
+                                   std::string("failed to load object ") + CORE_NAME + " from " +
+                                       MODEL_FILE);
+    if (!core)
         return;
-    }
-    shell_texture = get_texture("data/vol/lava02.png");
-    if (!shell_texture) {
-        std::fprintf(stderr, "failed to load data/vol/lava02.png\n");
+    shared_state.shell_texture =
+        partcontent::texture(SHELL_PICTURE, std::string("failed to load ") + SHELL_PICTURE);
+    if (!shared_state.shell_texture)
         return;
-    }
-    core_texture = get_texture("data/lavacr_s.png");
-    if (!core_texture) {
-        std::fprintf(stderr, "failed to load data/lavacr_s.png\n");
+    core_texture =
+        partcontent::texture(CORE_PICTURE, std::string("failed to load ") + CORE_PICTURE);
+    if (!core_texture)
         return;
-    }
 
     for (int i = 0; i < CREDITS; ++i) {
-        std::string path = "data/credits/credit#.png";
+        std::string path = CREDIT_PICTURE;
         path[path.find('#')] = char('0' + i);
-        credits[i] = get_texture(path);
-        if (!credits[i])
-            std::fprintf(stderr, "could not load: %s\n", path.c_str());
+        shared_state.credits[i] = partcontent::texture(path, "could not load: " + path);
     }
 
     core->get_material_ptr()->set_texture(core_texture, 0);
-    shell->get_material_ptr()->set_texture(shell_texture, 0);
+    shell->get_material_ptr()->set_texture(shared_state.shell_texture, 0);
 
     // Black diffuse and ambient: the shells' look is their glow and their texture.
     Material *m = shell->get_material_ptr();
@@ -102,100 +161,39 @@ PartVolSph::PartVolSph() : Part(), camera(), light(Vector3(0, 0, 0), Color(1.0f,
     shell->set_dynamic(false);
 
     for (int i = 0; i < CREDITS; ++i)
-        credit_y[i] = CREDIT_Y[i];
+        shared_state.credit_y[i] = CREDIT_Y[i];
 
     built = true;
 }
 
-PartVolSph::~PartVolSph()
-{
-    delete shell;
-    shell = nullptr;
-    delete core;
-    core = nullptr;
-}
+PartVolSph::~PartVolSph() = default;
 
-bool PartVolSph::credits_shown(unsigned long T)
-{
-    return T >= 1000;
-}
-
-float PartVolSph::credit_x(int i, unsigned long ms)
-{
-    const float u = ms / 1000.0f;
-    return 1.3f - u / 1.2f + 2.5f * i;
-}
-
-float PartVolSph::credit_alpha(int i, unsigned long ms)
-{
-    const float a = clamp(credit_x(i, ms), 0.0f, 1.0f);
-    return Color(0.0f, 0.0f, 0.0f, std::cos(a * PI)).a;
-}
-
-void PartVolSph::credit_corners(int i, unsigned long ms, Vector2 &corner1, Vector2 &corner2)
-{
-    const Vector2 offset(credit_x(i, ms) / 10.0f, credit_y[i]);
-    corner1 = Vector2(0.3f, 0.4f) + offset;
-    corner2 = Vector2(0.8f, 0.6f) + offset;
-}
-
-float PartVolSph::shell_step_value()
-{
-    return (0.5f * 2.5f) / 30.0f;
-}
-
-float PartVolSph::shell_fade_value()
-{
-    return 1.0f / 30.0f;
-}
-
-float PartVolSph::shell_scale(int k)
-{
-    const float step = shell_step_value();
-    float scale = 1.0f;
-    for (int i = 0; i < k; ++i)
-        scale += step;
-    return scale;
-}
-
-float PartVolSph::shell_level(int k)
-{
-    const float fade = shell_fade_value();
-    float level = 1.0f;
-    for (int i = 0; i < k; ++i)
-        level -= fade;
-    return level;
-}
-
-void PartVolSph::shell_pass()
-{
-    float scale = 1.0f;
-    float level = 1.0f;
-    ObjectRun shells;
-    for (int k = 0; k < SHELLS; ++k) {
-        shell->get_material_ptr()->emissive_color = Color(level, level, level, 1.0f);
-        shell->set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
-        shells.render(*shell, XFORM_LOCAL_PRS);
-        scale += shell_step;
-        level -= shell_fade;
-    }
-}
+// ---- the frame ----
 
 void PartVolSph::draw()
 {
     if (!built)
         return;
-    if (!shell_values_ready) {
-        shell_step = shell_step_value();
-        shell_fade = shell_fade_value();
-        shell_values_ready = true;
+    if (!shared_state.shell_values_ready) {
+        shared_state.shell_step = part_volsph::shell_step_value();
+        shared_state.shell_fade = part_volsph::shell_fade_value();
+        shared_state.shell_values_ready = true;
     }
     const unsigned long T = time;
-    const float t = seconds(T);
 
     camera.activate(XFORM_LOCAL_PRS);
     light.set_gl_light(0, XFORM_LOCAL_PRS);
 
+    draw_ball(dsys::seconds(T));
+    dsys::radial_blur(dsys::rt_tex[0], BLUR_AMOUNT, Vector2(0.5f, 0.5f), false);
+
+    if (part_volsph::credits_shown(T))
+        draw_credits(part_volsph::credits_time(T));
+}
+
+// Into t0: the shells' inner sides, the core, then the shells' outer sides.
+void PartVolSph::draw_ball(float t)
+{
     ::set_render_target(dsys::rt_tex[0]);
 
     core->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
@@ -215,11 +213,20 @@ void PartVolSph::draw()
 
     set_zbuffering(true);
     ::set_render_target(nullptr);
+}
 
-    dsys::radial_blur(dsys::rt_tex[0], 0.2f, Vector2(0.5f, 0.5f), false);
-
-    if (credits_shown(T))
-        draw_credits(T - 1000);
+void PartVolSph::shell_pass()
+{
+    float scale = 1.0f;
+    float level = 1.0f;
+    ObjectRun shells;
+    for (int k = 0; k < SHELLS; ++k) {
+        shell->get_material_ptr()->emissive_color = Color(level, level, level, 1.0f);
+        shell->set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
+        shells.render(*shell, XFORM_LOCAL_PRS);
+        scale += shared_state.shell_step;
+        level -= shared_state.shell_fade;
+    }
 }
 
 void PartVolSph::draw_credits(unsigned long ms)
@@ -228,12 +235,12 @@ void PartVolSph::draw_credits(unsigned long ms)
     set_blend_func(GL_SRC_ALPHA, GL_ONE);
     {
         // One set-up for all the lines; each line is its own picture.
-        dsys::OverlayBatch lines(credits[0], false);
+        dsys::OverlayBatch lines(shared_state.credits[0], false);
         for (int i = 0; i < CREDITS; ++i) {
             Vector2 corner1, corner2;
-            credit_corners(i, ms, corner1, corner2);
-            lines.change_texture(credits[i]);
-            lines.add(corner1, corner2, Color(0.0f, 0.0f, 0.0f, credit_alpha(i, ms)));
+            part_volsph::credit_corners(i, ms, corner1, corner2);
+            lines.change_texture(shared_state.credits[i]);
+            lines.add(corner1, corner2, Color(0.0f, 0.0f, 0.0f, part_volsph::credit_alpha(i, ms)));
         }
     }
     set_alpha_blending(false);

@@ -3,6 +3,8 @@
 #ifndef BRAKMOOR_PART_VOLSPH_H
 #define BRAKMOOR_PART_VOLSPH_H
 
+#include <memory>
+
 #include "dsys/part.h"
 #include "math/orvmath.h"
 #include "orvalis/camera.h"
@@ -11,11 +13,47 @@
 class SceneObject;
 class Texture;
 
+namespace part_volsph {
+
+const int CREDITS = 5;
+const int SHELLS = 30;  // per pass; two passes a frame
+
+// ---- the timeline, as functions of the time (the times are in part_volsph.cpp's table)
+
+// Whether the credits are drawn, and the time in ms since they began.
+bool credits_shown(unsigned long T);
+unsigned long credits_time(unsigned long T);
+// Credit i at `ms` since the credits began: its x, its alpha (cos of x clamped to [0, 1],
+// itself clamped to [0, 1]) and its corners.
+float credit_x(int i, unsigned long ms);
+float credit_alpha(int i, unsigned long ms);
+void credit_corners(int i, unsigned long ms, Vector2 &corner1, Vector2 &corner2);
+// Scale growth and glow loss from one shell to the next.
+float shell_step_value();
+float shell_fade_value();
+// Shell k (0..29) of a pass: scale and glow level, accumulated as the pass draws them.
+float shell_scale(int k);
+float shell_level(int k);
+
+// ---- process-wide state
+
+// Written by PartVolSph's constructor (the pictures, borrowed from the texture manager, none
+// where one is missing, and the credits' vertical offsets) and by the first frame drawn (the
+// shell steps); kept for the whole run.
+struct Shared {
+    Texture *shell_texture = nullptr;
+    Texture *credits[CREDITS] = {};
+    float credit_y[CREDITS] = {};
+    bool shell_values_ready = false;
+    float shell_step = 0.0f;
+    float shell_fade = 0.0f;
+};
+const Shared &shared();
+
+}  // namespace part_volsph
+
 class PartVolSph : public dsys::Part {
 public:
-    static const int CREDITS = 5;
-    static const int SHELLS = 30;  // per pass; two passes a frame
-
     PartVolSph();   // loads spheres.ase and the lava pictures; a failure ends the set-up
     ~PartVolSph() override;
 
@@ -26,37 +64,23 @@ public:
     // True once the objects and both lava textures are there: draw() draws nothing before.
     bool complete() const { return built; }
 
-    // ---- the timeline, as functions of the time ----
-
-    // Credits are drawn from part time 1000 on, with draw_credits(T - 1000).
-    static bool credits_shown(unsigned long T);
-    // Credit i at `ms` since the credits began: its x, its alpha (cos of x clamped to [0, 1],
-    // itself clamped to [0, 1]) and its corners.
-    static float credit_x(int i, unsigned long ms);
-    static float credit_alpha(int i, unsigned long ms);
-    static void credit_corners(int i, unsigned long ms, Vector2 &corner1, Vector2 &corner2);
-    // Scale growth and glow loss from one shell to the next.
-    static float shell_step_value();
-    static float shell_fade_value();
-    // Shell k (0..29) of a pass: scale and glow level, accumulated as the pass draws them.
-    static float shell_scale(int k);
-    static float shell_level(int k);
-
-    SceneObject *core = nullptr;
-    SceneObject *shell = nullptr;
-    Texture *core_texture = nullptr;
-    Camera camera;
-    PointLight light;
+    // For inspection: the part's own pieces and the core's picture (the texture manager's).
+    SceneObject *get_core() const { return core.get(); }
+    SceneObject *get_shell() const { return shell.get(); }
+    Texture *get_core_texture() const { return core_texture; }
+    const Camera &get_camera() const { return camera; }
+    const PointLight &get_light() const { return light; }
 
 private:
+    void draw_ball(float t);
     void shell_pass();
 
+    std::unique_ptr<SceneObject> core;
+    std::unique_ptr<SceneObject> shell;
+    Texture *core_texture = nullptr;  // borrowed from the texture manager
+    Camera camera;
+    PointLight light;
     bool built = false;
 };
-
-// The credit pictures' vertical offsets and the pictures themselves (none where one is missing).
-float volsph_credit_y(int i);
-Texture *volsph_credit(int i);
-Texture *volsph_shell_texture();
 
 #endif

@@ -90,7 +90,7 @@ TEST_F(MissingContentTest, StartWithoutItsObjects)
     EXPECT_TRUE(ends_with(err.finish(), "failed to load object \"brakmoor\" from \"brakmoor.ase\"\n"));
     EXPECT_STREQ(part.get_name(), "part_start");
     EXPECT_FALSE(part.complete());
-    EXPECT_EQ(part.floor, nullptr);
+    EXPECT_EQ(part.get_floor(), nullptr);
     EXPECT_TRUE(draws_nothing(part, {0, 3000, 9000, 12000, 19000}));
 }
 
@@ -110,8 +110,8 @@ TEST_F(MissingContentTest, HairyWithoutItsPicturesStillDraws)
     enter_folder("no_fur", {"data/spheres.ase"});
     PartHairy part;
     ASSERT_TRUE(part.complete());
-    EXPECT_EQ(part.fur_texture, nullptr);
-    EXPECT_EQ(hairy_greetz_text(), nullptr);
+    EXPECT_EQ(part.get_fur_texture(), nullptr);
+    EXPECT_EQ(part.get_greetz_text(), nullptr);
     EXPECT_FALSE(draws_nothing(part, {1000, 6000}));
 }
 
@@ -165,7 +165,7 @@ TEST_F(MissingContentTest, PicWithoutItsPicturesDrawsUntextured)
     const std::string text = err.finish();
     // The part itself reports nothing; the picture reader names the files.
     EXPECT_NE(text.find("data/apocalypse.png"), std::string::npos) << text;
-    EXPECT_EQ(part.plane->get_material().get_texture(0), nullptr);
+    EXPECT_EQ(part.get_plane()->get_material().get_texture(0), nullptr);
     EXPECT_FALSE(draws_nothing(part, {5000}));
 }
 

@@ -31,9 +31,9 @@ TEST(StartTimeline, CentreFadeWindowAndAlpha)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.T);
-        EXPECT_EQ(PartStart::centre_fading(c.T), c.fading);
+        EXPECT_EQ(part_start::centre_fading(c.T), c.fading);
         if (c.fading) {
-            EXPECT_NEAR(PartStart::centre_alpha(c.T), c.alpha, EPS);
+            EXPECT_NEAR(part_start::centre_alpha(c.T), c.alpha, EPS);
         }
     }
 }
@@ -59,14 +59,14 @@ TEST(StartTimeline, BlurWindowsAndAmounts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.T);
-        EXPECT_EQ(PartStart::first_blur(c.T), c.first);
-        EXPECT_EQ(PartStart::second_blur(c.T), c.second);
-        EXPECT_EQ(PartStart::renders_to_texture(c.T), c.first || c.second);
+        EXPECT_EQ(part_start::first_blur(c.T), c.first);
+        EXPECT_EQ(part_start::second_blur(c.T), c.second);
+        EXPECT_EQ(part_start::renders_to_texture(c.T), c.first || c.second);
         if (c.first) {
-            EXPECT_NEAR(PartStart::first_blur_amount(c.T), c.amount, 1e-4f);
+            EXPECT_NEAR(part_start::first_blur_amount(c.T), c.amount, 1e-4f);
         }
         if (c.second) {
-            EXPECT_NEAR(PartStart::second_blur_amount(c.T), c.amount, 1e-4f);
+            EXPECT_NEAR(part_start::second_blur_amount(c.T), c.amount, 1e-4f);
         }
     }
 }
@@ -88,26 +88,26 @@ TEST(StartTimeline, OrbitersComeInOneAfterAnother)
     for (const Case &c : cases)
         for (int i = 0; i < 3; ++i) {
             SCOPED_TRACE(testing::Message() << "T " << c.T << " object " << i);
-            EXPECT_EQ(PartStart::orbiter_shown(i, c.T), c.shown[i]);
+            EXPECT_EQ(part_start::orbiter_shown(i, c.T), c.shown[i]);
         }
 }
 
 TEST(StartTimeline, FloorWaveMovesOnlyTheHeight)
 {
     // cos(0) + sin(0) = 1: the centre rises by 4 at T = 0.
-    Vector3 v = PartStart::floor_wave(Vector3(0, 0, 0), 0);
+    Vector3 v = part_start::floor_wave(Vector3(0, 0, 0), 0);
     EXPECT_FLOAT_EQ(v.x, 0.0f);
     EXPECT_FLOAT_EQ(v.y, 0.0f);
     EXPECT_NEAR(v.z, 4.0f, EPS);
 
     // The wave is added to the rest height, and x, y pick the phase: at x = 10 pi / 2,
     // T = 0, cos(pi / 2) + sin(0) = 0.
-    v = PartStart::floor_wave(Vector3(5.0f * PI, 0, 2.0f), 0);
+    v = part_start::floor_wave(Vector3(5.0f * PI, 0, 2.0f), 0);
     EXPECT_FLOAT_EQ(v.x, 5.0f * PI);
     EXPECT_NEAR(v.z, 2.0f, 1e-4f);
 
     // Time moves the wave at w = T / 500: at T = 785, w = 1.57, just under pi / 2.
-    v = PartStart::floor_wave(Vector3(0, 0, 0), 785);
+    v = part_start::floor_wave(Vector3(0, 0, 0), 785);
     EXPECT_NEAR(v.z, 4.0f * (std::cos(1.57f) + std::sin(1.57f)), 1e-4f);
 }
 
@@ -115,32 +115,32 @@ TEST(StartTimeline, FloorWaveMovesOnlyTheHeight)
 
 TEST(HairyTimeline, UnitSineAndCosine)
 {
-    EXPECT_FLOAT_EQ(PartHairy::usin(0.0f), 0.5f);
-    EXPECT_FLOAT_EQ(PartHairy::usin(HALF_PI), 1.0f);
-    EXPECT_NEAR(PartHairy::usin(-HALF_PI), 0.0f, EPS);
-    EXPECT_FLOAT_EQ(PartHairy::ucos(0.0f), 1.0f);
-    EXPECT_NEAR(PartHairy::ucos(PI), 0.0f, EPS);
+    EXPECT_FLOAT_EQ(part_hairy::usin(0.0f), 0.5f);
+    EXPECT_FLOAT_EQ(part_hairy::usin(HALF_PI), 1.0f);
+    EXPECT_NEAR(part_hairy::usin(-HALF_PI), 0.0f, EPS);
+    EXPECT_FLOAT_EQ(part_hairy::ucos(0.0f), 1.0f);
+    EXPECT_NEAR(part_hairy::ucos(PI), 0.0f, EPS);
 }
 
 TEST(HairyTimeline, DisplacementSwitchesAtThreeSeconds)
 {
-    EXPECT_FLOAT_EQ(PartHairy::displace_speed(2999), 1.0f);
-    EXPECT_FLOAT_EQ(PartHairy::displace_amplitude(2999), PartHairy::usin(1.4995f));
-    EXPECT_FLOAT_EQ(PartHairy::displace_speed(3000), 14.0f);
-    EXPECT_FLOAT_EQ(PartHairy::displace_amplitude(3000), PartHairy::usin(30.0f) * 0.5f + 0.8f);
-    EXPECT_FLOAT_EQ(PartHairy::displace_amplitude(0), 0.5f);
+    EXPECT_FLOAT_EQ(part_hairy::displace_speed(2999), 1.0f);
+    EXPECT_FLOAT_EQ(part_hairy::displace_amplitude(2999), part_hairy::usin(1.4995f));
+    EXPECT_FLOAT_EQ(part_hairy::displace_speed(3000), 14.0f);
+    EXPECT_FLOAT_EQ(part_hairy::displace_amplitude(3000), part_hairy::usin(30.0f) * 0.5f + 0.8f);
+    EXPECT_FLOAT_EQ(part_hairy::displace_amplitude(0), 0.5f);
 }
 
 TEST(HairyTimeline, DisplacedVertex)
 {
     // a = 0, b = pi / 2: r = (0.5 + 1) + (1 + 0.5 + 1) = 4, times 0.5 is 2.
-    Vector3 p = PartHairy::displaced(Vector3(0, 0, 1), 0.5f, 1.0f, 0);
+    Vector3 p = part_hairy::displaced(Vector3(0, 0, 1), 0.5f, 1.0f, 0);
     EXPECT_NEAR(p.x, 0.0f, EPS);
     EXPECT_NEAR(p.y, 0.0f, EPS);
     EXPECT_NEAR(p.z, 1.0f + 2.0f / 3.0f, EPS);
 
     // Amplitude 0 leaves the vertex where it is.
-    p = PartHairy::displaced(Vector3(0.6f, 0.0f, 0.8f), 0.0f, 14.0f, 4321);
+    p = part_hairy::displaced(Vector3(0.6f, 0.0f, 0.8f), 0.0f, 14.0f, 4321);
     EXPECT_NEAR(p.x, 0.6f, EPS);
     EXPECT_NEAR(p.z, 0.8f, EPS);
 }
@@ -152,12 +152,12 @@ TEST(HairyTimeline, CoordinatesOutsideTheUnitRangeGiveNoNaN)
     };
     for (const Vector3 &rest : outside) {
         SCOPED_TRACE(testing::Message() << rest);
-        Vector3 p = PartHairy::displaced(rest, 1.3f, 14.0f, 3456);
+        Vector3 p = part_hairy::displaced(rest, 1.3f, 14.0f, 3456);
         EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z));
     }
     // Just past the pole it behaves as the pole itself.
-    Vector3 pole = PartHairy::displaced(Vector3(0, 0, 1), 0.7f, 1.0f, 1500);
-    Vector3 past = PartHairy::displaced(Vector3(0, 0, 1.0000002f), 0.7f, 1.0f, 1500);
+    Vector3 pole = part_hairy::displaced(Vector3(0, 0, 1), 0.7f, 1.0f, 1500);
+    Vector3 past = part_hairy::displaced(Vector3(0, 0, 1.0000002f), 0.7f, 1.0f, 1500);
     EXPECT_NEAR(past.z, pole.z, 1e-5f);
 }
 
@@ -165,22 +165,22 @@ TEST(HairyTimeline, FurShellsAndGreetings)
 {
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(PartHairy::shell_alpha(i), 1.0f - 0.1f * i, EPS);
-        EXPECT_NEAR(PartHairy::shell_scale(i), 1.0f + 0.02f * i, 1e-5f);
+        EXPECT_NEAR(part_hairy::shell_alpha(i), 1.0f - 0.1f * i, EPS);
+        EXPECT_NEAR(part_hairy::shell_scale(i), 1.0f + 0.02f * i, 1e-5f);
     }
-    EXPECT_FALSE(PartHairy::greetings_shown(4999));
-    EXPECT_TRUE(PartHairy::greetings_shown(5000));
+    EXPECT_FALSE(part_hairy::greetings_shown(4999));
+    EXPECT_TRUE(part_hairy::greetings_shown(5000));
 }
 
 // ---- picture ----
 
 TEST(PicTimeline, FadeInAndBlurSweep)
 {
-    EXPECT_TRUE(PartPic::fading_in(0));
-    EXPECT_FLOAT_EQ(PartPic::fade_alpha(0), 1.0f);
-    EXPECT_FLOAT_EQ(PartPic::fade_alpha(500), 0.5f);
-    EXPECT_TRUE(PartPic::fading_in(999));
-    EXPECT_FALSE(PartPic::fading_in(1000));
+    EXPECT_TRUE(part_pic::fading_in(0));
+    EXPECT_FLOAT_EQ(part_pic::fade_alpha(0), 1.0f);
+    EXPECT_FLOAT_EQ(part_pic::fade_alpha(500), 0.5f);
+    EXPECT_TRUE(part_pic::fading_in(999));
+    EXPECT_FALSE(part_pic::fading_in(1000));
 
     struct Case {
         unsigned long T;
@@ -195,11 +195,11 @@ TEST(PicTimeline, FadeInAndBlurSweep)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.T);
-        EXPECT_EQ(PartPic::blur_sweep(c.T), c.on);
+        EXPECT_EQ(part_pic::blur_sweep(c.T), c.on);
         if (!c.on)
             continue;
-        EXPECT_NEAR(PartPic::blur_amount(c.T), c.amount, 1e-4f);
-        Vector2 centre = PartPic::blur_center(c.T);
+        EXPECT_NEAR(part_pic::blur_amount(c.T), c.amount, 1e-4f);
+        Vector2 centre = part_pic::blur_center(c.T);
         EXPECT_NEAR(centre.x, c.cx, 1e-5f);
         EXPECT_FLOAT_EQ(centre.y, 0.5f);
     }
@@ -207,31 +207,31 @@ TEST(PicTimeline, FadeInAndBlurSweep)
 
 TEST(PicTimeline, RipplePlaneFadeAndCamera)
 {
-    EXPECT_FALSE(PartPic::rippling(9999));
-    EXPECT_TRUE(PartPic::rippling(10000));
-    EXPECT_NEAR(PartPic::ripple_height(Vector3(0, 0, 0), 10000), 2.5f * std::sin(-30.0f), 1e-4f);
-    EXPECT_NEAR(PartPic::ripple_height(Vector3(0, 0, 0), 10000), 2.47f, 0.01f);
+    EXPECT_FALSE(part_pic::rippling(9999));
+    EXPECT_TRUE(part_pic::rippling(10000));
+    EXPECT_NEAR(part_pic::ripple_height(Vector3(0, 0, 0), 10000), 2.5f * std::sin(-30.0f), 1e-4f);
+    EXPECT_NEAR(part_pic::ripple_height(Vector3(0, 0, 0), 10000), 2.47f, 0.01f);
     // The phase grows with the squared distance: at d^2 = 20 it is one radian ahead.
-    EXPECT_NEAR(PartPic::ripple_height(Vector3(4, 2, 0), 10000), 2.5f * std::sin(1.0f - 30.0f), 1e-4f);
+    EXPECT_NEAR(part_pic::ripple_height(Vector3(4, 2, 0), 10000), 2.5f * std::sin(1.0f - 30.0f), 1e-4f);
 
-    EXPECT_FALSE(PartPic::fading_out(19999));
-    EXPECT_FLOAT_EQ(PartPic::plane_alpha(20000), 1.0f);
-    EXPECT_NEAR(PartPic::plane_alpha(21500), 0.5f, EPS);
-    EXPECT_TRUE(PartPic::fading_out(22999));
-    EXPECT_FALSE(PartPic::fading_out(23000));
+    EXPECT_FALSE(part_pic::fading_out(19999));
+    EXPECT_FLOAT_EQ(part_pic::plane_alpha(20000), 1.0f);
+    EXPECT_NEAR(part_pic::plane_alpha(21500), 0.5f, EPS);
+    EXPECT_TRUE(part_pic::fading_out(22999));
+    EXPECT_FALSE(part_pic::fading_out(23000));
 
-    EXPECT_FALSE(PartPic::camera_held(22899));
-    EXPECT_TRUE(PartPic::camera_held(22900));
+    EXPECT_FALSE(part_pic::camera_held(22899));
+    EXPECT_TRUE(part_pic::camera_held(22900));
 }
 
 TEST(PicTimeline, TitleAlphaAndBand)
 {
-    EXPECT_FALSE(PartPic::title_shown(21999));
-    EXPECT_TRUE(PartPic::title_shown(22000));
-    EXPECT_NEAR(PartPic::title_alpha(22000), 0.0f, EPS);
-    EXPECT_NEAR(PartPic::title_alpha(23000), 0.5f, EPS);
-    EXPECT_FLOAT_EQ(PartPic::title_alpha(24000), 1.0f);
-    EXPECT_FLOAT_EQ(PartPic::title_alpha(40000), 1.0f);
+    EXPECT_FALSE(part_pic::title_shown(21999));
+    EXPECT_TRUE(part_pic::title_shown(22000));
+    EXPECT_NEAR(part_pic::title_alpha(22000), 0.0f, EPS);
+    EXPECT_NEAR(part_pic::title_alpha(23000), 0.5f, EPS);
+    EXPECT_FLOAT_EQ(part_pic::title_alpha(24000), 1.0f);
+    EXPECT_FLOAT_EQ(part_pic::title_alpha(40000), 1.0f);
 
     struct Case {
         unsigned long T;
@@ -246,7 +246,7 @@ TEST(PicTimeline, TitleAlphaAndBand)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.T);
         Vector2 a, b;
-        PartPic::title_corners(c.T, a, b);
+        part_pic::title_corners(c.T, a, b);
         EXPECT_NEAR(a.x, c.x1, 1e-5f);
         EXPECT_NEAR(a.y, c.y1, 1e-5f);
         EXPECT_NEAR(b.x, c.x2, 1e-5f);
@@ -257,24 +257,24 @@ TEST(PicTimeline, TitleAlphaAndBand)
 TEST(PicTimeline, ParticleParameter)
 {
     // Before 22 s the unsigned difference wraps: every particle waits at its path's end.
-    EXPECT_FLOAT_EQ(PartPic::particle_param(0, 0, 0.05f), 1.0f);
-    EXPECT_FLOAT_EQ(PartPic::particle_param(21999, 9, 0.1f), 1.0f);
+    EXPECT_FLOAT_EQ(part_pic::particle_param(0, 0, 0.05f), 1.0f);
+    EXPECT_FLOAT_EQ(part_pic::particle_param(21999, 9, 0.1f), 1.0f);
     // The first particle of a path has no delay.
-    EXPECT_FLOAT_EQ(PartPic::particle_param(22000, 0, 0.07f), 0.0f);
-    EXPECT_NEAR(PartPic::particle_param(24500, 0, 0.07f), 0.5f, EPS);
+    EXPECT_FLOAT_EQ(part_pic::particle_param(22000, 0, 0.07f), 0.0f);
+    EXPECT_NEAR(part_pic::particle_param(24500, 0, 0.07f), 0.5f, EPS);
     // Later ones are held back by q times their delay, not below the start.
-    EXPECT_FLOAT_EQ(PartPic::particle_param(22500, 3, 0.05f), 0.0f);
-    EXPECT_NEAR(PartPic::particle_param(24500, 3, 0.05f), 0.35f, EPS);
-    EXPECT_FLOAT_EQ(PartPic::particle_param(27000, 0, 0.0f), 1.0f);
-    EXPECT_NEAR(PartPic::particle_param(27000, 9, 0.1f), 0.1f, EPS);
+    EXPECT_FLOAT_EQ(part_pic::particle_param(22500, 3, 0.05f), 0.0f);
+    EXPECT_NEAR(part_pic::particle_param(24500, 3, 0.05f), 0.35f, EPS);
+    EXPECT_FLOAT_EQ(part_pic::particle_param(27000, 0, 0.0f), 1.0f);
+    EXPECT_NEAR(part_pic::particle_param(27000, 9, 0.1f), 0.1f, EPS);
 }
 
 // ---- volumetric spheres ----
 
 TEST(VolSphTimeline, CreditsStartAfterOneSecond)
 {
-    EXPECT_FALSE(PartVolSph::credits_shown(999));
-    EXPECT_TRUE(PartVolSph::credits_shown(1000));
+    EXPECT_FALSE(part_volsph::credits_shown(999));
+    EXPECT_TRUE(part_volsph::credits_shown(1000));
 }
 
 TEST(VolSphTimeline, CreditAlphaAndSlide)
@@ -298,21 +298,21 @@ TEST(VolSphTimeline, CreditAlphaAndSlide)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "credit " << c.i << " at " << c.ms);
-        EXPECT_NEAR(PartVolSph::credit_alpha(c.i, c.ms), c.alpha, 1e-4f);
+        EXPECT_NEAR(part_volsph::credit_alpha(c.i, c.ms), c.alpha, 1e-4f);
     }
     // A twelfth of the screen width per second, leftwards; later credits start 2.5 further right.
-    EXPECT_NEAR(PartVolSph::credit_x(0, 0), 1.3f, EPS);
-    EXPECT_NEAR(PartVolSph::credit_x(0, 1200), 0.3f, EPS);
-    EXPECT_NEAR(PartVolSph::credit_x(2, 1200), 5.3f, EPS);
+    EXPECT_NEAR(part_volsph::credit_x(0, 0), 1.3f, EPS);
+    EXPECT_NEAR(part_volsph::credit_x(0, 1200), 0.3f, EPS);
+    EXPECT_NEAR(part_volsph::credit_x(2, 1200), 5.3f, EPS);
 }
 
 TEST(VolSphTimeline, ShellSteps)
 {
-    EXPECT_FLOAT_EQ(PartVolSph::shell_scale(0), 1.0f);
-    EXPECT_FLOAT_EQ(PartVolSph::shell_level(0), 1.0f);
-    EXPECT_NEAR(PartVolSph::shell_scale(29), 1.0f + 29.0f * 1.25f / 30.0f, 1e-5f);
-    EXPECT_NEAR(PartVolSph::shell_scale(29), 2.208f, 1e-3f);
-    EXPECT_NEAR(PartVolSph::shell_level(29), 1.0f / 30.0f, 1e-5f);
+    EXPECT_FLOAT_EQ(part_volsph::shell_scale(0), 1.0f);
+    EXPECT_FLOAT_EQ(part_volsph::shell_level(0), 1.0f);
+    EXPECT_NEAR(part_volsph::shell_scale(29), 1.0f + 29.0f * 1.25f / 30.0f, 1e-5f);
+    EXPECT_NEAR(part_volsph::shell_scale(29), 2.208f, 1e-3f);
+    EXPECT_NEAR(part_volsph::shell_level(29), 1.0f / 30.0f, 1e-5f);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(PartsTest, TunnelCameraCirclesFromTheLoadedScene)
     EXPECT_STREQ(part.get_name(), "part_tunnel");
     ASSERT_TRUE(part.get_scene());
     EXPECT_EQ(part.get_scene()->get_ambient_light(), Color(0.2f, 0.2f, 0.2f, 1.0f));
-    TargetCamera *cam = PartTunnel::get_camera();
+    TargetCamera *cam = part.get_camera();
     ASSERT_TRUE(cam);
     Vector3 eye = cam->get_prs(0).position, target = cam->get_target(0);
     EXPECT_NEAR(eye.x, 0.0f, 1e-4f);
@@ -190,7 +190,7 @@ TEST_F(PartsTest, Tunnel2TwistsTheThingAndKeepsTheTorus)
     EXPECT_STREQ(part->get_name(), "part_tunnel2");
     Scene *scene = part->get_scene();
     ASSERT_TRUE(scene);
-    SceneObject *thing = PartTunnel2::get_thing(), *torus = PartTunnel2::get_torus();
+    SceneObject *thing = part->get_thing(), *torus = part->get_torus();
     ASSERT_TRUE(thing && torus);
     EXPECT_TRUE(in_list(*scene, thing));
     EXPECT_FALSE(in_list(*scene, torus));
@@ -215,11 +215,13 @@ TEST_F(PartsTest, Tunnel2TwistsTheThingAndKeepsTheTorus)
         EXPECT_NEAR(now[k].pos.length(), loaded[k].pos.length(), 1e-3f) << k;
     }
     EXPECT_GT(moved, 1e-3f);
-    EXPECT_EQ(PartTunnel2::get_twist_state().last_update, 3000u);
+    EXPECT_EQ(part->get_twist_state().last_update, 3000u);
 
+    // The twist is the part's own: one made after this one has gone starts from no update.
     part.reset();
-    EXPECT_EQ(PartTunnel2::get_thing(), nullptr);
-    EXPECT_EQ(PartTunnel2::get_torus(), nullptr);
+    PartTunnel2 again;
+    ASSERT_TRUE(again.get_thing());
+    EXPECT_EQ(again.get_twist_state().last_update, 0u);
 }
 
 TEST_F(PartsTest, FramesAcrossTheTimelinesRaiseNoGLError)
@@ -231,12 +233,12 @@ TEST_F(PartsTest, FramesAcrossTheTimelinesRaiseNoGLError)
     // Blur frames, the negative stretch, the flash, the torus and the band among them.
     draw_at(tunnel, {0, 1000, 3142, 18000});
     draw_at(statues, {0, 7001, 9000, 9001, 15000, 25251, 27999, 32000, 40000});
-    EXPECT_FALSE(PartStatues::get_negative_on());
+    EXPECT_FALSE(statues.get_negative_on());
     draw_at(statues, {10000});
-    EXPECT_TRUE(PartStatues::get_negative_on());
+    EXPECT_TRUE(statues.get_negative_on());
     draw_at(tunnel2, {0, 1000, 2000, 10900, 11000, 11100, 14000, 21000, 24000, 30000});
     draw_at(statues, {26000});
-    EXPECT_FALSE(PartStatues::get_negative_on());
+    EXPECT_FALSE(statues.get_negative_on());
 }
 
 TEST_F(PartsTest, MissingScenesAreReportedAndDrawNothing)
@@ -285,9 +287,9 @@ TEST_F(PartsTest, ScenesWithoutObjectsCamerasOrCurvesStillDraw)
     PartTunnel2 tunnel2;
     ASSERT_TRUE(statues.get_scene() && tunnel.get_scene() && tunnel2.get_scene());
     EXPECT_EQ(statues.get_morph(), nullptr);
-    EXPECT_EQ(PartTunnel::get_camera(), nullptr);
-    EXPECT_EQ(PartTunnel2::get_thing(), nullptr);
-    EXPECT_EQ(PartTunnel2::get_torus(), nullptr);
+    EXPECT_EQ(tunnel.get_camera(), nullptr);
+    EXPECT_EQ(tunnel2.get_thing(), nullptr);
+    EXPECT_EQ(tunnel2.get_torus(), nullptr);
     draw_at(statues, {0, 9000, 12000, 26000});
     draw_at(tunnel, {0, 5000});
     draw_at(tunnel2, {0, 1000, 11000, 15000});

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,12 +121,12 @@ TEST(Application, RunsUntilAQuittingEventAndShutsDownInOrder)
     }
 
     // Parts go in construction order; empty entries are skipped.
-    std::vector<dsys::Part *> &parts = app_parts();
+    std::vector<std::unique_ptr<dsys::Part>> &parts = app_parts();
     std::size_t before = parts.size();
-    parts.push_back(new RecorderPart(1));
+    parts.push_back(std::make_unique<RecorderPart>(1));
     parts.push_back(nullptr);
-    parts.push_back(new RecorderPart(2));
-    parts.push_back(new RecorderPart(3));
+    parts.push_back(std::make_unique<RecorderPart>(2));
+    parts.push_back(std::make_unique<RecorderPart>(3));
     deleted.clear();
     app_shutdown();
     EXPECT_EQ(deleted, (std::vector<int>{1, 2, 3}));

@@ -120,7 +120,10 @@ TEST_F(DevMode, CheckKnowsThePartsTheShowRegisters)
     for (dsys::Part *p : dsys::added_parts())
         added.push_back(p->get_name());
     EXPECT_EQ(added, show_part_names());
-    EXPECT_EQ(dsys::added_parts(), app_parts());
+    std::vector<dsys::Part *> owned;
+    for (const std::unique_ptr<dsys::Part> &p : app_parts())
+        owned.push_back(p.get());
+    EXPECT_EQ(dsys::added_parts(), owned);
 }
 
 TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)

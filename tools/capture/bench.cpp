@@ -5,42 +5,24 @@
 #include <cmath>
 #include <cstdio>
 
+#include "orvalis/write/jsonwrite.h"
+
 namespace capture {
 
 namespace {
 
 const char *ALL_FRAMES = "all frames";
 
-std::string json_string(const std::string &s)
-{
-    std::string out = "\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
-    return out + "\"";
-}
+// Times and rates in the report keep three decimals.
+Json ms(double v) { return Json::fixed(v, 3); }
 
-std::string json_number(double v)
+Json json_stats(const FrameStats &s)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", std::isfinite(v) ? v : 0.0);
-    return buf;
-}
-
-std::string json_stats(const FrameStats &s)
-{
-    return "{\"name\": " + json_string(s.name) + ", \"frames\": " + std::to_string(s.frames) +
-           ", \"median_ms\": " + json_number(s.median_ms) + ", \"p95_ms\": " + json_number(s.p95_ms) +
-           ", \"max_ms\": " + json_number(s.max_ms) + ", \"fps\": " + json_number(s.fps) + ", \"gl_calls\": " + json_number(s.gl_calls) + ", \"first_ms\": " + json_number(s.first_ms) + "}";
+    Json j = Json::object();
+    j.set("name", Json::string(s.name)).set("frames", Json::integer((long long)s.frames));
+    j.set("median_ms", ms(s.median_ms)).set("p95_ms", ms(s.p95_ms)).set("max_ms", ms(s.max_ms));
+    j.set("fps", ms(s.fps)).set("gl_calls", ms(s.gl_calls)).set("first_ms", ms(s.first_ms));
+    return j;
 }
 
 } // namespace
@@ -122,12 +104,13 @@ std::string BenchReport::table() const
 std::string BenchReport::json(const std::string &fps_text) const
 {
     std::vector<FrameStats> r = rows();
-    std::string out = "{\"load_ms\": " + json_number(load_ms) + ", \"step_fps\": " + json_string(fps_text) +
-                      ", \"parts\": [";
+    Json parts = Json::array();
     for (std::size_t i = 0; i + 1 < r.size(); ++i)
-        out += (i ? ", " : "") + json_stats(r[i]);
-    out += "], \"all\": " + json_stats(r.back()) + "}\n";
-    return out;
+        parts.add(json_stats(r[i]));
+    Json j = Json::object();
+    j.set("load_ms", ms(load_ms)).set("step_fps", Json::string(fps_text));
+    j.set("parts", parts).set("all", json_stats(r.back()));
+    return j.text(JsonLayout::SPACED) + "\n";
 }
 
 } // namespace capture

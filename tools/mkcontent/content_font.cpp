@@ -2,6 +2,7 @@
 // at column c % 16, row c / 16), white, coverage in the alpha channel.
 #include "fonttext.h"
 #include "output.h"
+#include "showcontent.h"
 
 namespace {
 
@@ -24,5 +25,5 @@ void make_font(Output &out) {
                 img.at(x0 + x, y0 + cy).a = t.mask.at(x, y);
         }
     }
-    out.png("data/font.png", img, 4);
+    out.png(showcontent::FONT_PICTURE.path(), img, 4);
 }

@@ -7,6 +7,7 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "paintkit.h"
 #include "rng.h"
 
@@ -16,22 +17,18 @@ namespace {
 // fading with the shells' falling alpha. A thin haze between strands fills the volume.
 void make_fur(Output &out) {
     const int N = 256, CELLS = 32;
-    Image img(N, N, Rgba(0, 0, 0, 0));
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x) {
-            float u = (x + 0.5f) / N * CELLS, v = (y + 0.5f) / N * CELLS;
-            CellDistance c = cells2(u, v, CELLS, CELLS, 101);
-            float radius = 0.25f + 0.2f * hash_unit(hash_u32(c.id));
-            float strand = 1 - smoothstep(radius * 0.6f, radius, c.f1);
-            float tone = hash_unit(hash_u32(c.id ^ 0x55u));
-            float patch = fbm2(x / 64.0f, y / 64.0f, 4, 4, 4, 102) * 0.5f + 0.5f;
-            V3 tip = lerp(hex(0xfff2c8), hex(0xffa848), tone * 0.7f + patch * 0.3f);
-            V3 haze = lerp(hex(0xd07a30), hex(0xf4b058), patch);
-            V3 col = lerp(haze, tip, strand);
-            float alpha = std::max(strand, 0.42f + 0.2f * patch);
-            img.at(x, y) = Rgba(col, alpha);
-        }
-    out.png("data/fur.png", img, 4);
+    Image img = shade(N, N, [](const Texel &t) {
+        CellDistance c = cells2(t.u * CELLS, t.v * CELLS, CELLS, CELLS, 101);
+        float radius = 0.25f + 0.2f * hash_unit(hash_u32(c.id));
+        float strand = 1 - smoothstep(radius * 0.6f, radius, c.f1);
+        float tone = hash_unit(hash_u32(c.id ^ 0x55u));
+        float patch = fbm2(t.x / 64.0f, t.y / 64.0f, 4, 4, 4, 102) * 0.5f + 0.5f;
+        V3 tip = lerp(hex(0xfff2c8), hex(0xffa848), tone * 0.7f + patch * 0.3f);
+        V3 haze = lerp(hex(0xd07a30), hex(0xf4b058), patch);
+        V3 col = lerp(haze, tip, strand);
+        return Rgba(col, std::max(strand, 0.42f + 0.2f * patch));
+    });
+    out.png(showcontent::hairy::FUR.path(), img, 4);
 }
 
 // A round, slowly turning vortex: the plane is square, so everything fades to black before its
@@ -41,46 +38,41 @@ const V3 SURROUND = hex(0x120a2c);
 
 void make_backdrop(Output &out) {
     const int N = 1024;
-    Image img(N, N);
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x) {
-            float dx = (x + 0.5f) / N * 2 - 1, dy = (y + 0.5f) / N * 2 - 1;
-            float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
-            float swirl = a * 3 + std::log(r + 0.05f) * 4.5f;
-            float arms = 0.5f + 0.5f * std::sin(swirl + fbm2(dx * 3, dy * 3, 4, 0, 0, 111) * 1.5f);
-            float dust = fbm2(dx * 6 + 10, dy * 6, 5, 0, 0, 112) * 0.5f + 0.5f;
-            float fade = 1 - smoothstep(0.55f, 0.98f, r);
-            float t = saturate(std::pow(arms, 2.5f) * (0.55f + 0.6f * dust));
-            V3 c = ramp({{0.0f, hex(0x05030f)}, {0.35f, hex(0x24104a)}, {0.65f, hex(0x6a2a8a)},
-                         {0.85f, hex(0xc04a9a)}, {1.0f, hex(0xffa0c8)}}, t);
-            c += hex(0x2a5aa0) * (0.25f * std::exp(-r * r * 6));  // cool light behind the ball
-            // Beyond the ring a dim nebula that settles into the surround's violet at the disc's
-            // edge, so neither the turning square nor the screen's corners show black.
-            float haze = fbm2(dx * 2.5f + 3, dy * 2.5f, 5, 0, 0, 114) * 0.5f + 0.5f;
-            V3 outer = ramp({{0.0f, hex(0x0a0620)}, {0.5f, hex(0x1c1040)}, {1.0f, hex(0x3a1a60)}}, haze);
-            outer = lerp(outer, SURROUND, smoothstep(0.75f, 0.97f, r));
-            img.at(x, y) = Rgba(lerp(outer, c, fade), 1);
-        }
+    Image img = shade(N, N, [](const Texel &px) {
+        float dx = px.u * 2 - 1, dy = px.v * 2 - 1;
+        float r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
+        float swirl = a * 3 + std::log(r + 0.05f) * 4.5f;
+        float arms = 0.5f + 0.5f * std::sin(swirl + fbm2(dx * 3, dy * 3, 4, 0, 0, 111) * 1.5f);
+        float dust = fbm2(dx * 6 + 10, dy * 6, 5, 0, 0, 112) * 0.5f + 0.5f;
+        float fade = 1 - smoothstep(0.55f, 0.98f, r);
+        float t = saturate(std::pow(arms, 2.5f) * (0.55f + 0.6f * dust));
+        V3 c = ramp({{0.0f, hex(0x05030f)}, {0.35f, hex(0x24104a)}, {0.65f, hex(0x6a2a8a)},
+                     {0.85f, hex(0xc04a9a)}, {1.0f, hex(0xffa0c8)}}, t);
+        c += hex(0x2a5aa0) * (0.25f * std::exp(-r * r * 6));  // cool light behind the ball
+        // Beyond the ring a dim nebula that settles into the surround's violet at the disc's
+        // edge, so neither the turning square nor the screen's corners show black.
+        float haze = fbm2(dx * 2.5f + 3, dy * 2.5f, 5, 0, 0, 114) * 0.5f + 0.5f;
+        V3 outer = ramp({{0.0f, hex(0x0a0620)}, {0.5f, hex(0x1c1040)}, {1.0f, hex(0x3a1a60)}}, haze);
+        outer = lerp(outer, SURROUND, smoothstep(0.75f, 0.97f, r));
+        return lerp(outer, c, fade);
+    });
     const Image starless = img;
     star_field(img, 500, N, 0.6f, 113);
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x) {  // stars fade with the disc too
-            float dx = (x + 0.5f) / N * 2 - 1, dy = (y + 0.5f) / N * 2 - 1;
-            float fade = 1 - smoothstep(0.6f, 0.98f, std::sqrt(dx * dx + dy * dy));
-            img.at(x, y) = Rgba(lerp(starless.at(x, y).rgb(), img.at(x, y).rgb(), fade), 1);
-        }
-    out.png("data/greetz-background.png", resample(img, 512, 512), 3);
+    shade(img, [&](const Texel &t) {  // stars fade with the disc too
+        float dx = t.u * 2 - 1, dy = t.v * 2 - 1;
+        float fade = 1 - smoothstep(0.6f, 0.98f, std::sqrt(dx * dx + dy * dy));
+        return lerp(starless.at(t.x, t.y).rgb(), img.at(t.x, t.y).rgb(), fade);
+    });
+    out.png(showcontent::hairy::GREETZ_BACKGROUND.path(), resample(img, 512, 512), 3);
 
     // The surround behind it: the same violet, darkening slightly toward the screen's corners,
     // which the square never reaches.
-    Image around(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float dx = (x + 0.5f) / 128 - 1, dy = (y + 0.5f) / 128 - 1;
-            float r = std::sqrt(dx * dx + dy * dy);
-            around.at(x, y) = Rgba(SURROUND * (1 - 0.35f * smoothstep(0.95f, 1.41f, r)), 1);
-        }
-    out.png("data/greetz-surround.png", around, 3);
+    Image around = shade(256, 256, [](const Texel &t) {
+        float dx = (t.x + 0.5f) / 128 - 1, dy = (t.y + 0.5f) / 128 - 1;
+        float r = std::sqrt(dx * dx + dy * dy);
+        return SURROUND * (1 - 0.35f * smoothstep(0.95f, 1.41f, r));
+    });
+    out.png(showcontent::hairy::GREETZ_SURROUND.path(), around, 3);
 }
 
 void make_greetings(Output &out) {
@@ -104,7 +96,7 @@ void make_greetings(Output &out) {
     }
     TextStyle foot = glowing_text(hex(0xd0b0ff), hex(0x8040c0), 10, 0.7f, true);
     draw_text(img, Face::SANS_LIGHT, "and everyone out on the moor tonight", 44, 640, 905, Align::CENTER, foot, 3);
-    out.png("data/full-greetz-without-background.png", resample(img, 1024, 512), 3);
+    out.png(showcontent::hairy::GREETZ_TEXT.path(), resample(img, 1024, 512), 3);
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 // The loading screen (data/loading.png): a moonlit moor at night under the show's title.
+#include <algorithm>
+#include <cmath>
+
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
 #include "paintkit.h"
+#include "showcontent.h"
 
 void make_loading(Output &out) {
     // Painted at twice the 640 x 480 screen, then fitted into a power-of-two picture.
@@ -14,25 +18,24 @@ void make_loading(Output &out) {
     float mx = 960, my = 230, mr = 62;
     glow(img, mx, my, 260, hex(0x2a3a66), 0.35f);
     glow(img, mx, my, 110, hex(0x8a93b8), 0.25f);
-    for (int y = static_cast<int>(my - mr - 2); y < my + mr + 2; ++y)
-        for (int x = static_cast<int>(mx - mr - 2); x < mx + mr + 2; ++x) {
-            float d = std::hypot(x + 0.5f - mx, y + 0.5f - my);
-            float cov = saturate(mr - d + 0.5f);
-            if (cov <= 0) continue;
-            float mottle = fbm2(x / 40.0f, y / 40.0f, 4, 0, 0, 5) * 0.5f + 0.5f;
-            float limb = std::sqrt(std::max(0.0f, 1 - (d / mr) * (d / mr)));
-            V3 c = lerp(hex(0xb8b4a4), hex(0xf4efdc), mottle) * (0.75f + 0.25f * limb);
-            img.over(x, y, c, cov);
-        }
+    const PixelRect moon_box{static_cast<int>(mx - mr - 2), static_cast<int>(my - mr - 2),
+                             static_cast<int>(std::ceil(mx + mr + 2)), static_cast<int>(std::ceil(my + mr + 2))};
+    shade_over(img, [&](const Texel &t) {
+        float d = std::hypot(t.x + 0.5f - mx, t.y + 0.5f - my);
+        float cov = saturate(mr - d + 0.5f);
+        if (cov <= 0) return Rgba(0, 0, 0, 0);
+        float mottle = fbm2(t.x / 40.0f, t.y / 40.0f, 4, 0, 0, 5) * 0.5f + 0.5f;
+        float limb = std::sqrt(std::max(0.0f, 1 - (d / mr) * (d / mr)));
+        return Rgba(lerp(hex(0xb8b4a4), hex(0xf4efdc), mottle) * (0.75f + 0.25f * limb), cov);
+    }, moon_box);
 
     // Hills in receding layers, each a little lighter with the mist behind it.
     ridge(img, 640, 70, 260, hex(0x1e2440), 21);
-    for (int y = 600; y < 760; ++y)  // mist pooling in the valleys
-        for (int x = 0; x < img.width(); ++x) {
-            float m = fbm2(x / 300.0f, y / 60.0f, 4, 0, 0, 8) * 0.5f + 0.5f;
-            float band = std::exp(-((y - 690.0f) * (y - 690.0f)) / (2 * 40.0f * 40.0f));
-            img.add(x, y, hex(0x4a5272) * (0.35f * band * m));
-        }
+    shade_add(img, [](const Texel &t) {  // mist pooling in the valleys
+        float m = fbm2(t.x / 300.0f, t.y / 60.0f, 4, 0, 0, 8) * 0.5f + 0.5f;
+        float band = std::exp(-((t.y - 690.0f) * (t.y - 690.0f)) / (2 * 40.0f * 40.0f));
+        return hex(0x4a5272) * (0.35f * band * m);
+    }, {0, 600, img.width(), 760});
     ridge(img, 735, 45, 180, hex(0x121729), 22);
     ridge(img, 840, 60, 420, hex(0x07090f), 23);
 
@@ -54,5 +57,5 @@ void make_loading(Output &out) {
 
     vignette(img, 0.55f);
     grain(img, 0.025f, 3);
-    out.png("data/loading.png", resample(img, 1024, 512), 3);
+    out.png(showcontent::LOADING_PICTURE.path(), resample(img, 1024, 512), 3);
 }

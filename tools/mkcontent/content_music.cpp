@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "output.h"
+#include "showcontent.h"
 #include "synth.h"
 #include "xmwriter.h"
 
@@ -465,5 +466,5 @@ void make_music(Output &out) {
     m.instruments = {synth_kick(),  synth_snare(), synth_closed_hat(), synth_open_hat(), synth_clap(),
                      synth_crash(), synth_tom(),   synth_bass(),       synth_pad(),      synth_brass(),
                      synth_lead(),  synth_bell(),  synth_riser(RISER_ROWS * ROW_MS / 1000.0), synth_impact()};
-    out.bytes("data/brakmoor.xm", write_xm(m));
+    out.bytes(showcontent::MUSIC.path(), write_xm(m));
 }

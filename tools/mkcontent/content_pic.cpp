@@ -6,6 +6,7 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "paintkit.h"
 #include "rng.h"
 
@@ -64,29 +65,31 @@ void make_apocalypse(Output &out) {
     glow(img, sun_x, sun_y, 200, hex(0xffa040), 0.5f);
 
     // Cloud banks: dark streaks lit orange on their undersides near the sun.
-    for (int y = 0; y < horizon; ++y)
-        for (int x = 0; x < W; ++x) {
-            float fx = x / 520.0f, fy = y / 90.0f;
-            float n = fbm2(fx + fbm2(fx, fy, 3, 0, 0, 122) * 0.4f, fy, 6, 0, 0, 123) * 0.5f + 0.5f;
-            float dens = smoothstep(0.48f, 0.8f, n) * (1 - smoothstep(horizon - 180, horizon - 20, static_cast<float>(y)));
-            float lit = std::exp(-std::hypot(x - sun_x, (y - sun_y) * 1.6f) / 380.0f);
-            float under = saturate((fbm2(fx, (y + 6) / 90.0f, 6, 0, 0, 123) * 0.5f + 0.5f) - n + 0.1f) * 3;
-            V3 c = lerp(hex(0x1a0404), hex(0xff8a3a), saturate(lit * (0.4f + under)));
-            img.over(x, y, c, dens * 0.92f);
-        }
+    shade_over(img, [&](const Texel &t) {
+        const int x = t.x, y = t.y;
+        float fx = x / 520.0f, fy = y / 90.0f;
+        float n = fbm2(fx + fbm2(fx, fy, 3, 0, 0, 122) * 0.4f, fy, 6, 0, 0, 123) * 0.5f + 0.5f;
+        float dens = smoothstep(0.48f, 0.8f, n) * (1 - smoothstep(horizon - 180, horizon - 20, static_cast<float>(y)));
+        float lit = std::exp(-std::hypot(x - sun_x, (y - sun_y) * 1.6f) / 380.0f);
+        float under = saturate((fbm2(fx, (y + 6) / 90.0f, 6, 0, 0, 123) * 0.5f + 0.5f) - n + 0.1f) * 3;
+        V3 c = lerp(hex(0x1a0404), hex(0xff8a3a), saturate(lit * (0.4f + under)));
+        return Rgba(c, dens * 0.92f);
+    }, {0, 0, W, static_cast<int>(horizon)});
 
     // The sun, a swollen disc with darker blotches.
-    for (int y = static_cast<int>(sun_y - 130); y < sun_y + 130; ++y)
-        for (int x = static_cast<int>(sun_x - 130); x < sun_x + 130; ++x) {
-            float d = std::hypot(x + 0.5f - sun_x, y + 0.5f - sun_y);
-            float cov = saturate(120 - d + 0.5f);
-            if (cov <= 0) continue;
-            float spots = fbm2(x / 30.0f, y / 30.0f, 4, 0, 0, 121) * 0.5f + 0.5f;
-            V3 c = lerp(hex(0xfff0b0), hex(0xff7020), saturate(d / 120 * 0.8f + spots * 0.35f));
-            // Thin cloud bands cross the disc.
-            float band = smoothstep(0.55f, 0.75f, fbm2(x / 260.0f, y / 14.0f, 4, 0, 0, 130) * 0.5f + 0.5f);
-            img.over(x, y, lerp(c, hex(0x8a2008), band * 0.8f), cov);
-        }
+    const PixelRect sun_box{static_cast<int>(sun_x - 130), static_cast<int>(sun_y - 130), static_cast<int>(sun_x + 130),
+                            static_cast<int>(sun_y + 130)};
+    shade_over(img, [&](const Texel &t) {
+        const int x = t.x, y = t.y;
+        float d = std::hypot(x + 0.5f - sun_x, y + 0.5f - sun_y);
+        float cov = saturate(120 - d + 0.5f);
+        if (cov <= 0) return Rgba(0, 0, 0, 0);
+        float spots = fbm2(x / 30.0f, y / 30.0f, 4, 0, 0, 121) * 0.5f + 0.5f;
+        V3 c = lerp(hex(0xfff0b0), hex(0xff7020), saturate(d / 120 * 0.8f + spots * 0.35f));
+        // Thin cloud bands cross the disc.
+        float band = smoothstep(0.55f, 0.75f, fbm2(x / 260.0f, y / 14.0f, 4, 0, 0, 130) * 0.5f + 0.5f);
+        return Rgba(lerp(c, hex(0x8a2008), band * 0.8f), cov);
+    }, sun_box);
 
     glow(img, sun_x, sun_y, 140, hex(0xffc070), 0.35f);
 
@@ -94,22 +97,22 @@ void make_apocalypse(Output &out) {
     ridge(img, horizon - 30, 40, 260, hex(0x3a0c06), 124, 0.9f);
     skyline(img, horizon - 10, 131, hex(0x5a1808), hex(0xff9a50), sun_x);  // hazy far towers
     skyline(img, horizon + 10, 125, hex(0x0c0303), hex(0xff7a30), sun_x);
-    for (int y = static_cast<int>(horizon); y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            float depth = (y - horizon) / (H - horizon);  // 0 at the horizon, 1 at the bottom
-            float px = (x - W / 2.0f) / (0.05f + depth) / 900.0f, pz = 1.0f / (0.05f + depth);
-            float wx = fbm2(px * 2, pz, 3, 0, 0, 132) * 0.35f, wz = fbm2(px * 2 + 7, pz, 3, 0, 0, 133) * 0.35f;
-            CellDistance c = cells2(px * 3 + wx, pz * 1.5f + wz, 0, 0, 126);
-            float heat = smoothstep(0.35f, 0.7f, fbm2(px * 1.5f, pz * 0.8f, 3, 0, 0, 134) * 0.5f + 0.5f);
-            float crack = (1 - smoothstep(0.0f, 0.05f + 0.05f * depth, c.f2 - c.f1)) * (0.4f + 0.6f * heat);
-            float soil = fbm2(px * 8, pz * 4, 4, 0, 0, 127) * 0.5f + 0.5f;
-            V3 ground = lerp(hex(0x140404), hex(0x3a120a), soil) * (0.5f + 0.5f * depth);
-            V3 lava = lerp(hex(0xc02a00), hex(0xffc050), crack * crack);
-            V3 col = lerp(ground, lava, crack * (0.5f + 0.5f * depth));
-            // Sun reflected in the haze just above the ground.
-            col += hex(0xff6020) * (0.35f * std::exp(-depth * 6) * std::exp(-std::fabs(x - sun_x) / 300.0f));
-            img.at(x, y) = Rgba(col, 1);
-        }
+    shade(img, [&](const Texel &t) {
+        const int x = t.x, y = t.y;
+        float depth = (y - horizon) / (H - horizon);  // 0 at the horizon, 1 at the bottom
+        float px = (x - W / 2.0f) / (0.05f + depth) / 900.0f, pz = 1.0f / (0.05f + depth);
+        float wx = fbm2(px * 2, pz, 3, 0, 0, 132) * 0.35f, wz = fbm2(px * 2 + 7, pz, 3, 0, 0, 133) * 0.35f;
+        CellDistance c = cells2(px * 3 + wx, pz * 1.5f + wz, 0, 0, 126);
+        float heat = smoothstep(0.35f, 0.7f, fbm2(px * 1.5f, pz * 0.8f, 3, 0, 0, 134) * 0.5f + 0.5f);
+        float crack = (1 - smoothstep(0.0f, 0.05f + 0.05f * depth, c.f2 - c.f1)) * (0.4f + 0.6f * heat);
+        float soil = fbm2(px * 8, pz * 4, 4, 0, 0, 127) * 0.5f + 0.5f;
+        V3 ground = lerp(hex(0x140404), hex(0x3a120a), soil) * (0.5f + 0.5f * depth);
+        V3 lava = lerp(hex(0xc02a00), hex(0xffc050), crack * crack);
+        V3 col = lerp(ground, lava, crack * (0.5f + 0.5f * depth));
+        // Sun reflected in the haze just above the ground.
+        col += hex(0xff6020) * (0.35f * std::exp(-depth * 6) * std::exp(-std::fabs(x - sun_x) / 300.0f));
+        return col;
+    }, {0, static_cast<int>(horizon), W, H});
 
     // Embers rising and ash drifting down.
     Rng rng(128);
@@ -127,28 +130,24 @@ void make_apocalypse(Output &out) {
     // A black mount with a thin ember rule: the plane does not fill the screen at first, and the
     // black around it then reads as the picture's frame, not as a gap.
     const float mount = 34, rule = 22;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            float e = std::min(std::min(x + 0.5f, W - x - 0.5f), std::min(y + 0.5f, H - y - 0.5f));
-            if (e >= mount + 12) continue;
-            V3 col = img.at(x, y).rgb() * smoothstep(mount, mount + 12, e);
-            col = lerp(col, hex(0xe08a40), 0.8f * (1 - smoothstep(0.6f, 1.6f, std::fabs(e - rule))));
-            img.at(x, y) = Rgba(col, 1);
-        }
-    out.png("data/apocalypse.png", resample(img, 1024, 1024), 3);
+    shade(img, [&](const Texel &t) {
+        float e = std::min(std::min(t.x + 0.5f, W - t.x - 0.5f), std::min(t.y + 0.5f, H - t.y - 0.5f));
+        if (e >= mount + 12) return img.at(t.x, t.y);
+        V3 col = img.at(t.x, t.y).rgb() * smoothstep(mount, mount + 12, e);
+        return Rgba(lerp(col, hex(0xe08a40), 0.8f * (1 - smoothstep(0.6f, 1.6f, std::fabs(e - rule)))), 1);
+    });
+    out.png(showcontent::pic::PAINTING.path(), resample(img, 1024, 1024), 3);
 }
 
 // The title band, blended with its own alpha: a dark backing that fades at the ends, thin
 // rules, the group's name and the show's name under it.
 void make_title(Output &out) {
     const int W = 1280, H = 336;
-    Image img(W, H, Rgba(0, 0, 0, 0));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            float fx = std::fabs((x + 0.5f) / W * 2 - 1), fy = std::fabs((y + 0.5f) / H * 2 - 1);
-            float a = 0.55f * (1 - smoothstep(0.55f, 1.0f, fx)) * (1 - smoothstep(0.5f, 1.0f, fy));
-            img.at(x, y) = Rgba(hex(0x0a0404), a);
-        }
+    Image img = shade(W, H, [](const Texel &t) {
+        float fx = std::fabs(t.u * 2 - 1), fy = std::fabs(t.v * 2 - 1);
+        float a = 0.55f * (1 - smoothstep(0.55f, 1.0f, fx)) * (1 - smoothstep(0.5f, 1.0f, fy));
+        return Rgba(hex(0x0a0404), a);
+    });
     Mask rules(W, H);
     mask_line(rules, V2(120, 58), V2(1160, 58), 2.5f);
     mask_line(rules, V2(120, 292), V2(1160, 292), 2.5f);
@@ -167,24 +166,21 @@ void make_title(Output &out) {
 
     TextStyle small = glowing_text(hex(0xffe6c8), hex(0xff6a10), 8, 0.6f);
     draw_text(img, Face::SANS_LIGHT, "b r a k m o o r", 40, 640, 268, Align::CENTER, small, 10);
-    out.png("data/lumivex.png", resample(img, 1024, 256), 4);
+    out.png(showcontent::pic::TITLE.path(), resample(img, 1024, 256), 4);
 }
 
 // Soft spark, added to the picture: black at the border so the square never shows.
 void make_particle(Output &out) {
     const int N = 64;
-    Image img(N, N);
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x) {
-            float dx = (x + 0.5f) / N * 2 - 1, dy = (y + 0.5f) / N * 2 - 1;
-            float r = std::sqrt(dx * dx + dy * dy);
-            float core = std::exp(-r * r * 40), halo = std::exp(-r * r * 6) * (1 - smoothstep(0.75f, 1.0f, r));
-            float rays = std::pow(std::max(0.0f, 1 - std::fabs(dx) * 12), 2.0f) + std::pow(std::max(0.0f, 1 - std::fabs(dy) * 12), 2.0f);
-            rays *= (1 - smoothstep(0.2f, 0.95f, r)) * 0.35f;
-            V3 c = hex(0xfff4d8) * core + hex(0xff8a30) * (halo * 0.8f) + hex(0xffc080) * rays;
-            img.at(x, y) = Rgba(c, 1);
-        }
-    out.png("data/psys02.png", img, 3);
+    Image img = shade(N, N, [](const Texel &t) {
+        float dx = t.u * 2 - 1, dy = t.v * 2 - 1;
+        float r = std::sqrt(dx * dx + dy * dy);
+        float core = std::exp(-r * r * 40), halo = std::exp(-r * r * 6) * (1 - smoothstep(0.75f, 1.0f, r));
+        float rays = std::pow(std::max(0.0f, 1 - std::fabs(dx) * 12), 2.0f) + std::pow(std::max(0.0f, 1 - std::fabs(dy) * 12), 2.0f);
+        rays *= (1 - smoothstep(0.2f, 0.95f, r)) * 0.35f;
+        return hex(0xfff4d8) * core + hex(0xff8a30) * (halo * 0.8f) + hex(0xffc080) * rays;
+    });
+    out.png(showcontent::pic::PARTICLE.path(), img, 3);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The show's choreography (data/demoscript), its settings (orvalis.conf) and the cuts the music follows.
+#include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "output.h"
+#include "showcontent.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ const char *DEMOSCRIPT =
     "165500  fade 2900 1\n"
     "170000  end.\n";
 
-const char *CONFIG =
+const std::string CONFIG = std::string(
     "; Brakmoor video settings and the music file\n"
     "fullscreen = false\n"
     "resolution = 640x480\n"
@@ -66,9 +68,32 @@ const char *CONFIG =
     "zbuffer = 24\n"
     "stencil = 8\n"
     "vsync = true\n"
-    "music = data/brakmoor.xm\n"
+    "music = ") + showcontent::MUSIC.path() + "\n"
     "; the distant floor tiles average out instead of shimmering\n"
     "mipmaps = true\n";
+
+// The script names the parts by the names they give themselves; one that it does not name
+// would never run.
+bool names_every_part(const std::string &script) {
+    bool all = true;
+    for (const char *part : {showcontent::start::PART, showcontent::hairy::PART, showcontent::pic::PART,
+                             showcontent::volsph::PART, showcontent::statues::PART, showcontent::tunnel::PART,
+                             showcontent::tunnel2::PART}) {
+        std::istringstream lines(script);
+        std::string line, ms, command, name;
+        bool named = false;
+        while (std::getline(lines, line)) {
+            std::istringstream words(line);
+            if (words >> ms >> command >> name && (command == "start_part" || command == "rename_part") && name == part)
+                named = true;
+        }
+        if (!named) {
+            std::fprintf(stderr, "mkcontent: the demo script never starts or renames %s\n", part);
+            all = false;
+        }
+    }
+    return all;
+}
 
 }  // namespace
 
@@ -89,6 +114,7 @@ ScriptCuts script_cuts() {
 }
 
 void make_script(Output &out) {
-    out.text("data/demoscript", DEMOSCRIPT);
-    out.text("orvalis.conf", CONFIG);
+    if (!names_every_part(DEMOSCRIPT)) out.fail();
+    out.text(showcontent::SCRIPT_FILE, DEMOSCRIPT);
+    out.text(showcontent::CONFIG_FILE, CONFIG);
 }

@@ -9,6 +9,7 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "rng.h"
 #include "spherecoords.h"
 
@@ -31,46 +32,36 @@ V3 moor_environment(V3 d) {
 
 // Brushed dark steel with engraved bands: mostly the reflection shows through.
 Image steel_texture() {
-    Image img(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float u = x / 256.0f, v = y / 256.0f;
-            float brush = fbm2(u * 64, v * 4, 3, 64, 4, 61) * 0.5f + 0.5f;
-            float band = std::fabs(std::sin(v * PI_F * 12));
-            float groove = smoothstep(0.0f, 0.08f, band);
-            V3 c = lerp(hex(0x2a2e38), hex(0x5a6070), brush) * (0.55f + 0.45f * groove);
-            img.at(x, y) = Rgba(c, 1);
-        }
-    return img;
+    return shade(256, 256, [](const Texel &t) {
+        float u = t.x / 256.0f, v = t.y / 256.0f;
+        float brush = fbm2(u * 64, v * 4, 3, 64, 4, 61) * 0.5f + 0.5f;
+        float band = std::fabs(std::sin(v * PI_F * 12));
+        float groove = smoothstep(0.0f, 0.08f, band);
+        return lerp(hex(0x2a2e38), hex(0x5a6070), brush) * (0.55f + 0.45f * groove);
+    });
 }
 
 Image amethyst_texture() {
-    Image img(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float u = x / 256.0f, v = y / 256.0f;
-            float veins = ridged2(u * 4, v * 4, 5, 4, 4, 71);
-            float depth = fbm2(u * 3, v * 3, 4, 3, 3, 72) * 0.5f + 0.5f;
-            V3 c = ramp({{0.0f, hex(0x1c0638)}, {0.45f, hex(0x5a1c9a)}, {0.8f, hex(0xb070f0)}, {1.0f, hex(0xf4dcff)}},
-                        saturate(depth * 0.7f + std::pow(veins, 4.0f) * 0.5f));
-            img.at(x, y) = Rgba(c, 1);
-        }
-    return img;
+    return shade(256, 256, [](const Texel &t) {
+        float u = t.x / 256.0f, v = t.y / 256.0f;
+        float veins = ridged2(u * 4, v * 4, 5, 4, 4, 71);
+        float depth = fbm2(u * 3, v * 3, 4, 3, 3, 72) * 0.5f + 0.5f;
+        return ramp({{0.0f, hex(0x1c0638)}, {0.45f, hex(0x5a1c9a)}, {0.8f, hex(0xb070f0)}, {1.0f, hex(0xf4dcff)}},
+                    saturate(depth * 0.7f + std::pow(veins, 4.0f) * 0.5f));
+    });
 }
 
 // Bronze with a band of engraved lettering running round the ring's outer side.
 Image bronze_texture() {
-    Image img(512, 128);
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            float u = x / 512.0f, v = y / 128.0f;
-            float patina = fbm2(u * 16, v * 4, 5, 16, 4, 81) * 0.5f + 0.5f;
-            float pits = fbm2(u * 96, v * 24, 2, 96, 24, 82);
-            V3 metal = lerp(hex(0x6a4018), hex(0xd09a50), saturate(0.3f + 0.6f * patina + 0.15f * pits));
-            V3 green = hex(0x3f7a62);
-            float verd = smoothstep(0.62f, 0.8f, patina);
-            img.at(x, y) = Rgba(lerp(metal, green, verd * 0.7f), 1);
-        }
+    Image img = shade(512, 128, [](const Texel &t) {
+        float u = t.x / 512.0f, v = t.y / 128.0f;
+        float patina = fbm2(u * 16, v * 4, 5, 16, 4, 81) * 0.5f + 0.5f;
+        float pits = fbm2(u * 96, v * 24, 2, 96, 24, 82);
+        V3 metal = lerp(hex(0x6a4018), hex(0xd09a50), saturate(0.3f + 0.6f * patina + 0.15f * pits));
+        V3 green = hex(0x3f7a62);
+        float verd = smoothstep(0.62f, 0.8f, patina);
+        return lerp(metal, green, verd * 0.7f);
+    });
     TextStyle engraved = glowing_text(hex(0x2a1406), hex(0xffe0a0), 2, 0.35f);
     engraved.shadow = V2(0, -2);
     engraved.shadow_alpha = 0.4f;
@@ -83,18 +74,14 @@ Image bronze_texture() {
 }
 
 Image jade_texture() {
-    Image img(256, 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) {
-            V3 p = sphere_point((x + 0.5f) / 256, (y + 0.5f) / 256);
-            float swirl = std::sin(p.y * 4 + fbm3(p * 1.4f, 4, 91) * 3.5f);
-            float t = saturate(0.5f + 0.5f * swirl);
-            float cloud = fbm3(p * 5.0f, 3, 92) * 0.5f + 0.5f;
-            V3 c = ramp({{0.0f, hex(0x0b3a28)}, {0.55f, hex(0x2a9a68)}, {0.9f, hex(0x9ee8c0)}, {1.0f, hex(0xe8fff0)}},
-                        saturate(std::pow(t, 3.0f) * 0.8f + cloud * 0.35f));
-            img.at(x, y) = Rgba(c, 1);
-        }
-    return img;
+    return shade(256, 256, [](const Texel &px) {
+        V3 p = sphere_point(px.u, px.v);
+        float swirl = std::sin(p.y * 4 + fbm3(p * 1.4f, 4, 91) * 3.5f);
+        float t = saturate(0.5f + 0.5f * swirl);
+        float cloud = fbm3(p * 5.0f, 3, 92) * 0.5f + 0.5f;
+        return ramp({{0.0f, hex(0x0b3a28)}, {0.55f, hex(0x2a9a68)}, {0.9f, hex(0x9ee8c0)}, {1.0f, hex(0xe8fff0)}},
+                    saturate(std::pow(t, 3.0f) * 0.8f + cloud * 0.35f));
+    });
 }
 
 MeshData emblem() {
@@ -164,27 +151,29 @@ MeshData bloom() {
 }  // namespace
 
 void make_start(Output &out) {
-    out.png("data/envmoor.png", sphere_map(256, moor_environment), 3);
-    out.png("data/brakmoor.png", steel_texture(), 3);
-    out.png("data/zendrik.png", amethyst_texture(), 3);
-    out.png("data/grelmot.png", bronze_texture(), 3);
-    out.png("data/sovin.png", jade_texture(), 3);
+    namespace start = showcontent::start;
+    out.png(start::REFLECTION.path(), sphere_map(256, moor_environment), 3);
+    // Object i, its texture TEXTURES[i] and its material mats[i] go together.
+    out.png(start::TEXTURES[0].path(), steel_texture(), 3);
+    out.png(start::TEXTURES[1].path(), amethyst_texture(), 3);
+    out.png(start::TEXTURES[2].path(), bronze_texture(), 3);
+    out.png(start::TEXTURES[3].path(), jade_texture(), 3);
 
     std::vector<MaterialDef> mats = {
-        lit_material("MoorChrome", V3(0.3f, 0.3f, 0.35f), V3(0.8f, 0.85f, 1.0f), V3(1, 1, 1), 0.6f, 0.9f, "brakmoor.png"),
-        lit_material("Amethyst", V3(0.3f, 0.2f, 0.4f), V3(1, 1, 1), V3(1, 0.9f, 1), 0.8f, 1.0f, "zendrik.png"),
-        lit_material("Bronze", V3(0.3f, 0.25f, 0.2f), V3(1, 0.95f, 0.85f), V3(1, 0.85f, 0.6f), 0.35f, 0.8f, "grelmot.png"),
-        lit_material("Jade", V3(0.2f, 0.3f, 0.25f), V3(1, 1, 1), V3(0.8f, 1, 0.9f), 0.5f, 0.7f, "sovin.png"),
+        lit_material("MoorChrome", V3(0.3f, 0.3f, 0.35f), V3(0.8f, 0.85f, 1.0f), V3(1, 1, 1), 0.6f, 0.9f, start::TEXTURES[0].name()),
+        lit_material("Amethyst", V3(0.3f, 0.2f, 0.4f), V3(1, 1, 1), V3(1, 0.9f, 1), 0.8f, 1.0f, start::TEXTURES[1].name()),
+        lit_material("Bronze", V3(0.3f, 0.25f, 0.2f), V3(1, 0.95f, 0.85f), V3(1, 0.85f, 0.6f), 0.35f, 0.8f, start::TEXTURES[2].name()),
+        lit_material("Jade", V3(0.2f, 0.3f, 0.25f), V3(1, 1, 1), V3(0.8f, 1, 0.9f), 0.5f, 0.7f, start::TEXTURES[3].name()),
     };
     // Every object reflects the moor: the lights are both at -z, and from the +z side a merely
     // lit material would go nearly black.
     for (MaterialDef &m : mats)
-        m.reflection_map = "envmoor.png";
+        m.reflection_map = start::REFLECTION.name();
 
     std::vector<AseObjectDef> objects;
-    objects.push_back({"brakmoor", emblem(), 0});
-    objects.push_back({"zendrik", crystal(), 1});
-    objects.push_back({"grelmot", bronze_ring(), 2});
-    objects.push_back({"sovin", bloom(), 3});
-    out.text("data/brakmoor.ase", ase_text("brakmoor.max", mats, objects));
+    objects.push_back({start::OBJECTS[0], emblem(), 0});
+    objects.push_back({start::OBJECTS[1], crystal(), 1});
+    objects.push_back({start::OBJECTS[2], bronze_ring(), 2});
+    objects.push_back({start::OBJECTS[3], bloom(), 3});
+    out.text(start::MODELS.path(), ase_text("brakmoor.max", mats, objects));
 }

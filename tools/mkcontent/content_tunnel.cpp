@@ -1,5 +1,5 @@
-// Tunnel part: data/tunnel.3ds, a ring tunnel whose centre line is the circle of radius 50 at
-// height 0 that the effect flies the camera round; walls face inwards, glowing ribs cross them
+// Tunnel part: data/tunnel.3ds, a ring tunnel whose centre line is the circle of radius CIRCLE_RADIUS
+// (showcontent.h) at height 0 that the effect flies the camera round; walls face inwards, glowing ribs cross them
 // and lights hang along the centre line. With its pictures and the full-screen frame
 // data/overlay2.png (mostly transparent, blended with its own alpha).
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "paintkit.h"
 #include "rng.h"
 #include "tdswriter.h"
@@ -17,57 +18,48 @@ namespace {
 // Riveted wall panels with a glowing seam: repeats in both directions.
 Image wall_texture() {
     const int N = 256;
-    Image img(N, N);
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x) {
-            float u = (x + 0.5f) / N, v = (y + 0.5f) / N;
-            int px = x / 64, py = y / 128;
-            float lx = (x % 64) + 0.5f, ly = (y % 128) + 0.5f;
-            float edge = std::min({lx, 64 - lx, ly, 128 - ly});
-            float bevel = smoothstep(0.0f, 6.0f, edge);
-            float dirt = fbm2(u * 8, v * 8, 5, 8, 8, 301) * 0.5f + 0.5f;
-            float tone = 0.8f + 0.25f * hash_unit(hash3(px, py, 0, 302));
-            V3 c = lerp(hex(0x1a2028), hex(0x4a5566), dirt) * tone * (0.45f + 0.55f * bevel);
-            // Rivets near the panel corners.
-            for (float cx : {6.0f, 58.0f})
-                for (float cy : {6.0f, 122.0f}) {
-                    float d = std::hypot(lx - cx, ly - cy);
-                    if (d < 2.6f) c = lerp(c, hex(0x9aa4b4), saturate(2.6f - d));
-                }
-            // A light strip runs along every second panel row.
-            float strip = std::exp(-std::pow((ly - 64) / 2.2f, 2.0f)) * (py % 2 == 0 ? 1.0f : 0.0f);
-            c += hex(0x30d8ff) * (strip * 0.9f);
-            c += hex(0x0a4a66) * (std::exp(-std::pow((ly - 64) / 10.0f, 2.0f)) * 0.35f * (py % 2 == 0));
-            img.at(x, y) = Rgba(c, 1);
-        }
-    return img;
+    return shade(N, N, [](const Texel &t) {
+        const int x = t.x, y = t.y;
+        const float u = t.u, v = t.v;
+        int px = x / 64, py = y / 128;
+        float lx = (x % 64) + 0.5f, ly = (y % 128) + 0.5f;
+        float edge = std::min({lx, 64 - lx, ly, 128 - ly});
+        float bevel = smoothstep(0.0f, 6.0f, edge);
+        float dirt = fbm2(u * 8, v * 8, 5, 8, 8, 301) * 0.5f + 0.5f;
+        float tone = 0.8f + 0.25f * hash_unit(hash3(px, py, 0, 302));
+        V3 c = lerp(hex(0x1a2028), hex(0x4a5566), dirt) * tone * (0.45f + 0.55f * bevel);
+        // Rivets near the panel corners.
+        for (float cx : {6.0f, 58.0f})
+            for (float cy : {6.0f, 122.0f}) {
+                float d = std::hypot(lx - cx, ly - cy);
+                if (d < 2.6f) c = lerp(c, hex(0x9aa4b4), saturate(2.6f - d));
+            }
+        // A light strip runs along every second panel row.
+        float strip = std::exp(-std::pow((ly - 64) / 2.2f, 2.0f)) * (py % 2 == 0 ? 1.0f : 0.0f);
+        c += hex(0x30d8ff) * (strip * 0.9f);
+        c += hex(0x0a4a66) * (std::exp(-std::pow((ly - 64) / 10.0f, 2.0f)) * 0.35f * (py % 2 == 0));
+        return c;
+    });
 }
 
 Image rib_texture() {
-    Image img(128, 32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 128; ++x) {
-            float v = (y + 0.5f) / 32;
-            float core = std::exp(-std::pow((v - 0.5f) / 0.18f, 2.0f));
-            float pulse = 0.7f + 0.3f * std::sin(x / 128.0f * TWO_PI_F * 8);
-            V3 c = lerp(hex(0x10141c), hex(0xffb040), core * pulse);
-            img.at(x, y) = Rgba(c, 1);
-        }
-    return img;
+    return shade(128, 32, [](const Texel &t) {
+        float core = std::exp(-std::pow((t.v - 0.5f) / 0.18f, 2.0f));
+        float pulse = 0.7f + 0.3f * std::sin(t.x / 128.0f * TWO_PI_F * 8);
+        return lerp(hex(0x10141c), hex(0xffb040), core * pulse);
+    });
 }
 
 // Mostly clear: darkened corners, bracket marks, a faint scan pattern and two small labels.
 Image frame_overlay() {
     const int W = 1280, H = 960;
-    Image img(W, H, Rgba(0, 0, 0, 0));
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            float dx = (x + 0.5f) / W * 2 - 1, dy = (y + 0.5f) / H * 2 - 1;
-            float d = std::sqrt(dx * dx * 0.9f + dy * dy);
-            float a = 0.75f * smoothstep(0.75f, 1.45f, d);
-            float scan = (y / 2) % 3 == 0 ? 0.06f : 0.0f;
-            img.at(x, y) = Rgba(hex(0x000408), std::min(1.0f, a + scan));
-        }
+    Image img = shade(W, H, [](const Texel &t) {
+        float dx = t.u * 2 - 1, dy = t.v * 2 - 1;
+        float d = std::sqrt(dx * dx * 0.9f + dy * dy);
+        float a = 0.75f * smoothstep(0.75f, 1.45f, d);
+        float scan = (t.y / 2) % 3 == 0 ? 0.06f : 0.0f;
+        return Rgba(hex(0x000408), std::min(1.0f, a + scan));
+    });
     Mask marks(W, H);
     const float m = 60, L = 110;
     for (int corner = 0; corner < 4; ++corner) {
@@ -95,20 +87,22 @@ Image frame_overlay() {
 }  // namespace
 
 void make_tunnel(Output &out) {
-    out.png("data/tunwall.png", wall_texture(), 3);
-    out.png("data/tunrib.png", rib_texture(), 3);
-    out.png("data/overlay2.png", resample(frame_overlay(), 1024, 512), 4);
+    namespace tunnel = showcontent::tunnel;
+    out.png(tunnel::WALL_TEXTURE.path(), wall_texture(), 3);
+    out.png(tunnel::RIB_TEXTURE.path(), rib_texture(), 3);
+    out.png(tunnel::OVERLAY.path(), resample(frame_overlay(), 1024, 512), 4);
 
     TdsScene s;
     s.ambient = V3(0.2f, 0.2f, 0.2f);
     MaterialDef wall = lit_material("TunnelWall", V3(0.4f, 0.45f, 0.5f), V3(0.42f, 0.46f, 0.55f), V3(0.5f, 0.6f, 0.7f),
-                                    0.4f, 0.6f, "tunwall.png");
-    MaterialDef rib = lit_material("TunnelRib", V3(1, 1, 1), V3(0.6f, 0.6f, 0.6f), V3(0, 0, 0), 0, 0, "tunrib.png");
+                                    0.4f, 0.6f, tunnel::WALL_TEXTURE.name());
+    MaterialDef rib =
+        lit_material("TunnelRib", V3(1, 1, 1), V3(0.6f, 0.6f, 0.6f), V3(0, 0, 0), 0, 0, tunnel::RIB_TEXTURE.name());
     rib.self_illum = 0.7f;
     s.materials = {wall, rib};
 
     // The texture seam (and the crease of its split normals) runs along the floor.
-    const float R = 50, r = 11;
+    const float R = tunnel::CIRCLE_RADIUS, r = 11;
     s.meshes.push_back({"tunnel", make_torus(R, r, 192, 20, 48, 2, true, -PI_F / 2), V3(0, 0, 0), "TunnelWall"});
     // Ribs: rings round the tube, each in the plane across the tunnel at its angle.
     const int RIBS = 24;
@@ -129,5 +123,5 @@ void make_tunnel(Output &out) {
     }
     s.cameras.push_back({"Camera01", V3(0, 0, R), V3(R * std::sin(0.8f), 0, R * std::cos(0.8f)), 0,
                          lens_for_vertical_fov(60)});
-    out.bytes("data/tunnel.3ds", tds_bytes(s));
+    out.bytes(tunnel::SCENE.path(), tds_bytes(s));
 }

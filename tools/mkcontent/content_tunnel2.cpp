@@ -1,6 +1,6 @@
-// Second tunnel part: data/tunnel2.3ds with "thing" (a spined urchin, every vertex within 8.0
-// of its own origin, placed at (-46.042, 0, 0) where the effect twists it in rings), the ring
-// "Torus01" standing round it, a camera framing both, and the hall they float in: a long
+// Second tunnel part: data/tunnel2.3ds with "thing" (a spined urchin, every vertex within
+// THING_REACH of its own origin, placed at (THING_X, 0, 0) where the effect twists it in rings;
+// both in showcontent.h), the ring "Torus01" standing round it, a camera framing both, and the hall they float in: a long
 // vaulted tube with arches, lit from three points. Its pictures and the frame data/overlay1.png.
 #include <cmath>
 #include <cstdio>
@@ -9,80 +9,71 @@
 #include "fonttext.h"
 #include "noise.h"
 #include "output.h"
+#include "showcontent.h"
 #include "paintkit.h"
 #include "rng.h"
 #include "tdswriter.h"
 
 namespace {
 
-const V3 THING_AT(-46.042f, 0, 0);
+namespace tunnel2 = showcontent::tunnel2;
+const V3 THING_AT(tunnel2::THING_X, 0, 0);
 
 // Along u (root to tip of a spine): deep teal flesh into a hot golden tip; rings of scales.
 Image thing_texture() {
-    Image img(256, 128);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float u = (x + 0.5f) / 256, v = (y + 0.5f) / 128;
-            V3 c = ramp({{0, hex(0x062a30)}, {0.45f, hex(0x0e6a70)}, {0.75f, hex(0x60c0a0)}, {0.92f, hex(0xffd070)},
-                         {1, hex(0xfff4c0)}}, u);
-            float scales = cells2(u * 24, v * 8, 24, 8, 401).f1;
-            float mottle = fbm2(u * 8, v * 4, 4, 8, 4, 402) * 0.5f + 0.5f;
-            c = c * (0.8f + 0.2f * smoothstep(0.1f, 0.6f, scales)) * (0.8f + 0.35f * mottle);
-            img.at(x, y) = Rgba(c, 1);
-        }
-    return img;
+    return shade(256, 128, [](const Texel &t) {
+        const float u = t.u, v = t.v;
+        V3 c = ramp({{0, hex(0x062a30)}, {0.45f, hex(0x0e6a70)}, {0.75f, hex(0x60c0a0)}, {0.92f, hex(0xffd070)},
+                     {1, hex(0xfff4c0)}}, u);
+        float scales = cells2(u * 24, v * 8, 24, 8, 401).f1;
+        float mottle = fbm2(u * 8, v * 4, 4, 8, 4, 402) * 0.5f + 0.5f;
+        return c * (0.8f + 0.2f * smoothstep(0.1f, 0.6f, scales)) * (0.8f + 0.35f * mottle);
+    });
 }
 
 Image ring_texture() {
-    Image img(256, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 256; ++x) {
-            float u = (x + 0.5f) / 256, v = (y + 0.5f) / 64;
-            float brushed = fbm2(u * 64, v * 2, 3, 64, 2, 411) * 0.5f + 0.5f;
-            V3 c = lerp(hex(0x8a5a18), hex(0xf0c060), brushed);
-            float notch = std::fabs(std::sin(u * PI_F * 32));
-            c = c * (0.55f + 0.45f * smoothstep(0.02f, 0.12f, notch));
-            c += hex(0xff6020) * (0.5f * std::exp(-std::pow((v - 0.5f) / 0.06f, 2.0f)));
-            img.at(x, y) = Rgba(c, 1);
-        }
-    return img;
+    return shade(256, 64, [](const Texel &t) {
+        const float u = t.u, v = t.v;
+        float brushed = fbm2(u * 64, v * 2, 3, 64, 2, 411) * 0.5f + 0.5f;
+        V3 c = lerp(hex(0x8a5a18), hex(0xf0c060), brushed);
+        float notch = std::fabs(std::sin(u * PI_F * 32));
+        c = c * (0.55f + 0.45f * smoothstep(0.02f, 0.12f, notch));
+        c += hex(0xff6020) * (0.5f * std::exp(-std::pow((v - 0.5f) / 0.06f, 2.0f)));
+        return c;
+    });
 }
 
 // Stone blocks with glowing runnels between them, repeating.
 Image hall_texture() {
     const int N = 256;
-    Image img(N, N);
-    for (int y = 0; y < N; ++y)
-        for (int x = 0; x < N; ++x) {
-            int row = y / 32;
-            int shift = row % 2 ? 32 : 0;
-            int bx = (x + shift) % N / 64;
-            float lx = ((x + shift) % 64) + 0.5f, ly = (y % 32) + 0.5f;
-            float edge = std::min({lx, 64 - lx, ly, 32 - ly});
-            float stone = fbm2(x / 32.0f, y / 32.0f, 5, 8, 8, 421) * 0.5f + 0.5f;
-            float tone = 0.75f + 0.35f * hash_unit(hash3(bx, row, 0, 422));
-            V3 c = lerp(hex(0x2a2230), hex(0x6a5a70), stone) * tone * (0.5f + 0.5f * smoothstep(0.0f, 4.0f, edge));
-            float seam = 1 - smoothstep(0.0f, 1.8f, edge);
-            float live = smoothstep(0.45f, 0.7f, fbm2(x / 64.0f, y / 64.0f, 3, 4, 4, 423) * 0.5f + 0.5f);
-            c += hex(0x40ffd0) * (seam * live * 0.8f);
-            img.at(x, y) = Rgba(c, 1);
-        }
-    return img;
+    return shade(N, N, [](const Texel &t) {
+        const int x = t.x, y = t.y;
+        int row = y / 32;
+        int shift = row % 2 ? 32 : 0;
+        int bx = (x + shift) % N / 64;
+        float lx = ((x + shift) % 64) + 0.5f, ly = (y % 32) + 0.5f;
+        float edge = std::min({lx, 64 - lx, ly, 32 - ly});
+        float stone = fbm2(x / 32.0f, y / 32.0f, 5, 8, 8, 421) * 0.5f + 0.5f;
+        float tone = 0.75f + 0.35f * hash_unit(hash3(bx, row, 0, 422));
+        V3 c = lerp(hex(0x2a2230), hex(0x6a5a70), stone) * tone * (0.5f + 0.5f * smoothstep(0.0f, 4.0f, edge));
+        float seam = 1 - smoothstep(0.0f, 1.8f, edge);
+        float live = smoothstep(0.45f, 0.7f, fbm2(x / 64.0f, y / 64.0f, 3, 4, 4, 423) * 0.5f + 0.5f);
+        c += hex(0x40ffd0) * (seam * live * 0.8f);
+        return c;
+    });
 }
 
 // Cinema frame: bars at the top and bottom with a gilt edge, a left-hand ornament that shows
 // the slide, and the part's caption; clear in the middle.
 Image frame_overlay() {
     const int W = 1280, H = 960;
-    Image img(W, H, Rgba(0, 0, 0, 0));
     const float bar = 110;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            float d = std::min(static_cast<float>(y), H - 1.0f - y);
-            float a = 1 - smoothstep(bar - 6, bar + 40, d);
-            float side = 0.5f * (1 - smoothstep(0.0f, 160.0f, static_cast<float>(x)));
-            img.at(x, y) = Rgba(hex(0x020204), std::min(1.0f, std::max(a, side)));
-        }
+    Image img = shade(W, H, [&](const Texel &t) {
+        float d = std::min(static_cast<float>(t.y), H - 1.0f - t.y);
+        float a = 1 - smoothstep(bar - 6, bar + 40, d);
+        float side = 0.5f * (1 - smoothstep(0.0f, 160.0f, static_cast<float>(t.x)));
+        return Rgba(hex(0x020204), std::min(1.0f, std::max(a, side)));
+    });
     Mask gilt(W, H);
     mask_line(gilt, V2(0, bar), V2(W, bar), 2.5f);
     mask_line(gilt, V2(0, H - bar), V2(W, H - bar), 2.5f);
@@ -123,29 +114,30 @@ MeshData urchin() {
 }  // namespace
 
 void make_tunnel2(Output &out) {
-    out.png("data/thing.png", thing_texture(), 3);
-    out.png("data/torus.png", ring_texture(), 3);
-    out.png("data/hall.png", hall_texture(), 3);
-    out.png("data/overlay1.png", resample(frame_overlay(), 1024, 512), 4);
+    out.png(tunnel2::THING_TEXTURE.path(), thing_texture(), 3);
+    out.png(tunnel2::TORUS_TEXTURE.path(), ring_texture(), 3);
+    out.png(tunnel2::HALL_TEXTURE.path(), hall_texture(), 3);
+    out.png(tunnel2::OVERLAY.path(), resample(frame_overlay(), 1024, 512), 4);
 
     TdsScene s;
     s.ambient = V3(0.16f, 0.14f, 0.2f);
     s.materials = {
-        lit_material("Urchin", V3(0.6f, 0.7f, 0.7f), V3(1, 1, 1), V3(1, 0.95f, 0.8f), 0.45f, 0.8f, "thing.png"),
-        lit_material("GoldRing", V3(0.6f, 0.5f, 0.3f), V3(1, 0.9f, 0.7f), V3(1, 0.9f, 0.6f), 0.7f, 1.0f, "torus.png"),
+        lit_material("Urchin", V3(0.6f, 0.7f, 0.7f), V3(1, 1, 1), V3(1, 0.95f, 0.8f), 0.45f, 0.8f, tunnel2::THING_TEXTURE.name()),
+        lit_material("GoldRing", V3(0.6f, 0.5f, 0.3f), V3(1, 0.9f, 0.7f), V3(1, 0.9f, 0.6f), 0.7f, 1.0f, tunnel2::TORUS_TEXTURE.name()),
         lit_material("HallStone", V3(0.5f, 0.5f, 0.55f), V3(0.8f, 0.78f, 0.85f), V3(0.2f, 0.2f, 0.25f), 0.15f, 0.3f,
-                     "hall.png"),
+                     tunnel2::HALL_TEXTURE.name()),
     };
 
     MeshData body = urchin();
-    if (body.max_radius() > 7.95f) {
-        std::fprintf(stderr, "mkcontent: thing reaches %.3f from its origin (at most 8)\n", body.max_radius());
+    if (body.max_radius() > tunnel2::THING_REACH - 0.05f) {  // a little room for the loader's rounding
+        std::fprintf(stderr, "mkcontent: thing reaches %.3f from its origin (at most %g)\n", body.max_radius(),
+                     tunnel2::THING_REACH);
         std::exit(1);
     }
-    s.meshes.push_back({"thing", body, THING_AT, "Urchin"});
+    s.meshes.push_back({tunnel2::THING, body, THING_AT, "Urchin"});
     MeshData torus = make_torus(11.2f, 0.7f, 96, 12, 4, 1);
     torus.rotate(M3::rotation(V3(1, 0, 0), PI_F / 2));  // standing, facing the camera
-    s.meshes.push_back({"Torus01", torus, THING_AT, "GoldRing"});
+    s.meshes.push_back({tunnel2::TORUS, torus, THING_AT, "GoldRing"});
 
     // The hall: a vaulted tube running away from the camera past the thing, and arches.
     const float HR = 36, z0 = -70, z1 = 420;
@@ -168,5 +160,5 @@ void make_tunnel2(Output &out) {
     s.lights.push_back({"rim", THING_AT + V3(10, -6, 22), V3(0.5f, 1, 0.9f), true, 90, 1});
     s.lights.push_back({"deep", THING_AT + V3(0, 0, 170), V3(0.6f, 0.7f, 1), true, 360, 1});
     s.cameras.push_back({"Camera01", THING_AT + V3(0, 3.5f, -31), THING_AT, 0, lens_for_vertical_fov(50)});
-    out.bytes("data/tunnel2.3ds", tds_bytes(s));
+    out.bytes(tunnel2::SCENE.path(), tds_bytes(s));
 }

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "pngwriter.h"
+#include "orvalis/write/pngwrite.h"
 
 static bool is_power_of_two(int v) { return v > 0 && (v & (v - 1)) == 0; }
 
@@ -26,10 +26,14 @@ void Output::png(const std::string &rel, const Image &img, int channels) {
         return;
     }
     std::string path = prepare(rel);
-    if (!write_png(path, img.width(), img.height(), channels, to_bytes(img, channels))) {
+    const std::vector<uint8_t> pixels = to_bytes(img, channels);
+    std::string why = write_png(path, PngPixels{img.width(), img.height(), channels, pixels.data(), 0});
+    if (!why.empty()) {
+        std::fprintf(stderr, "mkcontent: %s\n", why.c_str());
         ok_ = false;
         return;
     }
+    written_.push_back(rel);
     ++files_;
     std::error_code ec;
     total_ += std::filesystem::file_size(path, ec);
@@ -43,6 +47,7 @@ void Output::bytes(const std::string &rel, const std::vector<uint8_t> &content) 
         ok_ = false;
     }
     if (f && std::fclose(f) != 0) ok_ = false;
+    written_.push_back(rel);
     ++files_;
     total_ += content.size();
 }

@@ -16,9 +16,11 @@ public:
     void text(const std::string &rel, const std::string &content);
     void bytes(const std::string &rel, const std::vector<uint8_t> &content);
 
+    void fail() { ok_ = false; }  // a module found its content wrong (and said why)
     bool ok() const { return ok_; }
     int files() const { return files_; }
     size_t total_bytes() const { return total_; }
+    const std::vector<std::string> &written() const { return written_; }  // paths as given
 
 private:
     std::string prepare(const std::string &rel);  // full path, parent folders made
@@ -26,6 +28,7 @@ private:
     bool ok_ = true;
     int files_ = 0;
     size_t total_ = 0;
+    std::vector<std::string> written_;
 };
 
 // One module per effect (and one for the loading screen and the script); each writes its files.

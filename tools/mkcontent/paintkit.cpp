@@ -7,19 +7,15 @@
 #include "rng.h"
 
 void sky_gradient(Image &img, const std::vector<RampStop> &stops) {
-    for (int y = 0; y < img.height(); ++y) {
-        V3 c = ramp(stops, (y + 0.5f) / img.height());
-        for (int x = 0; x < img.width(); ++x) img.at(x, y) = Rgba(c, 1);
-    }
+    shade(img, [&](const Texel &t) { return ramp(stops, t.v); });
 }
 
 void glow(Image &img, float cx, float cy, float radius, V3 color, float intensity) {
     int r = static_cast<int>(radius * 3);
-    for (int y = std::max(0, static_cast<int>(cy) - r); y < std::min(img.height(), static_cast<int>(cy) + r); ++y)
-        for (int x = std::max(0, static_cast<int>(cx) - r); x < std::min(img.width(), static_cast<int>(cx) + r); ++x) {
-            float d2 = ((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy)) / (radius * radius);
-            img.add(x, y, color * (intensity * std::exp(-d2)));
-        }
+    shade_add(img, [&](const Texel &t) {
+        float d2 = ((t.x + 0.5f - cx) * (t.x + 0.5f - cx) + (t.y + 0.5f - cy) * (t.y + 0.5f - cy)) / (radius * radius);
+        return color * (intensity * std::exp(-d2));
+    }, {static_cast<int>(cx) - r, static_cast<int>(cy) - r, static_cast<int>(cx) + r, static_cast<int>(cy) + r});
 }
 
 void star_field(Image &img, int count, float max_y, float strength, uint32_t seed) {
@@ -47,22 +43,22 @@ void ridge(Image &img, float base_y, float amplitude, float scale, V3 color, uin
 
 void vignette(Image &img, float strength) {
     float cx = img.width() / 2.0f, cy = img.height() / 2.0f;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            float dx = (x + 0.5f - cx) / cx, dy = (y + 0.5f - cy) / cy;
-            float d = std::sqrt(dx * dx + dy * dy) / 1.4142f;
-            float k = 1 - strength * smoothstep(0.45f, 1.0f, d);
-            Rgba &p = img.at(x, y);
-            p.r *= k; p.g *= k; p.b *= k;
-        }
+    shade(img, [&](const Texel &t) {
+        float dx = (t.x + 0.5f - cx) / cx, dy = (t.y + 0.5f - cy) / cy;
+        float d = std::sqrt(dx * dx + dy * dy) / 1.4142f;
+        float k = 1 - strength * smoothstep(0.45f, 1.0f, d);
+        Rgba p = img.at(t.x, t.y);
+        p.r *= k; p.g *= k; p.b *= k;
+        return p;
+    });
 }
 
 void grain(Image &img, float amount, uint32_t seed) {
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            float n = hash_unit(hash3(x, y, 0, seed)) * 2 - 1;
-            Rgba &p = img.at(x, y);
-            float k = 1 + amount * n;
-            p.r *= k; p.g *= k; p.b *= k;
-        }
+    shade(img, [&](const Texel &t) {
+        float n = hash_unit(hash3(t.x, t.y, 0, seed)) * 2 - 1;
+        Rgba p = img.at(t.x, t.y);
+        float k = 1 + amount * n;
+        p.r *= k; p.g *= k; p.b *= k;
+        return p;
+    });
 }

@@ -39,6 +39,53 @@ private:
     std::vector<Rgba> px;
 };
 
+// The painter: one place for the per-pixel loops. A shader is called once per pixel, rows from
+// the top, with the pixel and its centre in 0..1 across the whole picture, and returns a V3
+// (opaque) or an Rgba.
+struct Texel {
+    int x, y;
+    float u, v;  // (x + 0.5) / width, (y + 0.5) / height
+};
+
+// Pixels [x0, x1) x [y0, y1), clipped to the picture; the whole picture by default.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 1 << 30, y1 = 1 << 30;
+};
+
+template <class Visit>
+void each_texel(int w, int h, PixelRect r, Visit visit) {
+    const int x0 = r.x0 < 0 ? 0 : r.x0, y0 = r.y0 < 0 ? 0 : r.y0;
+    const int x1 = r.x1 > w ? w : r.x1, y1 = r.y1 > h ? h : r.y1;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) visit(Texel{x, y, (x + 0.5f) / w, (y + 0.5f) / h});
+}
+
+// Sets every pixel (of the rectangle) to shader(texel).
+template <class Shader>
+void shade(Image &img, Shader shader, PixelRect r = {}) {
+    each_texel(img.width(), img.height(), r, [&](const Texel &t) { img.at(t.x, t.y) = shader(t); });
+}
+// A new w x h picture painted by shader.
+template <class Shader>
+Image shade(int w, int h, Shader shader) {
+    Image img(w, h);
+    shade(img, shader);
+    return img;
+}
+// Composites shader(texel), an Rgba whose alpha is the coverage, over the picture.
+template <class Shader>
+void shade_over(Image &img, Shader shader, PixelRect r = {}) {
+    each_texel(img.width(), img.height(), r, [&](const Texel &t) {
+        Rgba c = shader(t);
+        img.over(t.x, t.y, c.rgb(), c.a);
+    });
+}
+// Adds shader(texel), a V3 of light, to the picture.
+template <class Shader>
+void shade_add(Image &img, Shader shader, PixelRect r = {}) {
+    each_texel(img.width(), img.height(), r, [&](const Texel &t) { img.add(t.x, t.y, shader(t)); });
+}
+
 // Single-channel coverage 0..1.
 class Mask {
 public:

@@ -7,19 +7,15 @@
 #include "rng.h"
 
 Image star_sprite(int size, V3 core, V3 halo, float rays) {
-    Image img(size, size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            float dx = (x + 0.5f) / size * 2 - 1, dy = (y + 0.5f) / size * 2 - 1;
-            float r = std::sqrt(dx * dx + dy * dy);
-            float edge = 1 - smoothstep(0.7f, 1.0f, r);
-            float c = std::exp(-r * r * 30), h = std::exp(-r * r * 5);
-            float ray = (std::pow(std::max(0.0f, 1 - std::fabs(dx) * 14), 3.0f) +
-                         std::pow(std::max(0.0f, 1 - std::fabs(dy) * 14), 3.0f)) * (1 - smoothstep(0.1f, 1.0f, r));
-            V3 col = (core * c + halo * (h * 0.6f) + core * (ray * rays)) * edge;
-            img.at(x, y) = Rgba(col, 1);
-        }
-    return img;
+    return shade(size, size, [&](const Texel &t) {
+        float dx = t.u * 2 - 1, dy = t.v * 2 - 1;
+        float r = std::sqrt(dx * dx + dy * dy);
+        float edge = 1 - smoothstep(0.7f, 1.0f, r);
+        float c = std::exp(-r * r * 30), h = std::exp(-r * r * 5);
+        float ray = (std::pow(std::max(0.0f, 1 - std::fabs(dx) * 14), 3.0f) +
+                     std::pow(std::max(0.0f, 1 - std::fabs(dy) * 14), 3.0f)) * (1 - smoothstep(0.1f, 1.0f, r));
+        return (core * c + halo * (h * 0.6f) + core * (ray * rays)) * edge;
+    });
 }
 
 MeshData star_shell(int count, float radius, float min_y, float size_lo, float size_hi, uint32_t seed) {

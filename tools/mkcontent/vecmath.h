@@ -1,4 +1,5 @@
-// Small value types for the content maker: 2- and 3-component vectors and a 3x3 rotation.
+// Not src/math: its rotation_axis() and normalize() round differently, changing the content's bytes.
+// The content maker's small value types: 2- and 3-component vectors and a 3x3 rotation.
 #ifndef MKCONTENT_VECMATH_H
 #define MKCONTENT_VECMATH_H
 

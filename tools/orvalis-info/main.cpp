@@ -187,7 +187,7 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
 
     Json j = base_json(path, "3ds");
     const Color &a = scene->get_ambient_light();
-    j.set("ambient", Json::vector(Vector3(a.r, a.g, a.b)));
+    j.set("ambient", json_vector(Vector3(a.r, a.g, a.b)));
     if(!o.json) std::printf("%s: 3DS scene\n  ambient light (%g, %g, %g)\n", path.c_str(), a.r, a.g, a.b);
 
     Json objects = Json::array();
@@ -231,7 +231,7 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         const Light *light = scene->get_light_slot(slot);
         if(!light) continue;
         Vector3 p = light->get_prs(XFORM_LOCAL_PRS).position;
-        lights.add(Json::object().set("name", Json::string(light->name)).set("position", Json::vector(p)));
+        lights.add(Json::object().set("name", Json::string(light->name)).set("position", json_vector(p)));
         if(!o.json) std::printf("  light \"%s\" at %s\n", light->name.c_str(), format_vector(p).c_str());
     }
     j.set("lights", lights);
@@ -242,8 +242,8 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         const TargetCamera *tc = dynamic_cast<const TargetCamera *>(camera);
         Vector3 target = tc ? tc->get_target(XFORM_LOCAL_PRS) : Vector3();
         Json cj = Json::object();
-        cj.set("name", Json::string(camera->name)).set("position", Json::vector(p));
-        cj.set("target", Json::vector(target)).set("fov", Json::number(camera->get_fov()));
+        cj.set("name", Json::string(camera->name)).set("position", json_vector(p));
+        cj.set("target", json_vector(target)).set("fov", Json::number(camera->get_fov()));
         cameras.add(cj);
         if(!o.json)
             std::printf("  camera \"%s\" at %s, target %s, field of view %g rad\n", camera->name.c_str(),
@@ -256,7 +256,7 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         Json points = Json::array();
         if(!o.json) std::printf("  curve \"%s\": %d control points\n", curve->name.c_str(), curve->get_point_count());
         for(int i = 0; i < curve->get_point_count(); ++i) {
-            points.add(Json::vector(curve->get_control_point(i)));
+            points.add(json_vector(curve->get_control_point(i)));
             if(!o.json) std::printf("    %s\n", format_vector(curve->get_control_point(i)).c_str());
         }
         curves.add(Json::object().set("name", Json::string(curve->name)).set("points", points));

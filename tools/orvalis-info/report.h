@@ -1,4 +1,5 @@
-// A small writer for orvalis-info's two outputs: indented text for people, one JSON line per file.
+// orvalis-info's report helpers: indented text for people, one JSON line per file (through the
+// programs' shared JSON writer).
 #ifndef ORVALIS_INFO_REPORT_H
 #define ORVALIS_INFO_REPORT_H
 
@@ -6,29 +7,10 @@
 #include <vector>
 
 #include "math/orvmath.h"
+#include "orvalis/write/jsonwrite.h"
 
-// A JSON value built up in memory; objects keep their keys in insertion order.
-class Json {
-public:
-    static Json object() { return Json('{'); }
-    static Json array() { return Json('['); }
-    static Json string(const std::string &s);
-    static Json number(double v);
-    static Json boolean(bool b) { return raw(b ? "true" : "false"); }
-    static Json vector(const Vector3 &v);
-    static Json raw(const std::string &text);
-
-    Json &set(const std::string &key, const Json &value);  // objects
-    Json &add(const Json &value);                          // arrays
-    std::string text() const;
-
-private:
-    explicit Json(char kind) : kind(kind) {}
-    char kind;  // '{', '[' or 0 for a plain value
-    std::string value;
-    std::vector<std::pair<std::string, Json>> members;
-};
-
+// A position as a JSON array [x, y, z].
+Json json_vector(const Vector3 &v);
 std::string format_vector(const Vector3 &v);  // "(x, y, z)"
 
 class SceneObject;

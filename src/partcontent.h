@@ -1,0 +1,38 @@
+// How a part takes its content and reports what is missing: ASE objects, 3DS scenes and pictures,
+// each with the one stderr line the part states for it. What a part owns comes as a unique_ptr;
+// pictures stay the texture manager's. Callers include the headers of what they destroy.
+#ifndef BRAKMOOR_PARTCONTENT_H
+#define BRAKMOOR_PARTCONTENT_H
+
+#include <memory>
+#include <string>
+
+class Scene;
+class SceneObject;
+class Texture;
+
+namespace partcontent {
+
+// Writes `line` and a newline to stderr, as given: the loaders have named the file already.
+void report_missing(const std::string &line);
+
+// The object `name` of the ASE file `file` (on the model load path), owned by the caller; none,
+// with `missing` reported, when it cannot be had.
+std::unique_ptr<SceneObject> ase_object(const char *name, const char *file,
+                                        const std::string &missing);
+
+// The 3DS scene at `path`, owned by the caller; none, with `missing` reported, when it cannot be
+// loaded.
+std::unique_ptr<Scene> scene(const char *path, const std::string &missing);
+
+// The picture at `path`, borrowed from the texture manager (which keeps it for the whole run);
+// none, with `missing` reported, when it cannot be loaded.
+Texture *texture(const std::string &path, const std::string &missing);
+// The same without a line of the part's own: the picture reader names the file.
+Texture *texture(const std::string &path);
+// Looked for quietly: none, and nothing read or printed, when the file does not exist.
+Texture *optional_texture(const std::string &path);
+
+}  // namespace partcontent
+
+#endif

@@ -1,0 +1,185 @@
+// The show's content contract: every file name, object name and number that the content maker
+// (tools/mkcontent) writes and a part reads, in one place. Header-only, no GL or SDL, so the
+// parts, the content maker and the build's list of outputs all take it from here.
+#ifndef BRAKMOOR_SHOWCONTENT_H
+#define BRAKMOOR_SHOWCONTENT_H
+
+#include <cstddef>
+
+namespace showcontent {
+
+// The folder the parts set as their model and texture path.
+inline constexpr char DATA_DIR[] = "data/";
+inline constexpr std::size_t DATA_DIR_LENGTH = sizeof DATA_DIR - 1;
+
+// A file in the data folder: path() as the show opens it ("data/fur.png"), name() as a model,
+// a material or an ASE load call names it inside that folder ("fur.png").
+struct DataFile {
+    const char *file;  // the name as written here
+    char full[64];     // DATA_DIR + file
+    constexpr const char *path() const { return full; }
+    constexpr const char *name() const { return file; }
+};
+
+template <std::size_t N>
+constexpr DataFile data_file(const char (&name)[N])
+{
+    static_assert(DATA_DIR_LENGTH + N <= sizeof(DataFile::full), "data file name too long");
+    DataFile f{name, {}};
+    for (std::size_t i = 0; i < DATA_DIR_LENGTH; ++i)
+        f.full[i] = DATA_DIR[i];
+    for (std::size_t i = 0; i < N; ++i)
+        f.full[DATA_DIR_LENGTH + i] = name[i];
+    return f;
+}
+
+// Files of the show as a whole.
+inline constexpr char CONFIG_FILE[] = "orvalis.conf";
+inline constexpr char SCRIPT_FILE[] = "data/demoscript";
+inline constexpr DataFile LOADING_PICTURE = data_file("loading.png");
+inline constexpr DataFile FONT_PICTURE = data_file("font.png");  // the time display's font
+inline constexpr DataFile MUSIC = data_file("brakmoor.xm");      // orvalis.conf names it
+
+// spheres.ase: two unit spheres the hairy and the volumetric parts share.
+namespace spheres {
+inline constexpr DataFile MODELS = data_file("spheres.ase");
+inline constexpr char MEDIUM[] = "SphereMed";
+inline constexpr char LOW[] = "SphereLow";
+}  // namespace spheres
+
+namespace start {
+inline constexpr char PART[] = "part_start";
+inline constexpr DataFile MODELS = data_file("brakmoor.ase");
+// The centre emblem first, then the three that orbit it; TEXTURES[i] belongs to OBJECTS[i].
+inline constexpr int OBJECT_COUNT = 4;
+inline constexpr const char *OBJECTS[OBJECT_COUNT] = {"brakmoor", "zendrik", "grelmot", "sovin"};
+inline constexpr DataFile TEXTURES[OBJECT_COUNT] = {data_file("brakmoor.png"), data_file("zendrik.png"),
+                                                    data_file("grelmot.png"), data_file("sovin.png")};
+inline constexpr DataFile REFLECTION = data_file("envmoor.png");  // every object's reflection map
+}  // namespace start
+
+namespace hairy {
+inline constexpr char PART[] = "part_hairy";
+inline constexpr const char *BALL = spheres::MEDIUM;
+inline constexpr DataFile FUR = data_file("fur.png");
+inline constexpr DataFile GREETZ_BACKGROUND = data_file("greetz-background.png");
+inline constexpr DataFile GREETZ_TEXT = data_file("full-greetz-without-background.png");
+inline constexpr DataFile GREETZ_SURROUND = data_file("greetz-surround.png");  // used when present
+}  // namespace hairy
+
+namespace pic {
+inline constexpr char PART[] = "part_pic";
+inline constexpr DataFile PAINTING = data_file("apocalypse.png");
+inline constexpr DataFile TITLE = data_file("lumivex.png");
+inline constexpr DataFile PARTICLE = data_file("psys02.png");
+}  // namespace pic
+
+namespace volsph {
+inline constexpr char PART[] = "volsph";
+inline constexpr const char *SHELL = spheres::LOW;
+inline constexpr const char *CORE = spheres::MEDIUM;
+inline constexpr DataFile SHELL_TEXTURE = data_file("vol/lava02.png");
+inline constexpr DataFile CORE_TEXTURE = data_file("lavacr_s.png");
+inline constexpr int CREDIT_COUNT = 5;
+inline constexpr DataFile CREDITS[CREDIT_COUNT] = {data_file("credits/credit0.png"), data_file("credits/credit1.png"),
+                                                   data_file("credits/credit2.png"), data_file("credits/credit3.png"),
+                                                   data_file("credits/credit4.png")};
+}  // namespace volsph
+
+namespace statues {
+inline constexpr char PART[] = "part_statues";
+inline constexpr DataFile SCENE = data_file("statues.3ds");
+inline constexpr char CAMERA_PATH[] = "cpath01";
+// The two shapes of the morph (same vertex count); the part takes them out of the scene.
+inline constexpr const char *KNOTS[2] = {"tknot1", "tknot2"};
+inline constexpr const char *STARS[2] = {"stars1", "stars2"};
+// The chess pieces and what they stand on and among: STATUE_PATTERN with 01..STATUE_COUNT.
+inline constexpr int STATUE_COUNT = 8;
+inline constexpr char STATUE_PATTERN[] = "statue%02d";
+inline constexpr char PLINTH_PATTERN[] = "plinth%02d";
+inline constexpr char COLUMN_PATTERN[] = "column%02d";
+inline constexpr DataFile PLAZA_TEXTURE = data_file("plaza.png");
+inline constexpr DataFile MARBLE_TEXTURE = data_file("marble.png");
+inline constexpr DataFile ONYX_TEXTURE = data_file("onyx.png");
+inline constexpr DataFile PLINTH_TEXTURE = data_file("plinth.png");
+inline constexpr DataFile KNOT_TEXTURE = data_file("knot.png");
+inline constexpr DataFile STAR_TEXTURES[2] = {data_file("star1.png"), data_file("star2.png")};
+}  // namespace statues
+
+namespace tunnel {
+inline constexpr char PART[] = "part_tunnel";
+inline constexpr DataFile SCENE = data_file("tunnel.3ds");
+// The centre line of the ring: a circle of this radius at height 0 round the origin.
+inline constexpr float CIRCLE_RADIUS = 50.0f;
+inline constexpr DataFile WALL_TEXTURE = data_file("tunwall.png");
+inline constexpr DataFile RIB_TEXTURE = data_file("tunrib.png");
+inline constexpr DataFile OVERLAY = data_file("overlay2.png");
+}  // namespace tunnel
+
+namespace tunnel2 {
+inline constexpr char PART[] = "part_tunnel2";
+inline constexpr DataFile SCENE = data_file("tunnel2.3ds");
+inline constexpr char THING[] = "thing";
+inline constexpr char TORUS[] = "Torus01";
+// Both stand at (THING_X, 0, 0); every vertex of the thing lies within THING_REACH of it.
+inline constexpr float THING_X = -46.042f;
+inline constexpr float THING_REACH = 8.0f;
+inline constexpr DataFile THING_TEXTURE = data_file("thing.png");
+inline constexpr DataFile TORUS_TEXTURE = data_file("torus.png");
+inline constexpr DataFile HALL_TEXTURE = data_file("hall.png");
+inline constexpr DataFile OVERLAY = data_file("overlay1.png");
+}  // namespace tunnel2
+
+// Every file the content maker writes, relative to the show folder. The build's list of
+// mkcontent's outputs is read from here at configure time, and mkcontent fails when what it
+// writes differs from it.
+inline constexpr const char *GENERATED_FILES[] = {
+    CONFIG_FILE,
+    SCRIPT_FILE,
+    LOADING_PICTURE.path(),
+    FONT_PICTURE.path(),
+    MUSIC.path(),
+    spheres::MODELS.path(),
+    start::MODELS.path(),
+    start::REFLECTION.path(),
+    start::TEXTURES[0].path(),
+    start::TEXTURES[1].path(),
+    start::TEXTURES[2].path(),
+    start::TEXTURES[3].path(),
+    hairy::FUR.path(),
+    hairy::GREETZ_BACKGROUND.path(),
+    hairy::GREETZ_TEXT.path(),
+    hairy::GREETZ_SURROUND.path(),
+    pic::PAINTING.path(),
+    pic::TITLE.path(),
+    pic::PARTICLE.path(),
+    volsph::CORE_TEXTURE.path(),
+    volsph::SHELL_TEXTURE.path(),
+    volsph::CREDITS[0].path(),
+    volsph::CREDITS[1].path(),
+    volsph::CREDITS[2].path(),
+    volsph::CREDITS[3].path(),
+    volsph::CREDITS[4].path(),
+    statues::SCENE.path(),
+    statues::PLAZA_TEXTURE.path(),
+    statues::MARBLE_TEXTURE.path(),
+    statues::ONYX_TEXTURE.path(),
+    statues::PLINTH_TEXTURE.path(),
+    statues::KNOT_TEXTURE.path(),
+    statues::STAR_TEXTURES[0].path(),
+    statues::STAR_TEXTURES[1].path(),
+    tunnel::SCENE.path(),
+    tunnel::WALL_TEXTURE.path(),
+    tunnel::RIB_TEXTURE.path(),
+    tunnel::OVERLAY.path(),
+    tunnel2::SCENE.path(),
+    tunnel2::THING_TEXTURE.path(),
+    tunnel2::TORUS_TEXTURE.path(),
+    tunnel2::HALL_TEXTURE.path(),
+    tunnel2::OVERLAY.path(),
+};
+inline constexpr std::size_t GENERATED_FILE_COUNT = sizeof GENERATED_FILES / sizeof GENERATED_FILES[0];
+
+}  // namespace showcontent
+
+#endif
