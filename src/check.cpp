@@ -15,6 +15,7 @@
 #include "orvalis/config.h"
 #include "orvalis/contentfile.h"
 #include "orvalis/log.h"
+#include "showcontent.h"
 
 namespace {
 
@@ -235,9 +236,11 @@ bool ScriptCheck::has_invalid_lines() const
 
 const std::vector<std::string> &show_part_names()
 {
-    static const std::vector<std::string> names = {"volsph", "part_start", "part_hairy",
-                                                   "part_tunnel", "part_statues", "part_tunnel2",
-                                                   "part_pic"};
+    namespace sc = showcontent;
+    static const std::vector<std::string> names = {sc::volsph::PART,  sc::start::PART,
+                                                   sc::hairy::PART,   sc::tunnel::PART,
+                                                   sc::statues::PART, sc::tunnel2::PART,
+                                                   sc::pic::PART};
     return names;
 }
 
@@ -275,12 +278,12 @@ int run_check()
 {
     int status = 0;
     try {
-        LoadGraphicsContextConfig("orvalis.conf");
+        LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
     } catch (const EngineException &e) {
-        std::printf("orvalis.conf: %s\n", e.reason.c_str());
+        std::printf("%s: %s\n", showcontent::CONFIG_FILE, e.reason.c_str());
         status = 1;
     }
-    const char *script = "data/demoscript";
+    const char *script = showcontent::SCRIPT_FILE;
     ScriptCheck check;
     std::string why;
     if (!check_script_file(script, show_part_names(), check, &why)) {

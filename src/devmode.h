@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "options.h"
+#include "showcontent.h"
 
 class ShowSession {
 public:
@@ -43,7 +44,7 @@ private:
     void watch_file();
 
     ShowOptions options;
-    std::string script_path = "data/demoscript";
+    std::string script_path = showcontent::SCRIPT_FILE;
     std::string snapshot;           // the last good script, which the demo reads (--dev only)
     struct timespec seen_mtime = {0, 0};
     off_t seen_size = -1;

@@ -15,16 +15,12 @@
 #include "orvalis/textures.h"
 #include "orvalis/xformnode.h"
 #include "partcontent.h"
+#include "showcontent.h"
 
 namespace {
 
-// ---- content, as the content maker writes it ----
-const char *const MODEL_FILE = "spheres.ase";
-const char *const SPHERE_NAME = "SphereMed";
-const char *const FUR_PICTURE = "data/fur.png";
-const char *const GREETZ_BACKGROUND = "data/greetz-background.png";
-const char *const GREETZ_TEXT = "data/full-greetz-without-background.png";
-const char *const GREETZ_SURROUND = "data/greetz-surround.png";  // optional
+namespace content = showcontent::hairy;
+using showcontent::spheres::MODELS;
 
 // ---- timeline, in ms of part time ----
 const unsigned long PULSING_FROM_MS = 3000;    // calm swell before, fast pulsing from here on
@@ -102,27 +98,27 @@ bool greetings_shown(unsigned long T)
 
 PartHairy::PartHairy() : Part(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)), camera()
 {
-    set_name("part_hairy");
+    set_name(content::PART);
 
     light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
     camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
 
-    set_load_path("data/", PATH_MODELS);
+    set_load_path(showcontent::DATA_DIR, PATH_MODELS);
 
-    sphere = partcontent::ase_object(SPHERE_NAME, MODEL_FILE,
-                                     std::string("failed to load object \"") + SPHERE_NAME +
-                                         "\" from \"" + MODEL_FILE + "\"");
+    sphere = partcontent::ase_object(content::BALL, MODELS.name(),
+                                     std::string("failed to load object \"") + content::BALL +
+                                         "\" from \"" + MODELS.name() + "\"");
     if (!sphere)
         return;
 
     const VertexArray &va = sphere->get_mesh().get_vertex_array();
     sphere_rest.assign(va.get_data(), va.get_data() + va.get_count());
 
-    fur_texture = partcontent::texture(FUR_PICTURE);
-    greetz_background = partcontent::texture(GREETZ_BACKGROUND);
-    greetz_text = partcontent::texture(GREETZ_TEXT);
+    fur_texture = partcontent::texture(content::FUR.path());
+    greetz_background = partcontent::texture(content::GREETZ_BACKGROUND.path());
+    greetz_text = partcontent::texture(content::GREETZ_TEXT.path());
     // A show without it is a complete show.
-    greetz_surround = partcontent::optional_texture(GREETZ_SURROUND);
+    greetz_surround = partcontent::optional_texture(content::GREETZ_SURROUND.path());
 
     greetz_plane = std::make_unique<SceneObject>();
     create_plane(greetz_plane->get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)),

@@ -38,7 +38,7 @@ bool greetings_shown(unsigned long T);
 
 class PartHairy : public dsys::Part {
 public:
-    PartHairy();   // loads SphereMed of data/spheres.ase; without it nothing else is set up
+    PartHairy();   // loads the ball of the spheres models; without it nothing else is set up
     ~PartHairy() override;
 
     void draw() override;

@@ -18,6 +18,7 @@
 #include "orvalis/textures.h"
 #include "orvalis/xformnode.h"
 #include "partcontent.h"
+#include "showcontent.h"
 
 using part_pic::PARTICLES;
 using part_pic::PATHS;
@@ -26,12 +27,10 @@ namespace {
 
 using dsys::Window;
 
-// ---- content, as the content maker writes it ----
-const char *const PICTURE = "data/apocalypse.png";
-const char *const PARTICLE_PICTURE = "data/psys02.png";
+namespace content = showcontent::pic;
 // Asked for by name every frame the title shows; one string for all of them, so that asking
 // allocates nothing.
-const std::string TITLE_PICTURE = "data/lumivex.png";
+const std::string TITLE_PICTURE = content::TITLE.path();
 
 // ---- timeline, in ms of part time ----
 const Window FADE_IN{0, 1000};
@@ -164,7 +163,7 @@ PartPic::PartPic()
     : Part(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)),
       camera(Vector3(0, 0, -10), Vector3(0, 0, 0))
 {
-    set_name("part_pic");
+    set_name(content::PART);
 
     light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
 
@@ -174,7 +173,7 @@ PartPic::PartPic()
     plane = std::make_unique<SceneObject>();
     create_plane(plane->get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)), PLANE_SIZE,
                  PLANE_SUBDIVISIONS);
-    plane->get_material_ptr()->set_texture(partcontent::texture(PICTURE), 0);
+    plane->get_material_ptr()->set_texture(partcontent::texture(content::PAINTING.path()), 0);
     plane->set_blending(true);
     plane_alpha_at_load = plane->get_material_ptr()->alpha;
 
@@ -199,7 +198,7 @@ PartPic::PartPic()
             shared_state.delay[r][q] = 0.1f * frand();
     }
 
-    shared_state.sprite = partcontent::texture(PARTICLE_PICTURE);
+    shared_state.sprite = partcontent::texture(content::PARTICLE.path());
     // Loaded with the rest, so that the first frame of the title does not read the file.
     partcontent::texture(TITLE_PICTURE);
 }

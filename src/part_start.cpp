@@ -15,14 +15,13 @@
 #include "orvalis/textures.h"
 #include "orvalis/xformnode.h"
 #include "partcontent.h"
+#include "showcontent.h"
 
 namespace {
 
 using dsys::Window;
 
-// ---- content, as the content maker writes it ----
-const char *const MODEL_FILE = "brakmoor.ase";
-const char *const OBJECT_NAMES[4] = {"brakmoor", "zendrik", "grelmot", "sovin"};  // centre first
+namespace content = showcontent::start;
 
 // ---- timeline, in ms of part time ----
 // The centre's alpha would reach 1 at the ramp's end; it is written only while fading, and kept.
@@ -112,18 +111,18 @@ PartStart::PartStart()
              PointLight(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f))},
       camera(CAMERA_POSITION, Vector3(0, 0, 0))
 {
-    set_name("part_start");
+    set_name(content::PART);
 
     lights[0].set_position(LIGHT_POSITIONS[0], XFORM_LOCAL_PRS);
     lights[1].set_position(LIGHT_POSITIONS[1], XFORM_LOCAL_PRS);
 
-    set_load_path("data/", PATH_MODELS);
-    set_load_path("data/", PATH_TEXTURES);
+    set_load_path(showcontent::DATA_DIR, PATH_MODELS);
+    set_load_path(showcontent::DATA_DIR, PATH_TEXTURES);
 
-    for (int i = 0; i < 4; ++i) {
-        const std::string missing = "failed to load object \"" + std::string(OBJECT_NAMES[i]) +
-                                    "\" from \"" + MODEL_FILE + "\"";
-        objects[i] = partcontent::ase_object(OBJECT_NAMES[i], MODEL_FILE, missing);
+    for (int i = 0; i < content::OBJECT_COUNT; ++i) {
+        const std::string missing = "failed to load object \"" + std::string(content::OBJECTS[i]) +
+                                    "\" from \"" + content::MODELS.name() + "\"";
+        objects[i] = partcontent::ase_object(content::OBJECTS[i], content::MODELS.name(), missing);
         if (!objects[i])
             return;
     }

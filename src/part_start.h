@@ -13,6 +13,7 @@
 #include "orvalis/camera.h"
 #include "orvalis/geometry.h"
 #include "orvalis/light.h"
+#include "showcontent.h"
 class SceneObject;
 class Texture;
 
@@ -38,7 +39,7 @@ Vector3 floor_wave(const Vector3 &rest, unsigned long T);
 
 class PartStart : public dsys::Part, public dsys::SeekablePart {
 public:
-    PartStart();   // loads data/brakmoor.ase; a missing object is reported and ends the set-up
+    PartStart();   // loads the start models; a missing object is reported and ends the set-up
     ~PartStart() override;
 
     void draw() override;
@@ -64,7 +65,7 @@ private:
     void draw_objects(unsigned long T);
     void blur_onto_screen(unsigned long T);
 
-    std::unique_ptr<SceneObject> objects[4];
+    std::unique_ptr<SceneObject> objects[showcontent::start::OBJECT_COUNT];
     PointLight lights[2];
     TargetCamera camera;
     std::unique_ptr<SceneObject> floor;

@@ -13,19 +13,15 @@
 #include "orvalis/textures.h"
 #include "orvalis/xformnode.h"
 #include "partcontent.h"
+#include "showcontent.h"
 
 using part_volsph::CREDITS;
 using part_volsph::SHELLS;
 
 namespace {
 
-// ---- content, as the content maker writes it ----
-const char *const MODEL_FILE = "spheres.ase";
-const char *const SHELL_NAME = "SphereLow";
-const char *const CORE_NAME = "SphereMed";
-const char *const SHELL_PICTURE = "data/vol/lava02.png";
-const char *const CORE_PICTURE = "data/lavacr_s.png";
-const char *const CREDIT_PICTURE = "data/credits/credit#.png";  // # is the credit's number
+namespace content = showcontent::volsph;
+using showcontent::spheres::MODELS;
 
 // ---- timeline, in ms of part time ----
 const unsigned long CREDITS_FROM_MS = 1000;
@@ -113,35 +109,36 @@ float shell_level(int k)
 
 PartVolSph::PartVolSph() : Part(), camera(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f))
 {
-    set_name("volsph");
+    set_name(content::PART);
 
     light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
     camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
 
-    set_load_path("data/", PATH_MODELS);
+    set_load_path(showcontent::DATA_DIR, PATH_MODELS);
 
-    shell = partcontent::ase_object(SHELL_NAME, MODEL_FILE,
-                                    std::string("failed to load object ") + SHELL_NAME + " from " +
-                                        MODEL_FILE);
+    shell = partcontent::ase_object(content::SHELL, MODELS.name(),
+                                    std::string("failed to load object ") + content::SHELL +
+                                        " from " + MODELS.name());
     if (!shell)
         return;
-    core = partcontent::ase_object(CORE_NAME, MODEL_FILE,
-                                   std::string("failed to load object ") + CORE_NAME + " from " +
-                                       MODEL_FILE);
+    core = partcontent::ase_object(content::CORE, MODELS.name(),
+                                   std::string("failed to load object ") + content::CORE +
+                                       " from " + MODELS.name());
     if (!core)
         return;
     shared_state.shell_texture =
-        partcontent::texture(SHELL_PICTURE, std::string("failed to load ") + SHELL_PICTURE);
+        partcontent::texture(content::SHELL_TEXTURE.path(),
+                             std::string("failed to load ") + content::SHELL_TEXTURE.path());
     if (!shared_state.shell_texture)
         return;
     core_texture =
-        partcontent::texture(CORE_PICTURE, std::string("failed to load ") + CORE_PICTURE);
+        partcontent::texture(content::CORE_TEXTURE.path(),
+                             std::string("failed to load ") + content::CORE_TEXTURE.path());
     if (!core_texture)
         return;
 
     for (int i = 0; i < CREDITS; ++i) {
-        std::string path = CREDIT_PICTURE;
-        path[path.find('#')] = char('0' + i);
+        const std::string path = content::CREDITS[i].path();
         shared_state.credits[i] = partcontent::texture(path, "could not load: " + path);
     }
 

@@ -9,13 +9,14 @@
 #include "math/orvmath.h"
 #include "orvalis/camera.h"
 #include "orvalis/light.h"
+#include "showcontent.h"
 
 class SceneObject;
 class Texture;
 
 namespace part_volsph {
 
-const int CREDITS = 5;
+const int CREDITS = showcontent::volsph::CREDIT_COUNT;
 const int SHELLS = 30;  // per pass; two passes a frame
 
 // ---- the timeline, as functions of the time (the times are in part_volsph.cpp's table)
@@ -54,7 +55,7 @@ const Shared &shared();
 
 class PartVolSph : public dsys::Part {
 public:
-    PartVolSph();   // loads spheres.ase and the lava pictures; a failure ends the set-up
+    PartVolSph();   // loads the two spheres and the lava pictures; a failure ends the set-up
     ~PartVolSph() override;
 
     void draw() override;

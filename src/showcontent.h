@@ -38,6 +38,12 @@ inline constexpr char CONFIG_FILE[] = "orvalis.conf";
 inline constexpr char SCRIPT_FILE[] = "data/demoscript";
 inline constexpr DataFile LOADING_PICTURE = data_file("loading.png");
 inline constexpr DataFile FONT_PICTURE = data_file("font.png");  // the time display's font
+// The font picture's layout: ASCII in FONT_COLUMNS x FONT_ROWS cells of FONT_CELL_W x FONT_CELL_H
+// pixels, character c at column c % FONT_COLUMNS, row c / FONT_COLUMNS.
+inline constexpr int FONT_CELL_W = 8;
+inline constexpr int FONT_CELL_H = 16;
+inline constexpr int FONT_COLUMNS = 16;
+inline constexpr int FONT_ROWS = 8;
 inline constexpr DataFile MUSIC = data_file("brakmoor.xm");      // orvalis.conf names it
 
 // spheres.ase: two unit spheres the hairy and the volumetric parts share.

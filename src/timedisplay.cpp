@@ -9,13 +9,15 @@
 #include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
+#include "showcontent.h"
 
 namespace {
 
-// The font's layout, as the content maker writes it.
-const int CELL_W = 8;
-const int CELL_H = 16;
-const float FONT_SIZE = 128.0f;
+using showcontent::FONT_CELL_W;
+using showcontent::FONT_CELL_H;
+using showcontent::FONT_COLUMNS;
+const float FONT_WIDTH = float(FONT_COLUMNS * FONT_CELL_W);
+const float FONT_HEIGHT = float(showcontent::FONT_ROWS * FONT_CELL_H);
 
 } // namespace
 
@@ -55,11 +57,11 @@ void draw_time_display(const std::vector<std::string> &lines)
     for (const std::string &l : lines)
         longest = l.size() > longest ? l.size() : longest;
     // A band under the text keeps it readable over a bright picture.
-    const float band_w = float((longest + 1) * CELL_W) / float(area.width);
-    const float band_h = float((lines.size() * CELL_H) + 4) / float(area.height);
+    const float band_w = float((longest + 1) * FONT_CELL_W) / float(area.width);
+    const float band_h = float((lines.size() * FONT_CELL_H) + 4) / float(area.height);
     dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(band_w, band_h), Color(0.0f, 0.0f, 0.0f, 0.6f), true);
 
-    const Texture *font = get_texture("data/font.png");
+    const Texture *font = get_texture(showcontent::FONT_PICTURE.path());
     if (!font)
         return;
     glMatrixMode(GL_MODELVIEW);
@@ -85,23 +87,23 @@ void draw_time_display(const std::vector<std::string> &lines)
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
         for (std::size_t row = 0; row < lines.size(); ++row) {
-            const float y = float(2 + row * CELL_H);
+            const float y = float(2 + row * FONT_CELL_H);
             for (std::size_t i = 0; i < lines[row].size(); ++i) {
                 const unsigned char c = static_cast<unsigned char>(lines[row][i]);
                 if (c >= 128)
                     continue;
-                const float x = float(CELL_W / 2 + i * CELL_W);
-                const float u0 = float(c % 16 * CELL_W) / FONT_SIZE;
-                const float v0 = float(c / 16 * CELL_H) / FONT_SIZE;
-                const float u1 = u0 + CELL_W / FONT_SIZE, v1 = v0 + CELL_H / FONT_SIZE;
+                const float x = float(FONT_CELL_W / 2 + i * FONT_CELL_W);
+                const float u0 = float(c % FONT_COLUMNS * FONT_CELL_W) / FONT_WIDTH;
+                const float v0 = float(c / FONT_COLUMNS * FONT_CELL_H) / FONT_HEIGHT;
+                const float u1 = u0 + FONT_CELL_W / FONT_WIDTH, v1 = v0 + FONT_CELL_H / FONT_HEIGHT;
                 glTexCoord2f(u0, v0);
                 glVertex3f(x, y, -0.5f);
                 glTexCoord2f(u1, v0);
-                glVertex3f(x + CELL_W, y, -0.5f);
+                glVertex3f(x + FONT_CELL_W, y, -0.5f);
                 glTexCoord2f(u1, v1);
-                glVertex3f(x + CELL_W, y + CELL_H, -0.5f);
+                glVertex3f(x + FONT_CELL_W, y + FONT_CELL_H, -0.5f);
                 glTexCoord2f(u0, v1);
-                glVertex3f(x, y + CELL_H, -0.5f);
+                glVertex3f(x, y + FONT_CELL_H, -0.5f);
             }
         }
     glEnd();

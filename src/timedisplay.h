@@ -1,5 +1,5 @@
 // The working time display: demo time, running parts, frames per second and the last frame's
-// ms, drawn over the picture in the small font of data/font.png.
+// ms, drawn over the picture in the show's small font (showcontent::FONT_PICTURE).
 #ifndef BRAKMOOR_TIMEDISPLAY_H
 #define BRAKMOOR_TIMEDISPLAY_H
 
