@@ -58,15 +58,41 @@ public:
         if (at_end)
             return true;
         // libopenmpt lands on the start of the row at or after the time asked for; ask
-        // earlier until it lands before, then play the rest of the way.
+        // earlier until it lands before, then play the rest of the way. The step back
+        // doubles, so a row that lasts minutes is passed in a few tries, not walked.
         double ask = want, at = openmpt_module_set_position_seconds(mod, ask);
-        for (int tries = 0; at > want + 1e-9 && tries < 8; ++tries) {
-            ask = std::max(0.0, ask - (at - want) - 0.001);
+        double back = 0.0, after = want; // `after`: the latest ask known to land past `want`
+        for (int tries = 0; at > want + 1e-9 && ask > 0.0 && tries < 64; ++tries) {
+            after = ask;
+            back = back == 0.0 ? (at - want) + 0.001 : 2.0 * back;
+            ask = std::max(0.0, want - back);
             at = openmpt_module_set_position_seconds(mod, ask);
         }
-        if (at > want + 1e-9)
+        if (at > want + 1e-9) {
+            ask = 0.0;
             at = openmpt_module_set_position_seconds(mod, 0.0);
-        std::size_t skip = std::size_t(std::llround(std::max(0.0, want - at) * MUSIC_RATE));
+        }
+        if (want - at > MAX_SEEK_PLAY_SECONDS) {
+            // The doubling may have gone back a row too far: look for the latest landing
+            // before `want` between the two asks.
+            double before = ask;
+            for (int tries = 0; tries < 32 && after - before > 1e-6; ++tries) {
+                double mid = 0.5 * (before + after);
+                if (openmpt_module_set_position_seconds(mod, mid) > want + 1e-9)
+                    after = mid;
+                else
+                    before = mid;
+            }
+            at = openmpt_module_set_position_seconds(mod, before);
+        }
+        double skip_seconds = want - at;
+        if (skip_seconds > MAX_SEEK_PLAY_SECONDS) {
+            // A row longer than that (a tempo no piece plays at): reaching the place would
+            // hold the sound for as long as rendering it takes.
+            at_end = true;
+            return false;
+        }
+        std::size_t skip = std::size_t(std::llround(std::max(0.0, skip_seconds) * MUSIC_RATE));
         while (skip > 0) {
             std::size_t n = std::min(skip, scratch.size() / 2);
             if (openmpt_module_read_interleaved_float_stereo(mod, MUSIC_RATE, n, scratch.data()) < n)
