@@ -228,4 +228,82 @@ TEST_F(MusicDecoder, UnreadableFilesAreRefusedWithTheFileAndTheReason)
     fs::remove("pipe.ogg");
 }
 
+// The test module slowed down: speed 31 at 32 BPM (2.42 s a row), every row held `delay`
+// more times (pattern delay), so a row lasts 2.42 s * (1 + delay). The bursts stay on rows
+// 0, 8, 16...
+std::vector<unsigned char> slow_module(int delay, double &row_seconds)
+{
+    std::vector<unsigned char> m = make_module();
+    const std::size_t patterns = 20 + 31 * 30 + 2 + 128 + 4;
+    auto cell = [&](int row, int channel) { return m.begin() + std::ptrdiff_t(patterns + std::size_t(row * 4 + channel) * 4); };
+    for (int row = 0; row < 64; ++row) {
+        // Channel 1 held the speed; channel 2 takes the tempo, channel 3 the delay.
+        auto speed = cell(row, 1), tempo = cell(row, 2), hold = cell(row, 3);
+        speed[2] = row == 0 ? 0xF : 0;
+        speed[3] = row == 0 ? 31 : 0;
+        tempo[2] = row == 0 ? 0xF : 0;
+        tempo[3] = row == 0 ? 32 : 0;
+        hold[2] = delay ? 0xE : 0;
+        hold[3] = delay ? 0xE0 | delay : 0;
+    }
+    row_seconds = 31 * (1 + delay) * 2.5 / 32;
+    return m;
+}
+
+TEST_F(MusicDecoder, ASeekIntoAModuleRowPlaysOnAtMostTheBoundFromItsStart)
+{
+    // libopenmpt positions a module at a row's start; the seek renders the rest of the way.
+    struct Case {
+        int delay;      // see slow_module
+        int row;        // the place: this row's start...
+        double offset;  // ...plus this many seconds (negative: the end of the row before)
+        bool reached;   // within MAX_SEEK_PLAY_SECONDS of a row's start
+    };
+    const Case cases[] = {
+        // 2.42 s rows: a place 10 ms before a row's end is found by stepping back from the
+        // next row, not by playing from the start of the piece (116 s).
+        {0, 48, -0.010, true},
+        {0, 48, 0.005, true},
+        // 38.75 s rows: far into one is refused rather than rendered.
+        {15, 8, 0.005, true},
+        {15, 8, -1.0, false},
+        {15, 8, dsys::MAX_SEEK_PLAY_SECONDS - 1.0, true},
+        {15, 8, dsys::MAX_SEEK_PLAY_SECONDS + 1.0, false},
+    };
+    for (const Case &c : cases) {
+        double row_seconds = 0.0;
+        std::string name = "slow" + std::to_string(c.delay) + ".mod";
+        ASSERT_TRUE(write_file(name, slow_module(c.delay, row_seconds)));
+        std::string why;
+        std::unique_ptr<dsys::MusicDecoder> d = dsys::open_music(name, why);
+        ASSERT_NE(d, nullptr) << why;
+        ASSERT_NEAR(d->duration(), 64 * row_seconds, 0.01) << name;
+        const double place = c.row * row_seconds + c.offset;
+        const std::string what = name + " at " + std::to_string(place) + " s";
+        EXPECT_EQ(d->seek(place), c.reached) << what;
+        std::vector<std::int16_t> pcm = render_all(*d, 100 * FRAMES_PER_MS);
+        if (!c.reached) {
+            // Silent until the next seek, which lands again.
+            EXPECT_TRUE(pcm.empty()) << what;
+            ASSERT_TRUE(d->seek(c.row * row_seconds)) << what;
+            pcm = render_all(*d, 100 * FRAMES_PER_MS);
+            long loud = first_loud_frame(pcm, 0, LOUD);
+            EXPECT_GE(loud, 0) << what;
+            EXPECT_LE(loud, FRAMES_PER_MS) << what;
+            continue;
+        }
+        ASSERT_GE(pcm.size() / 2, std::size_t(100 * FRAMES_PER_MS)) << what;
+        // The row's burst sounds where its start lies from the place (at once when the
+        // place is just past it; none within 100 ms far into the row, the note long over).
+        pcm.resize(2 * 100 * FRAMES_PER_MS);
+        long loud = first_loud_frame(pcm, 0, LOUD);
+        if (c.offset < 0.0)
+            EXPECT_NEAR(double(loud) / FRAMES_PER_MS, -c.offset * 1000.0, 1.0) << what;
+        else if (c.offset < 0.05)
+            EXPECT_TRUE(loud >= 0 && loud <= FRAMES_PER_MS) << what << ": " << loud;
+        else
+            EXPECT_EQ(loud, -1) << what;
+    }
+}
+
 } // namespace
