@@ -125,6 +125,7 @@ PartHairy::PartHairy() : Part(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f,
                  BACKDROP_SIZE, 1);
     greetz_plane->get_material_ptr()->set_texture(greetz_background, 0);
     greetz_plane->set_zwrite(false);
+    greetz_plane->set_blending(true);  // its picture's edge fades out over the surround
 }
 
 PartHairy::~PartHairy() = default;
