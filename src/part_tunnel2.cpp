@@ -1,6 +1,6 @@
-// Second tunnel part: the object "thing" twisted ring by ring as it rises, a picture sliding
-// in, a flash that brings in the torus spinning in a rolled view, and a negative band sweeping
-// across.
+// Second tunnel part: the thing (showcontent::tunnel2::THING) twisted ring by ring as it rises,
+// a picture sliding in, a flash that brings in the torus spinning in a rolled view, and a
+// negative band sweeping across.
 #include "part_tunnel2.h"
 
 #include <cmath>
