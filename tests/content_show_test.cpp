@@ -1,8 +1,8 @@
 // The generated show folder (build/show) read back through the project's own loaders: the
 // configuration, the script, every picture, both ASE files and the three 3DS scenes, with the
-// names and shapes the effects rely on; the scenes drawn from their cameras; assimp's reading of
-// the model files where assimp-utils is installed; and the content maker's output being the same
-// bytes on every run.
+// names and shapes the effects rely on; the scenes drawn from their cameras; the volumetric and
+// hairy parts drawn from the show at fixed part times; assimp's reading of the model files where
+// assimp-utils is installed; and the content maker's output being the same bytes on every run.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 #include <vector>
 
 #include "support/runcommand.h"
+#include "dsys/part.h"
+#include "dsys/rendertarget.h"
 #include "dsys/script.h"
 #include "orvalis/aseimport.h"
 #include "orvalis/camera.h"
@@ -34,6 +37,9 @@
 #include "orvalis/scene.h"
 #include "orvalis/sceneloader.h"
 #include "orvalis/textures.h"
+#include "part_hairy.h"
+#include "part_volsph.h"
+#include "support/faketick.h"
 #include "support/glcontext.h"
 #include "support/pngfixture.h"
 
@@ -599,52 +605,68 @@ TEST_F(ContentTest, CentreEmblemDrawsAsTheStartPartStagesIt)
     glDisable(GL_LIGHT1);
 }
 
-// The two spheres as the volumetric part layers them: thirty additive shells inside and
-// outside the lava core. The glow must show round the core without burning it out to white.
-TEST_F(ContentTest, LavaGlowLayersIntoAHaloWithoutBurningOut)
+// Runs a part of the show as the demo system does, at part times the test chooses: built in the
+// show folder (the parts name their files from there), started and drawn on a tick source the
+// test drives. The working folder and the tick source are given back afterwards; kept frames go
+// to the test's own working folder, not into the show.
+class ShowFolderClock {
+public:
+    ShowFolderClock() : old_dir(fs::current_path())
+    {
+        if(!dsys::rt_tex[0]) dsys::init();
+        old_tick = dsys::set_tick_function(faketick::read);
+        fs::current_path(show_dir());
+    }
+    ~ShowFolderClock()
+    {
+        fs::current_path(old_dir);
+        dsys::set_tick_function(old_tick);
+    }
+    void start(dsys::Part &part)
+    {
+        faketick::now = START_TICK;
+        part.start();
+    }
+    // One frame of `part` at part time T, left in the back buffer.
+    void frame_at(dsys::Part &part, unsigned long T)
+    {
+        faketick::now = START_TICK + std::uint32_t(T);
+        part.update();
+    }
+
+    std::string work_path(const std::string &name) const { return (old_dir / name).string(); }
+
+    ShowFolderClock(const ShowFolderClock &) = delete;
+    ShowFolderClock &operator=(const ShowFolderClock &) = delete;
+
+private:
+    static const std::uint32_t START_TICK = 5000;
+    fs::path old_dir;
+    dsys::TickFunction old_tick = nullptr;
+};
+
+// The frame as RGB bytes, rows from the bottom.
+std::vector<uint8_t> read_frame()
 {
-    std::unique_ptr<SceneObject> shell(load_object_ase("SphereLow", "spheres.ase", ASE_FROM_FILE));
-    std::unique_ptr<SceneObject> core(load_object_ase("SphereMed", "spheres.ase", ASE_FROM_FILE));
-    ASSERT_NE(shell, nullptr);
-    ASSERT_NE(core, nullptr);
-    core->get_material_ptr()->set_texture(get_texture(show_path("data/lavacr_s.png")), 0);
-    Material *m = shell->get_material_ptr();
-    m->set_texture(get_texture(show_path("data/vol/lava02.png")), 0);
-    m->diffuse_color = Color(0, 0, 0, 255);
-    m->ambient_color = m->diffuse_color;
-    shell->set_blending_mode(GL_ONE, GL_ONE);
-    shell->set_blending(true);
-
-    begin_frame();
-    Camera cam;
-    cam.set_position(Vector3(0, 0, -6));
-    look_through(cam);
-    PointLight light(Vector3(10, 10, -20), Color(1.0f, 1.0f, 1.0f, 1.0f));
-    light.set_gl_light(0, XFORM_LOCAL_PRS);
-    core->set_rotation(Vector3(1.2f, 2.4f, 0));
-    shell->set_rotation(Vector3(1.2f, 2.4f, 0));
-    set_zbuffering(false);
-    auto shells = [&]() {
-        float scale = 1, level = 1;
-        for(int i = 0; i < 30; ++i) {
-            m->emissive_color = Color(level, level, level, 1);
-            shell->set_scaling(Vector3(scale, scale, scale));
-            shell->render(XFORM_LOCAL_PRS);
-            scale += 0.5f * 2.5f / 30;
-            level -= 1.0f / 30;
-        }
-    };
-    set_front_face(GL_CCW);
-    shells();
-    set_front_face(GL_CW);
-    core->render(XFORM_LOCAL_PRS);
-    shells();
-    set_zbuffering(true);
-    glDisable(GL_LIGHT0);
-    keep_frame("volsph.png");
-
     std::vector<uint8_t> rgb(640 * 480 * 3);
     glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
+}
+
+// The volumetric part's frame at 1.2 s (core and shells turned by (1.2, 2.4, 0), before the first
+// credit comes in): thirty additive shells inside and outside the lava core. The glow must show
+// round the core without burning it out to white.
+TEST_F(ContentTest, LavaGlowLayersIntoAHaloWithoutBurningOut)
+{
+    ShowFolderClock clock;
+    PartVolSph part;
+    ASSERT_TRUE(part.complete());
+    begin_frame();
+    clock.start(part);
+    clock.frame_at(part, 1200);
+    keep_frame(clock.work_path("volsph.png"));
+
+    const std::vector<uint8_t> rgb = read_frame();
     auto luma_at = [&](int x, int y) {
         const uint8_t *p = &rgb[(size_t(y) * 640 + x) * 3];
         return (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) / 255.0f;
@@ -664,37 +686,19 @@ TEST_F(ContentTest, LavaGlowLayersIntoAHaloWithoutBurningOut)
     EXPECT_GT(halo / 120, 0.03f) << "no glow round the core";
 }
 
-// The furred ball as the hairy part draws it: ten shells of the fur texture over the sphere.
+// The hairy part's frame at 0.7 s (the ball turned by (0.7, 0.7, 0), before the greetings):
+// ten shells of the fur texture over the pulsing sphere.
 TEST_F(ContentTest, FurShellsCoverTheBall)
 {
-    std::unique_ptr<SceneObject> sphere(load_object_ase("SphereMed", "spheres.ase", ASE_FROM_FILE));
-    ASSERT_NE(sphere, nullptr);
-    Texture *fur = get_texture(show_path("data/fur.png"));
-    ASSERT_NE(fur, nullptr);
+    ShowFolderClock clock;
+    PartHairy part;
+    ASSERT_TRUE(part.complete());
     begin_frame();
-    Camera cam;
-    cam.set_position(Vector3(0, 0, -10));
-    look_through(cam);
-    PointLight light(Vector3(0, 10, -20), Color(1.0f, 1.0f, 1.0f, 1.0f));
-    light.set_gl_light(0, XFORM_LOCAL_PRS);
-    sphere->set_rotation(Vector3(0.7f, 0.7f, 0));
-    sphere->set_scaling(Vector3(2.2f, 2.2f, 2.2f));  // as displaced by the pulse
-    sphere->render(XFORM_LOCAL_PRS);
-    set_zbuffering(false);
-    sphere->set_blending(true);
-    sphere->get_material_ptr()->set_texture(fur, 0);
-    float scale = 2.2f;
-    for(int i = 0; i < 10; ++i) {
-        sphere->get_material_ptr()->alpha = 1 - i / 10.0f;
-        sphere->set_scaling(Vector3(scale, scale, scale));
-        sphere->render(XFORM_LOCAL_PRS);
-        scale += 2.2f * 0.02f;
-    }
-    set_zbuffering(true);
-    glDisable(GL_LIGHT0);
-    keep_frame("fur.png");
-    std::vector<uint8_t> rgb(640 * 480 * 3);
-    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    clock.start(part);
+    clock.frame_at(part, 700);
+    keep_frame(clock.work_path("fur.png"));
+
+    const std::vector<uint8_t> rgb = read_frame();
     // In the middle of the ball the fur's warm colour shows, not the bare white sphere.
     double r = 0, b = 0;
     for(int y = 220; y < 260; ++y)

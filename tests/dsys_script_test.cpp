@@ -5,6 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,27 @@ TEST(ScriptReader, PendingLineIsParsedAgainAndCountedOnce) {
     EXPECT_EQ(capture.finish(), "Skipping invalid line 3: Unrecognized command nonsense\n");
     dsys::close_script(s);
     EXPECT_EQ(dsys::open_script("no/such/script"), nullptr);
+}
+
+// The owning form reads as the plain one and closes its file when the owner lets go.
+TEST(ScriptReader, OwnedStreamClosesItsFileWhenDropped) {
+    auto open_files = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    write_file("owned.txt", "5 end.\n");
+    const auto before = open_files();
+    std::unique_ptr<dsys::ScriptStream> s = dsys::ScriptStream::open("owned.txt");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->file_name, "owned.txt");
+    EXPECT_EQ(open_files(), before + 1);
+    dsys::ScriptCommand cmd;
+    ASSERT_EQ(dsys::read_command(s.get(), &cmd, 5), 0);
+    EXPECT_EQ(cmd.type, dsys::CMD_END);
+    s.reset();
+    EXPECT_EQ(open_files(), before);
+    EXPECT_EQ(dsys::ScriptStream::open("no/such/script"), nullptr);
+    EXPECT_EQ(dsys::ScriptStream::open(nullptr), nullptr);
 }
 
 }  // namespace

@@ -253,6 +253,42 @@ TEST(Loaders3ds, ObjectsSharingANameEachGetTheirCachedNormals)
     EXPECT_NE(got[0], got[1]);
 }
 
+TEST(Loaders3ds, OwningAndPointerFormsOfLoadSceneAgree)
+{
+    const char *path = "forms.3ds";
+    pngfixture::write_bytes(path, file3ds({TRIANGLE}));
+    std::unique_ptr<Scene> owned = LoadScene(path);
+    ASSERT_NE(owned, nullptr);
+    Scene *raw = nullptr;
+    ASSERT_TRUE(LoadScene(path, &raw));
+    std::unique_ptr<Scene> given(raw);
+    for(const Scene *s : {owned.get(), given.get()}) {
+        ASSERT_EQ(s->get_object_list().size(), 1u);
+        EXPECT_EQ(s->get_object_list().front()->name, "Tri");
+    }
+
+    // On failure the owning form gives none and the pointer form leaves the pointer alone.
+    const std::string not_3ds = "not a 3DS file at all";
+    pngfixture::write_bytes(path, not_3ds);
+    Scene *untouched = given.get();
+    for(const char *p : {path, "/nonexistent/forms.3ds"}) {
+        StderrCapture capture;
+        EXPECT_EQ(LoadScene(p), nullptr) << p;
+        EXPECT_FALSE(LoadScene(p, &untouched)) << p;
+        EXPECT_EQ(untouched, given.get()) << p;
+        capture.finish();
+    }
+    SceneLoadOptions options;
+    options.load_textures = false;
+    options.normals_cache = false;
+    StderrCapture capture;
+    EXPECT_EQ(LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(not_3ds.data()), not_3ds.size(), "m.3ds",
+                                  options),
+              nullptr);
+    capture.finish();
+    std::remove(path);
+}
+
 TEST(Loaders3ds, LoadObjectFindsOneMeshByName)
 {
     pngfixture::write_bytes("one.3ds", file3ds({TRIANGLE, object("Other", mesh({vertices({{0, 0, 0}}), faces({})}))}));

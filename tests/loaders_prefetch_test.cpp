@@ -19,7 +19,7 @@ class Prefetch : public GLContextTest {};
 // Level 0 as read back by the texture (bytes R, G, B, A).
 std::vector<std::uint32_t> texels(Texture &t) {
     t.lock();
-    std::vector<std::uint32_t> out(t.pixels, t.pixels + std::size_t(t.width) * t.height);
+    std::vector<std::uint32_t> out(t.pixels.get(), t.pixels.get() + std::size_t(t.width) * t.height);
     t.unlock();
     return out;
 }

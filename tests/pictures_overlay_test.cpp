@@ -50,7 +50,7 @@ Texture *make_texture(unsigned w, unsigned h, const std::vector<uint32_t> &value
     Image picture;
     picture.width = w;
     picture.height = h;
-    picture.pixels = alloc_image(values.size());
+    picture.pixels.reset(alloc_image(values.size()));
     for (size_t i = 0; i < values.size(); ++i)
         picture.pixels[i] = values[i];
     Texture *tex = new Texture();

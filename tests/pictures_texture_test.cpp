@@ -93,7 +93,7 @@ TEST_F(PicturesTexture, SetPixelsUploadsTheImageAsItIs)
     Image picture;
     picture.width = 3;
     picture.height = 2;
-    picture.pixels = alloc_image(6);
+    picture.pixels.reset(alloc_image(6));
     const uint32_t values[6] = {0xFF102030u, 0x80405060u, 0x00708090u,
                                 0xFFFFFFFFu, 0x01020304u, 0xFEDCBA98u};
     for (int i = 0; i < 6; ++i)

@@ -26,7 +26,7 @@ std::unique_ptr<Texture> solid_texture(uint32_t argb)
     Image img;
     img.width = img.height = 16;
     img.pitch = 16 * 4;
-    img.pixels = alloc_image(16 * 16);
+    img.pixels.reset(alloc_image(16 * 16));
     for (int i = 0; i < 16 * 16; ++i)
         img.pixels[i] = argb;
     std::unique_ptr<Texture> t(new Texture());

@@ -1,6 +1,7 @@
 // Scene bookkeeping: ownership, object order, light slots, cameras and look-ups by name.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,81 @@ TEST(Scene, OwnsWhatWasAddedAndHandsBackWhatWasRemoved)
     EXPECT_EQ(kept->name, "kept");  // still alive: the scene no longer owned it
     delete kept;
     delete twice;
+}
+
+TEST(Scene, OwningFormsTakeOverAndTheNinthLightComesBack)
+{
+    int lights = 0, curves = 0, cameras = 0;
+    {
+        Scene s;
+        auto camera = std::make_unique<CountedCamera>(&cameras);
+        Camera *first_camera = camera.get();
+        s.add_camera(std::move(camera));
+        s.add_camera(std::make_unique<CountedCamera>(&cameras));
+        EXPECT_EQ(s.get_active_camera(), first_camera);
+        s.add_curve(std::make_unique<CountedCurve>(&curves));
+
+        s.add_object(std::unique_ptr<SceneObject>(object_named("glass", 0.5f)));
+        s.add_object(std::unique_ptr<SceneObject>(object_named("stone")));
+        EXPECT_EQ(order_of(s), (std::vector<std::string>{"stone", "glass"}));
+
+        for (int i = 0; i < SCENE_MAX_LIGHTS; ++i)
+            EXPECT_EQ(s.add_light(std::make_unique<CountedLight>(&lights)), nullptr) << i;
+        auto ninth = std::make_unique<CountedLight>(&lights);
+        Light *ninth_light = ninth.get();
+        std::unique_ptr<Light> back = s.add_light(std::move(ninth));
+        EXPECT_EQ(back.get(), ninth_light);
+        back.reset();
+        EXPECT_EQ(lights, 1);  // the refused one was ours to drop
+    }
+    EXPECT_EQ(lights, 1 + SCENE_MAX_LIGHTS);
+    EXPECT_EQ(cameras, 2);
+    EXPECT_EQ(curves, 1);
+}
+
+TEST(Scene, TakeObjectHandsOverTheFirstMatchOnly)
+{
+    Scene s;
+    SceneObject *back = object_named("twin", 0.5f);
+    SceneObject *front = object_named("twin");
+    s.add_object(back);
+    s.add_object(front);
+    s.add_object(object_named("other"));
+
+    EXPECT_EQ(s.take_object("nobody"), nullptr);
+    std::unique_ptr<SceneObject> taken = s.take_object("twin");
+    EXPECT_EQ(taken.get(), front);
+    EXPECT_EQ(order_of(s), (std::vector<std::string>{"other", "twin"}));
+    EXPECT_EQ(s.get_object("twin"), back);
+    taken = s.take_object("twin");
+    EXPECT_EQ(taken.get(), back);
+    EXPECT_EQ(s.take_object("twin"), nullptr);
+    EXPECT_EQ(order_of(s), (std::vector<std::string>{"other"}));
+}
+
+TEST(Scene, ListsLendThePointersTheScenesHolds)
+{
+    Scene s;
+    const Scene::ObjectList objects = s.get_object_list();
+    EXPECT_TRUE(objects.empty());
+    SceneObject *a = object_named("a");
+    SceneObject *b = object_named("b", 0.5f);
+    s.add_object(a);
+    s.add_object(b);
+    // A list taken before the adds sees them: it looks at the scene, it holds no copy.
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects.front(), a);
+    EXPECT_EQ(objects.back(), b);
+    EXPECT_EQ(std::vector<SceneObject *>(objects.begin(), objects.end()), (std::vector<SceneObject *>{a, b}));
+    auto last = objects.end();
+    EXPECT_EQ(*--last, b);
+
+    Camera *cam = new Camera();
+    s.add_camera(cam);
+    CatmullRomSpline *path = new CatmullRomSpline();
+    s.add_curve(path);
+    EXPECT_EQ(*s.get_camera_list().begin(), cam);
+    EXPECT_EQ(s.get_curve_list().front(), path);
 }
 
 TEST(Scene, AmbientLightStartsOpaqueBlack)

@@ -31,7 +31,7 @@ void Part::set_name(const char *n) {
         return;
     }
     size_t len = std::strlen(n);
-    name.reset(new char[len + 1]);
+    name = std::make_unique<char[]>(len + 1);
     std::memcpy(name.get(), n, len + 1);
 }
 
@@ -96,7 +96,7 @@ struct AddedPart {
 };
 std::vector<AddedPart> added;
 std::string script_name = "data/demoscript";
-ScriptStream *script = nullptr;
+std::unique_ptr<ScriptStream> script;  // the running demo's, from start_demo() to end_demo()
 Timer demo_clock;
 bool demo_is_running = false;
 
@@ -209,10 +209,9 @@ bool set_clear(const char *name, const char *value) {
 }
 
 bool start_demo() {
-    ScriptStream *s = open_script(script_name.c_str());
+    std::unique_ptr<ScriptStream> s = ScriptStream::open(script_name.c_str());
     if (!s) return false;
-    close_script(script);  // a demo started twice reads its script from the top again
-    script = s;
+    script = std::move(s);  // a demo started twice reads its script from the top again
     set_fade(0, 0, 0.0f);  // a demo started again starts clear
     demo_is_running = true;
     demo_clock.start();
@@ -222,8 +221,7 @@ bool start_demo() {
 void set_script_name(const char *path) { script_name = path ? path : ""; }
 
 void end_demo() {
-    close_script(script);
-    script = nullptr;
+    script.reset();
     demo_is_running = false;
 }
 
@@ -236,7 +234,7 @@ std::vector<Part *> running_parts() { return std::vector<Part *>(running.begin()
 int run_due_commands() {
     if (!demo_is_running) return 1;
     for (;;) {
-        int r = run_next_command(script, demo_clock.get_msec());
+        int r = run_next_command(script.get(), demo_clock.get_msec());
         if (r == 1) return 0;
         if (r == -1) {
             end_demo();

@@ -2,6 +2,7 @@
 #include "dsys/rendertarget.h"
 
 #include <cmath>
+#include <memory>
 
 #include "orvalis/config.h"
 #include "orvalis/picturearea.h"
@@ -11,7 +12,12 @@
 namespace dsys {
 
 // Made by create_render_targets(), deleted by delete_render_targets(); nothing else writes them.
+// rt_tex lends what `targets` owns, slot for slot.
 Texture *rt_tex[RT_COUNT] = {nullptr, nullptr, nullptr, nullptr};
+
+namespace {
+std::unique_ptr<Texture> targets[RT_COUNT];
+}  // namespace
 
 int rt_size(int v)
 {
@@ -28,8 +34,10 @@ void create_render_targets()
     const PictureArea area = picture_area();
     const int width = rt_size(area.width);
     const int height = rt_size(area.height);
-    for (Texture *&target : rt_tex)
-        target = new Texture(width, height);
+    for (int i = 0; i < RT_COUNT; ++i) {
+        targets[i] = std::make_unique<Texture>(width, height);
+        rt_tex[i] = targets[i].get();
+    }
 }
 
 void delete_render_targets()
@@ -38,9 +46,9 @@ void delete_render_targets()
     for (Texture *target : rt_tex)
         if (target && get_render_target() == target)
             set_render_target(nullptr);
-    for (Texture *&target : rt_tex) {
-        delete target;
-        target = nullptr;
+    for (int i = 0; i < RT_COUNT; ++i) {
+        targets[i].reset();
+        rt_tex[i] = nullptr;
     }
 }
 

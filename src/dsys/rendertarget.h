@@ -10,7 +10,8 @@ class Texture;
 namespace dsys {
 
 // Render targets t0..t3, owned by the demo system: made by create_render_targets() (from
-// init()), deleted by delete_render_targets() (from clean_up()). Effects read them directly.
+// init()), deleted by delete_render_targets() (from clean_up()). Effects read them directly:
+// the pointers are lent, none while the targets are not made.
 constexpr int RT_COUNT = 4;
 extern Texture *rt_tex[RT_COUNT];
 

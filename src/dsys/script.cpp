@@ -1,4 +1,4 @@
-// Demo script reader and command interpreter.
+// Demo script reader: the timed lines of the script, parsed, as they come due.
 #include "dsys/script.h"
 
 #include <cctype>
@@ -6,10 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
-#include "dsys/fade.h"
-#include "dsys/part.h"
 #include "orvalis/contentfile.h"
 
 namespace dsys {
@@ -30,27 +27,6 @@ const char *skip_blanks(const char *p) {
     return p;
 }
 
-// The argument split at spaces and tabs.
-std::vector<std::string> split_words(const std::string &s) {
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
-        if (i > start) words.push_back(s.substr(start, i - start));
-    }
-    return words;
-}
-
-void echo(const char *op, const std::string &a) {
-    std::fprintf(stderr, "%s(%s)", op, a.c_str());
-}
-
-void echo(const char *op, const std::string &a, const std::string &b) {
-    std::fprintf(stderr, "%s(%s, %s)", op, a.c_str(), b.c_str());
-}
-
 }  // namespace
 
 // A script saved with CR LF line ends reads as if saved with LF: the CR right before a line
@@ -68,7 +44,11 @@ void drop_cr_before_line_end(char *line, FILE *file) {
     }
 }
 
-ScriptStream *open_script(const char *path) {
+ScriptStream::~ScriptStream() {
+    if (file) std::fclose(file);
+}
+
+std::unique_ptr<ScriptStream> ScriptStream::open(const char *path) {
     if (!path) return nullptr;
     std::string why;
     FILE *f = open_content_file(path, "r", MAX_SCRIPT_FILE_BYTES, &why);
@@ -77,17 +57,15 @@ ScriptStream *open_script(const char *path) {
         if (errno != ENOENT) std::fprintf(stderr, "%s: cannot be read: %s\n", path, why.c_str());
         return nullptr;
     }
-    ScriptStream *s = new ScriptStream;
+    auto s = std::make_unique<ScriptStream>();
     s->file_name = path;
     s->file = f;
     return s;
 }
 
-void close_script(ScriptStream *stream) {
-    if (!stream) return;
-    if (stream->file) std::fclose(stream->file);
-    delete stream;
-}
+ScriptStream *open_script(const char *path) { return ScriptStream::open(path).release(); }
+
+void close_script(ScriptStream *stream) { std::unique_ptr<ScriptStream> closed(stream); }
 
 int read_command(ScriptStream *stream, ScriptCommand *command, unsigned long now) {
     char *line = stream->line;
@@ -147,76 +125,11 @@ int read_command(ScriptStream *stream, ScriptCommand *command, unsigned long now
         } else {
             std::string arg(p);
             if (!arg.empty() && arg.back() == '\n') arg.pop_back();
-            command->argument.reset(new std::string(std::move(arg)));
+            command->argument = std::make_unique<std::string>(std::move(arg));
         }
         line[0] = '\0';
         return 0;
     }
-}
-
-int run_next_command(ScriptStream *stream, unsigned long now) {
-    ScriptCommand cmd;
-    int r = read_command(stream, &cmd, now);
-    if (r != 0) return r;
-
-    const std::string none;
-    const std::string &arg = cmd.argument ? *cmd.argument : none;
-    bool ok = false;
-    switch (cmd.type) {
-    case CMD_START_PART:
-        echo("start_part", arg);
-        // Without an argument there is no name to look up: reported like an unknown name.
-        ok = cmd.argument && start_part(arg.c_str());
-        break;
-    case CMD_END_PART:
-        echo("end_part", arg);
-        ok = cmd.argument && end_part(arg.c_str());
-        break;
-    case CMD_END:
-        std::fputs("end.\n", stderr);
-        return -1;
-    case CMD_RENAME_PART: {
-        std::vector<std::string> w = split_words(arg);
-        if (w.size() < 2) return 1;
-        echo("rename_part", w[0], w[1]);
-        ok = rename_part(w[0].c_str(), w[1].c_str());
-        break;
-    }
-    case CMD_SET_RTARGET: {
-        std::vector<std::string> w = split_words(arg);
-        if (w.size() < 2) return 1;
-        const std::string &target = w[1];
-        bool well_formed = target == "fb" || (target.size() >= 2 && target[0] == 't' && is_digit(target[1]));
-        if (!well_formed) return 1;
-        echo("set_rtarget", w[0], target);
-        ok = set_rtarget(w[0].c_str(), target.c_str());
-        break;
-    }
-    case CMD_SET_CLEAR: {
-        std::vector<std::string> w = split_words(arg);
-        if (w.size() < 2) return 1;
-        if (w[1] != "true" && w[1] != "false") return 1;
-        echo("set_clear", w[0], w[1]);
-        ok = set_clear(w[0].c_str(), w[1].c_str());
-        break;
-    }
-    case CMD_FADE: {
-        // "fade MS DARKNESS": from the darkness now to DARKNESS (0 clear .. 1 black) over MS.
-        std::vector<std::string> w = split_words(arg);
-        if (w.size() < 2 || !is_digit(w[0][0])) return 1;
-        char *end = nullptr;
-        const float to = std::strtof(w[1].c_str(), &end);
-        if (end == w[1].c_str() || *end != '\0') return 1;
-        echo("fade", w[0], w[1]);
-        set_fade(cmd.time, std::strtoul(w[0].c_str(), nullptr, 10), to);
-        ok = true;
-        break;
-    }
-    default:
-        return 1;
-    }
-    std::fputs(ok ? "\n" : " ERROR\n", stderr);
-    return 0;
 }
 
 }  // namespace dsys

@@ -24,6 +24,14 @@ enum ScriptCommandType {
 
 // The open script. A line that was read but is not due yet waits in `line` across frames.
 struct ScriptStream {
+    ScriptStream() = default;
+    ~ScriptStream();  // closes `file`
+    ScriptStream(const ScriptStream &) = delete;
+    ScriptStream &operator=(const ScriptStream &) = delete;
+
+    // open_script, handed over to an owner: closed when it goes.
+    static std::unique_ptr<ScriptStream> open(const char *path);
+
     std::string file_name;
     FILE *file = nullptr;
     char line[SCRIPT_LINE_SIZE] = {0};  // empty string: no line pending
@@ -41,7 +49,7 @@ struct ScriptCommand {
 // next piece when the CR ended this one), as the reader sees every line; for the script check.
 void drop_cr_before_line_end(char *line, FILE *file);
 
-// Opens `path` in text mode; none when it cannot be opened.
+// Opens `path` in text mode; none when it cannot be opened. The caller owns the stream.
 ScriptStream *open_script(const char *path);
 // Closes the file and releases the stream (none is accepted).
 void close_script(ScriptStream *stream);

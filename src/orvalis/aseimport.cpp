@@ -34,7 +34,7 @@ struct CachedFile {
     off_t size = -1;
     struct timespec modified = {0, 0};
     bool settled = false;
-    std::unique_ptr<AseFile, void (*)(AseFile *)> file{nullptr, ase_close};
+    AseFileHandle file;
 };
 CachedFile cached;
 
@@ -52,7 +52,7 @@ AseFile *opened_file(const std::string &path)
     }
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    cached.file.reset(ase_open(path.c_str()));
+    cached.file = ase_open_file(path.c_str());
     if(!cached.file) return nullptr;
     cached.path = path;
     cached.device = st.st_dev;
@@ -72,13 +72,8 @@ std::string with_prefix(int kind, const std::string &name)
 }
 
 struct Records {
-    AseObject *object = nullptr;
-    AseMaterial *material = nullptr;
-    ~Records()
-    {
-        ase_free_material(material);
-        ase_free_object(object);
-    }
+    std::unique_ptr<AseObject> object;
+    std::unique_ptr<AseMaterial> material;
 };
 
 void set_material(Material *material, const AseMaterial &m, bool load_textures)
@@ -173,7 +168,7 @@ SceneObject *build_ase_object(const AseObject &o, const AseMaterial *m, const ch
                      o.name.c_str(), static_cast<int>(o.vertex_count));
         return nullptr;
     }
-    std::unique_ptr<SceneObject> object(new SceneObject());
+    auto object = std::make_unique<SceneObject>();
     if(m) set_material(object->get_material_ptr(), *m, load_textures);
 
     // Exporters write vertices in world space: they go into the node's own space, which the
@@ -268,7 +263,7 @@ SceneObject *build_ase_object(const AseObject &o, const AseMaterial *m, const ch
 void set_load_path(const char *path, int kind)
 {
     if(kind != PATH_TEXTURES && kind != PATH_MODELS) return;
-    load_paths[kind].reset(path ? new std::string(path) : nullptr);
+    load_paths[kind] = path ? std::make_unique<std::string>(path) : nullptr;
 }
 
 const char *get_load_path(int kind)
@@ -299,17 +294,17 @@ SceneObject *load_object_ase(const char *name, const char *source, unsigned flag
     SceneObject *result = nullptr;
     {
         Records r;
-        r.object = ase_get_object(file, name, 0);
+        r.object.reset(ase_get_object(file, name, 0));
         bool usable = r.object != nullptr;
         if(usable && r.object->material_ref != -1) {
-            r.material = ase_get_material(file, nullptr, r.object->material_ref);
+            r.material.reset(ase_get_material(file, nullptr, r.object->material_ref));
             if(!r.material) {
                 std::fprintf(stderr, "(keldASE) %s: object \"%s\": *MATERIAL_REF %d names no usable material\n",
                              file->path.c_str(), r.object->name.c_str(), static_cast<int>(r.object->material_ref));
                 usable = false;
             }
         }
-        if(usable) result = build_ase_object(*r.object, r.material, file->path.c_str(), true);
+        if(usable) result = build_ase_object(*r.object, r.material.get(), file->path.c_str(), true);
     }
     return result;
 }

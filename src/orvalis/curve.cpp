@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "orvalis/warmup.h"
+#include "orvalis/warmuplist.h"
 
 namespace {
 

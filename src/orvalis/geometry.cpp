@@ -61,18 +61,24 @@ void create_buffer(GLenum target, GLuint *buffer, const void *src, std::size_t b
     bind_buffer(target, 0);
 }
 
+// Storage for n elements, default-initialised as new T[n] makes them: indices are not zeroed
+// first, since every caller overwrites them at once.
+template <class T>
+std::unique_ptr<T[]> fresh_storage(std::size_t n) {
+    return std::unique_ptr<T[]>(new T[n]);
+}
+
 // Copies n elements into the array's storage, which is reallocated only when n differs from the
 // count; returns whether it did. The old storage goes only after the copy: src may point into it.
 template <class T>
-bool store_elements(T *&data, unsigned &count, const T *src, unsigned n) {
+bool store_elements(std::unique_ptr<T[]> &data, unsigned &count, const T *src, unsigned n) {
     const bool count_changed = n != count;
     if (!data || count_changed) {
-        T *fresh = new T[n];
-        std::copy(src, src + n, fresh);
-        delete[] data;
-        data = fresh;
-    } else if (src != data) {
-        std::copy(src, src + n, data);
+        std::unique_ptr<T[]> fresh = fresh_storage<T>(n);
+        std::copy(src, src + n, fresh.get());
+        data = std::move(fresh);
+    } else if (src != data.get()) {
+        std::copy(src, src + n, data.get());
     }
     count = n;
     return count_changed;
@@ -99,21 +105,20 @@ GeometryArray<T>::GeometryArray(bool dynamic)
 template <class T>
 GeometryArray<T>::GeometryArray(const GeometryArray &other)
     : data(nullptr), count(0), dynamic(other.dynamic), buffer_object(0), vbo_in_sync(false) {
-    set_data(other.data, other.count);
+    set_data(other.data.get(), other.count);
 }
 
 template <class T>
 GeometryArray<T> &GeometryArray<T>::operator=(const GeometryArray &other) {
     if (this != &other) {
         dynamic = other.dynamic;
-        set_data(other.data, other.count);
+        set_data(other.data.get(), other.count);
     }
     return *this;
 }
 
 template <class T>
 GeometryArray<T>::~GeometryArray() {
-    delete[] data;
     delete_buffer(buffer_object);
 }
 
@@ -134,9 +139,7 @@ void GeometryArray<T>::set_data(const T *elements, unsigned n) {
 template <class T>
 T *GeometryArray<T>::set_count(unsigned n) {
     if (!data || n != count) {
-        T *fresh = new T[n];
-        delete[] data;
-        data = fresh;
+        data = fresh_storage<T>(n);
         if (n != count && !dynamic)
             delete_buffer(buffer_object);
         count = n;
@@ -147,7 +150,7 @@ T *GeometryArray<T>::set_count(unsigned n) {
 template <class T>
 T *GeometryArray<T>::get_mod_data() {
     vbo_in_sync = false;
-    return data;
+    return data.get();
 }
 
 template <class T>
@@ -171,12 +174,12 @@ void GeometryArray<T>::SyncBufferObject() const {
     const std::size_t bytes = std::size_t(count) * sizeof(T);
     if (!buffer_object) {
         GLuint name = 0;
-        create_buffer(GL_ARRAY_BUFFER_ARB, &name, data, bytes);
+        create_buffer(GL_ARRAY_BUFFER_ARB, &name, data.get(), bytes);
         buffer_object = name;
     } else {
         while (glGetError() != GL_NO_ERROR) {
         }
-        if (!refill_buffer(GL_ARRAY_BUFFER_ARB, buffer_object, data, bytes)) {
+        if (!refill_buffer(GL_ARRAY_BUFFER_ARB, buffer_object, data.get(), bytes)) {
             std::fprintf(stderr,
                          "GeometryArray<T>::SyncBufferObject(): glMapBuffer failed.\n"
                          "\tOpenGL error: %s\n"
@@ -208,11 +211,12 @@ IndexArray::IndexArray(const TriangleArray &triangles)
     const unsigned triangle_count = triangles.get_count();
     const Triangle *tris = triangles.get_data();
     // Filled in place: the storage set_data would make, without going through a second copy.
-    data = new Index[std::size_t(triangle_count) * 3];
+    data = fresh_storage<Index>(std::size_t(triangle_count) * 3);
+    Index *out = data.get();
     for (unsigned t = 0; t < triangle_count; ++t) {
-        data[3 * t + 0] = tris[t].v[0];
-        data[3 * t + 1] = tris[t].v[1];
-        data[3 * t + 2] = tris[t].v[2];
+        out[3 * t + 0] = tris[t].v[0];
+        out[3 * t + 1] = tris[t].v[1];
+        out[3 * t + 2] = tris[t].v[2];
     }
     count = triangle_count * 3;
     SyncBufferObject();
@@ -220,19 +224,18 @@ IndexArray::IndexArray(const TriangleArray &triangles)
 
 IndexArray::IndexArray(const IndexArray &other)
     : data(nullptr), count(0), dynamic(other.dynamic), buffer_object(0), vbo_in_sync(false) {
-    set_data(other.data, other.count);
+    set_data(other.data.get(), other.count);
 }
 
 IndexArray &IndexArray::operator=(const IndexArray &other) {
     if (this != &other) {
         dynamic = other.dynamic;
-        set_data(other.data, other.count);
+        set_data(other.data.get(), other.count);
     }
     return *this;
 }
 
 IndexArray::~IndexArray() {
-    delete[] data;
     delete_buffer(buffer_object);
 }
 
@@ -267,12 +270,12 @@ void IndexArray::SyncBufferObject() const {
     const std::size_t bytes = std::size_t(count) * sizeof(Index);
     if (!buffer_object) {
         GLuint name = 0;
-        create_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, &name, data, bytes);
+        create_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, &name, data.get(), bytes);
         buffer_object = name;
     } else {
         for (GLenum err = glGetError(); err != GL_NO_ERROR; err = glGetError())
             std::fprintf(stderr, "%s ", gl_error_string(err));
-        if (!refill_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer_object, data, bytes))
+        if (!refill_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, buffer_object, data.get(), bytes))
             return;
     }
     vbo_in_sync = true;

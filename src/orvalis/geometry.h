@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "math/orvmath.h"
 
@@ -62,7 +63,7 @@ public:
     // Copies n elements in; storage is reallocated only when n differs from the count. A static
     // array then uploads them (a new buffer object when the count changed). nullptr: no change.
     void set_data(const T *elements, unsigned n);
-    const T *get_data() const { return data; }
+    const T *get_data() const { return data.get(); }
     // For changing the elements: marks the buffer object out of sync.
     T *get_mod_data();
     unsigned get_count() const { return count; }
@@ -82,7 +83,7 @@ public:
     void SyncBufferObject() const;
 
 private:
-    T *data;
+    std::unique_ptr<T[]> data;  // none until the first set_data or set_count
     unsigned count;
     bool dynamic;
     // The buffer object is a cache of the contents, so drawing a read-only array may update it.
@@ -110,7 +111,7 @@ public:
     ~IndexArray();
 
     void set_data(const Index *indices, unsigned n);
-    const Index *get_data() const { return data; }
+    const Index *get_data() const { return data.get(); }
     unsigned get_count() const { return count; }
 
     void set_dynamic(bool enable);
@@ -120,7 +121,7 @@ public:
     void SyncBufferObject() const;
 
 private:
-    Index *data;
+    std::unique_ptr<Index[]> data;  // none until the first set_data
     unsigned count;
     bool dynamic;
     mutable unsigned buffer_object;

@@ -14,11 +14,10 @@
 
 #include "orvalis/contentfile.h"
 
-Image::~Image()
-{
-    free_image(pixels);
-}
+Image::~Image() = default;
 
+// The plain-pointer pair stays for the callers that pass buffers about as C does (the info
+// tool, the fuzz targets); it allocates as PixelBuffer releases, with new[] and delete[].
 uint32_t *alloc_image(unsigned long count)
 {
     return new (std::nothrow) uint32_t[count];

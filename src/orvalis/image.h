@@ -3,6 +3,7 @@
 #define ORVALIS_IMAGE_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Largest width or height load_image accepts. A picture only ever becomes a texture, and a
@@ -14,17 +15,21 @@ constexpr unsigned int IMAGE_MAX_SIDE = 8192;
 constexpr unsigned long IMAGE_MAX_CHUNK_BYTES = 8ul << 20;
 constexpr unsigned long IMAGE_MAX_ALLOC_BYTES = 16ul << 20;
 
+// The owner of a pixel buffer. Buffers from alloc_image and load_image may be handed to one:
+// free_image and it release them alike.
+typedef std::unique_ptr<uint32_t[]> PixelBuffer;
+
 // An in-memory picture. A pixel is 0xAARRGGBB (bytes in memory: blue, green, red, alpha);
 // rows run from the top of the picture down, `width` pixels each, no gap between rows.
 class Image {
 public:
     Image() = default;
-    virtual ~Image();  // releases `pixels` (with free_image)
+    virtual ~Image();
 
     Image(const Image &) = delete;
     Image &operator=(const Image &) = delete;
 
-    uint32_t *pixels = nullptr;  // owned; none when empty
+    PixelBuffer pixels;          // none when empty
     unsigned int width = 0;      // pixels
     unsigned int height = 0;     // pixels
     unsigned int pitch = 0;      // bytes per row; set only where a picture is built in memory
@@ -44,10 +49,11 @@ uint32_t *load_image(const char *path, unsigned int *width, unsigned int *height
 // to the standard error stream (nullptr: back to the stream). Returns the sink that was set.
 std::string *set_image_message_sink(std::string *sink);
 
-// Releases a buffer from load_image (or any pixel buffer an Image owns). None is allowed.
+// Releases a buffer from load_image or alloc_image that no PixelBuffer holds. None is allowed.
 void free_image(uint32_t *pixels);
 
-// A new, uninitialised buffer of `count` pixels that free_image releases.
+// A new, uninitialised buffer of `count` pixels that free_image (or a PixelBuffer) releases;
+// none, never an exception, when the memory cannot be had.
 uint32_t *alloc_image(unsigned long count);
 
 #endif

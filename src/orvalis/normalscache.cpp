@@ -25,7 +25,7 @@ bool ReadNormalsFile(const char *path, Scene *scene)
 bool ReadNormalsData(const unsigned char *data, std::size_t size, Scene *scene)
 {
     if(!scene || size < 4) return false;
-    Scene::ObjectList &objects = scene->get_object_list();
+    const Scene::ObjectList objects = scene->get_object_list();
     if(get32(data) != objects.size()) return false;
     // Each object takes the first entry of its name that no object before it took, so that
     // objects sharing a name get their own normals; every object must get them once.
@@ -67,7 +67,7 @@ void WriteNormalsFile(const char *path, const Scene *scene)
                               static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
         std::fwrite(b, 1, 4, f);
     };
-    const Scene::ObjectList &objects = scene->get_object_list();
+    const Scene::ObjectList objects = scene->get_object_list();
     put32(static_cast<uint32_t>(objects.size()));
     for(const SceneObject *object : objects) {
         std::fwrite(object->name.c_str(), 1, object->name.size() + 1, f);

@@ -87,10 +87,10 @@ bool Loader::read_mesh(std::size_t pos, std::size_t end, const std::string &obje
     }
 
     if(!has_faces) {
-        std::unique_ptr<CatmullRomSpline> curve(new CatmullRomSpline());
+        auto curve = std::make_unique<CatmullRomSpline>();
         curve->name = object_name;
         for(const Vertex &v : vertices) curve->add_control_point(v.pos);
-        built->curves.emplace_back(curve.release());
+        built->curves.push_back(std::move(curve));
         return true;
     }
     // Drawing a corner outside the vertex array would read past it.
@@ -107,7 +107,7 @@ bool Loader::read_mesh(std::size_t pos, std::size_t end, const std::string &obje
     // A mirrored object's faces are stored wound the other way round.
     if(placement.mirrored)
         for(Triangle &t : triangles) std::swap(t.v[1], t.v[2]);
-    std::unique_ptr<SceneObject> object(new SceneObject());
+    auto object = std::make_unique<SceneObject>();
     object->name = object_name;
     object->get_mod_mesh().set_data(vertices.data(), static_cast<unsigned>(vertices.size()), triangles.data(),
                                     static_cast<unsigned>(triangles.size()));
@@ -158,11 +158,11 @@ bool Loader::read_light(const Header &light, std::size_t end, const std::string 
             break;
         }
     }
-    std::unique_ptr<PointLight> result(new PointLight(position, Color(1.0f, 1.0f, 1.0f, 1.0f)));
+    auto result = std::make_unique<PointLight>(position, Color(1.0f, 1.0f, 1.0f, 1.0f));
     result->set_intensity(multiplier);
     if(attenuate) result->set_attenuation(0.0f, 1.0f / (range / 3.0f), 0.0f);
     result->name = object_name;
-    built->lights.emplace_back(result.release());
+    built->lights.push_back(std::move(result));
     return true;
 }
 
@@ -198,14 +198,14 @@ std::size_t Loader::read_object(const Header &h, Built *built)
             const unsigned char *p = data + s.data();
             Vector3 position = getv(p), target = getv(p + 12);
             float roll = getf(p + 24), lens = getf(p + 28);
-            std::unique_ptr<TargetCamera> camera(new TargetCamera(Vector3(0, 0, -10), Vector3(0, 0, 0)));
+            auto camera = std::make_unique<TargetCamera>(Vector3(0, 0, -10), Vector3(0, 0, 0));
             Vector3 up = Vector3(0, 1, 0).transformed(Quaternion((target - position).normalized(), roll));
             camera->set_position(position, XFORM_LOCAL_PRS);
             camera->set_target(target);
             camera->set_up_vector(up);
             camera->name = object_name;
             camera->set_fov(lens * PI / 360.0f / 1.33333f);
-            built->cameras.emplace_back(camera.release());
+            built->cameras.push_back(std::move(camera));
             resume = s.data() + 32;
             break;
         }

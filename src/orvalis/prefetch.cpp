@@ -17,7 +17,7 @@ namespace {
 
 struct Decoded {
     std::string path;
-    uint32_t *pixels = nullptr; // owned until taken; none after a failed decode
+    PixelBuffer pixels;         // until taken; none after a failed decode
     std::string messages;       // what reading the file said, told when it is taken
     unsigned int width = 0, height = 0;
     bool done = false;          // under the table's lock
@@ -38,11 +38,11 @@ struct Prefetch {
             unsigned int w = 0, h = 0;
             std::string said;
             set_image_message_sink(&said);
-            uint32_t *pixels = load_image(entries[i].path.c_str(), &w, &h);
+            PixelBuffer pixels(load_image(entries[i].path.c_str(), &w, &h));
             set_image_message_sink(nullptr);
             std::lock_guard<std::mutex> hold(lock);
             entries[i].messages = std::move(said);
-            entries[i].pixels = pixels;
+            entries[i].pixels = std::move(pixels);
             entries[i].width = w;
             entries[i].height = h;
             entries[i].done = true;
@@ -92,10 +92,9 @@ bool take_prefetched_picture(const std::string &path, Image &picture) {
         prefetch->decoded.wait(hold, [&d] { return d.done; });
         d.taken = true;
         std::fputs(d.messages.c_str(), stderr); // at the request, as a read then would say it
-        picture.pixels = d.pixels;
+        picture.pixels = std::move(d.pixels);
         picture.width = d.width;
         picture.height = d.height;
-        d.pixels = nullptr;
         return true;
     }
     return false;
@@ -106,7 +105,5 @@ void end_prefetch() {
         return;
     for (std::thread &t : prefetch->workers)
         t.join();
-    for (Decoded &d : prefetch->entries)
-        free_image(d.pixels);
-    prefetch.reset();
+    prefetch.reset();  // with the pictures nobody took
 }

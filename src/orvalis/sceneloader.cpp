@@ -50,17 +50,17 @@ bool read_file(const char *path, std::uint64_t max_bytes, std::vector<unsigned c
 
 using namespace loader3ds;
 
-bool LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char *name, Scene **scene_out,
-                         const SceneLoadOptions &options)
+std::unique_ptr<Scene> LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char *name,
+                                           const SceneLoadOptions &options)
 {
     Loader loader(data, size, name, options);
     if(!loader.is_3ds()) {
         loader.report(0, "not a 3DS file: it does not begin with a 0x4D4D chunk");
-        return false;
+        return nullptr;
     }
     std::vector<Material> table;
     std::vector<SceneMaterialInfo> infos;
-    if(!loader.read_materials(&table, &infos)) return false;
+    if(!loader.read_materials(&table, &infos)) return nullptr;
     material_table.swap(table);
     if(options.materials) options.materials->swap(infos);
 
@@ -68,39 +68,51 @@ bool LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char
     loader.read_scene(&built);
     place_by_keyframer(&built);
     if(options.without_texcoords) *options.without_texcoords = built.without_texcoords;
-    Scene *scene = new Scene();
+    auto scene = std::make_unique<Scene>();
     if(built.has_ambient) scene->set_ambient_light(built.ambient);
     for(auto &object : built.objects) {
         object->set_dynamic(false);
-        scene->add_object(object.release());
+        scene->add_object(std::move(object));
     }
-    for(auto &light : built.lights) {
-        bool room = false;
-        for(int slot = 0; slot < SCENE_MAX_LIGHTS; ++slot) room = room || !scene->get_light_slot(slot);
-        // The scene keeps eight lights; one it does not take is not its to delete.
-        if(room) scene->add_light(light.release());
-    }
-    for(auto &camera : built.cameras) scene->add_camera(camera.release());
-    for(auto &curve : built.curves) scene->add_curve(curve.release());
+    // The scene keeps eight lights; one it hands back goes with `built`.
+    for(auto &light : built.lights) light = scene->add_light(std::move(light));
+    for(auto &camera : built.cameras) scene->add_camera(std::move(camera));
+    for(auto &curve : built.curves) scene->add_curve(std::move(curve));
 
     std::string cache = std::string(name ? name : "") + ".normals";
-    if(!(options.normals_cache && name && ReadNormalsFile(cache.c_str(), scene))) {
+    if(!(options.normals_cache && name && ReadNormalsFile(cache.c_str(), scene.get()))) {
         for(SceneObject *object : scene->get_object_list()) object->get_mod_mesh().calculate_normals();
-        if(options.normals_cache && name && save_normals) WriteNormalsFile(cache.c_str(), scene);
+        if(options.normals_cache && name && save_normals) WriteNormalsFile(cache.c_str(), scene.get());
     }
-    *scene_out = scene;
+    return scene;
+}
+
+bool LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char *name, Scene **scene_out,
+                         const SceneLoadOptions &options)
+{
+    std::unique_ptr<Scene> scene = LoadSceneFromMemory(data, size, name, options);
+    if(!scene) return false;
+    *scene_out = scene.release();
     return true;
 }
 
-bool LoadScene(const char *path, Scene **scene_out)
+std::unique_ptr<Scene> LoadScene(const char *path)
 {
     std::vector<unsigned char> bytes;
     std::string why = "no path";
     if(!path || !read_file(path, MAX_3DS_FILE_BYTES, &bytes, &why)) {
         std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n", path ? path : "(null)", why.c_str());
-        return false;
+        return nullptr;
     }
-    return LoadSceneFromMemory(bytes.data(), bytes.size(), path, scene_out, SceneLoadOptions());
+    return LoadSceneFromMemory(bytes.data(), bytes.size(), path, SceneLoadOptions());
+}
+
+bool LoadScene(const char *path, Scene **scene_out)
+{
+    std::unique_ptr<Scene> scene = LoadScene(path);
+    if(!scene) return false;
+    *scene_out = scene.release();
+    return true;
 }
 
 SceneObject *LoadObject(const char *path, const char *name)

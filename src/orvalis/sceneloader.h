@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,11 @@ enum {
     Chunk_Percent_Float = 0x0031,
 };
 
-// Loads the whole file into a new Scene the caller owns. False when the file cannot be read,
+// Loads the whole file into a new Scene the caller owns. None when the file cannot be read,
 // does not begin with 0x4D4D or has no 0x3D3D chunk. Damaged parts (an object, a material, the
 // rest of a cut file) are left out with one line on stderr each; the rest of the scene loads.
+std::unique_ptr<Scene> LoadScene(const char *path);
+// The same, with the scene in *scene_out (left as it was on failure); false for none.
 bool LoadScene(const char *path, Scene **scene_out);
 
 // The first mesh object named `name` in the file, with normals computed (the cache is not used);
@@ -96,6 +99,8 @@ struct SceneLoadOptions {
 
 // LoadScene on a file image held in memory: reads only [data, data + size). `name` stands for
 // the file in messages and, with options.normals_cache, names the cache.
+std::unique_ptr<Scene> LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char *name,
+                                           const SceneLoadOptions &options);
 bool LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char *name, Scene **scene_out,
                          const SceneLoadOptions &options);
 

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 
@@ -31,17 +32,15 @@ Image &placeholder()
 unsigned long placeholder_build_count = 0;
 
 constexpr unsigned int BUCKETS = 101;
-using Bucket = std::vector<std::pair<std::string, Texture *>>;
 
-// The texture manager's table. Entries are appended and never removed; the textures are not
-// owned. Written only by add_texture() and get_texture(). The table is made on first use and
-// never destroyed: the textures it refers to live until the process is gone, and they stay
-// reachable (not leaked) until then.
-Bucket *buckets()
-{
-    static Bucket *const table = new Bucket[BUCKETS];
-    return table;
-}
+// One name in the table. A texture the manager loaded itself is owned by its record; one given
+// to add_texture stays its giver's.
+struct Record {
+    std::string name;
+    Texture *texture;
+    std::unique_ptr<Texture> loaded;
+};
+using Bucket = std::vector<Record>;
 
 // What a path looked like when its picture last failed to load: a missing file, or the size,
 // modification time and file of the one that was refused. Until the path looks different the
@@ -75,12 +74,30 @@ FileStamp stamp_of(const std::string &path)
     return stamp;
 }
 
-// Paths whose load failed, with their stamp then. Written only by get_texture().
+// The texture manager's table (entries are appended and never removed) and the paths whose load
+// failed, with their stamp then. Written only by add_texture() and get_texture().
+struct Manager {
+    Bucket buckets[BUCKETS];
+    std::unordered_map<std::string, FileStamp> failed_loads;
+};
+
+// Made on first use and never destroyed, on purpose: the textures it hands out must live until
+// the process is gone, also for whatever static destructor still draws or looks one up, and they
+// stay reachable (not leaked) until then.
+Manager &manager()
+{
+    static Manager *const made = new Manager;
+    return *made;
+}
+
+Bucket *buckets()
+{
+    return manager().buckets;
+}
+
 std::unordered_map<std::string, FileStamp> &failed_loads()
 {
-    static std::unordered_map<std::string, FileStamp> *const failed =
-        new std::unordered_map<std::string, FileStamp>;
-    return *failed;
+    return manager().failed_loads;
 }
 
 // Counter behind the names of textures entered without one. Only this process hands them out,
@@ -95,8 +112,8 @@ const Image &placeholder_image(unsigned int width, unsigned int height)
     if (image.pixels && image.width == width && image.height == height)
         return image;
 
-    free_image(image.pixels);
-    image.pixels = alloc_image((unsigned long)width * height);
+    image.pixels.reset();  // the old buffer goes before the new one is asked for
+    image.pixels.reset(alloc_image((unsigned long)width * height));
     if (!image.pixels) {
         image.width = image.height = image.pitch = 0;
         return image;
@@ -112,7 +129,7 @@ const Image &placeholder_image(unsigned int width, unsigned int height)
         band = 1;
     for (unsigned int r = 0; r < height; ++r) {
         const uint32_t value = (r / band) % 2 ? 0x00FF0000u : 0u;
-        uint32_t *row = image.pixels + (unsigned long)r * width;
+        uint32_t *row = image.pixels.get() + (unsigned long)r * width;
         for (unsigned int x = 0; x < width; ++x)
             row[x] = value;
     }
@@ -160,13 +177,13 @@ void Texture::set_pixels(const Image &image)
     height = image.height;
     bind_texture_on_active_unit(tex_id);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, image.pixels);
+                 GL_UNSIGNED_BYTE, image.pixels.get());
 }
 
 void Texture::lock()
 {
-    free_image(pixels);
-    pixels = alloc_image((unsigned long)width * height);
+    pixels.reset();  // the old buffer goes before the new one is asked for
+    pixels.reset(alloc_image((unsigned long)width * height));
     if (!pixels)
         return;
     bind_texture_on_active_unit(tex_id);
@@ -179,9 +196,9 @@ void Texture::lock()
     }
     if (!frame_tex_id.empty() && GLuint(gl_width) == width && GLuint(gl_height) == height) {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
     } else {
-        std::memset(pixels, 0, (unsigned long)width * height * 4);
+        std::memset(pixels.get(), 0, (unsigned long)width * height * 4);
     }
 }
 
@@ -191,9 +208,8 @@ void Texture::unlock()
         return;
     bind_texture_on_active_unit(tex_id);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels);
-    free_image(pixels);
-    pixels = nullptr;
+                 GL_UNSIGNED_BYTE, pixels.get());
+    pixels.reset();
 }
 
 void Texture::set_active_frame(unsigned int frame)
@@ -223,18 +239,19 @@ unsigned int texture_name_hash(const std::string &name)
 
 Texture *find_texture(const std::string &name)
 {
-    for (const auto &entry : buckets()[texture_name_hash(name)])
-        if (entry.first == name)
-            return entry.second;
+    for (const Record &entry : buckets()[texture_name_hash(name)])
+        if (entry.name == name)
+            return entry.texture;
     return nullptr;
 }
 
 namespace {
 
-void enter_texture(std::string name, Texture *texture)
+// `loaded`, when given, is `texture` itself, handed to the table.
+void enter_texture(std::string name, Texture *texture, std::unique_ptr<Texture> loaded = nullptr)
 {
     const unsigned int bucket = texture_name_hash(name);
-    buckets()[bucket].emplace_back(std::move(name), texture);
+    buckets()[bucket].push_back(Record{std::move(name), texture, std::move(loaded)});
 }
 
 }  // namespace
@@ -266,13 +283,13 @@ Texture *get_texture(const std::string &path)
 
     Image picture;
     if (!take_prefetched_picture(path, picture))
-        picture.pixels = load_image(path.c_str(), &picture.width, &picture.height);
+        picture.pixels.reset(load_image(path.c_str(), &picture.width, &picture.height));
     if (!picture.pixels) {
         failed_loads()[path] = stamp;
         return nullptr;
     }
 
-    Texture *texture = new Texture();
+    auto texture = std::make_unique<Texture>();
     // Mipmap levels, when configured, are made by the driver from level 0 as it is loaded: a
     // picture minified far into the distance then averages instead of shimmering.
     if (get_graphics_init_parameters().mipmaps) {
@@ -281,6 +298,7 @@ Texture *get_texture(const std::string &path)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     }
     texture->set_pixels(picture);
-    enter_texture(path, texture);
-    return texture;  // the picture's buffer goes with `picture`
+    Texture *lent = texture.get();
+    enter_texture(path, lent, std::move(texture));
+    return lent;  // the picture's buffer goes with `picture`
 }

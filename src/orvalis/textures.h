@@ -42,7 +42,8 @@ public:
 };
 
 // The texture manager: one process-wide table of 101 buckets mapping names to textures. It
-// never deletes a texture; textures it hands out live until the process ends.
+// never deletes a texture; textures it hands out live until the process ends. The ones
+// get_texture loads belong to the table; the ones given to add_texture stay their giver's.
 
 // The texture of a picture file, loaded on the first request for exactly this path string and
 // looked up (no file access) afterwards. None when the picture cannot be loaded; nothing is

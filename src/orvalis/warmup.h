@@ -3,14 +3,7 @@
 #ifndef ORVALIS_WARMUP_H
 #define ORVALIS_WARMUP_H
 
-class SceneObject;
-class Curve;
-
-// Every SceneObject and Curve enters itself on construction and leaves on destruction.
-void warmup_enter(SceneObject *object);
-void warmup_leave(SceneObject *object);
-void warmup_enter(Curve *curve);
-void warmup_leave(Curve *curve);
+#include "orvalis/warmuplist.h"
 
 // For every living object: its index array built, the buffer objects of its static arrays made
 // and filled; for every curve: its arc-length table, when it uses one. Needs the GL context.

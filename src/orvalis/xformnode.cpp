@@ -129,13 +129,13 @@ Vector3 MotionController::eval(uint32_t t) const
 // ---- XFormNode ----
 
 XFormNode::XFormNode()
-    : keys(new Key[INITIAL_KEY_CAPACITY]), key_count(0), key_capacity(INITIAL_KEY_CAPACITY),
+    : keys(std::make_unique<Key[]>(INITIAL_KEY_CAPACITY)), key_count(0), key_capacity(INITIAL_KEY_CAPACITY),
       use_controllers(false)
 {
 }
 
 XFormNode::XFormNode(const XFormNode &o)
-    : local_prs(o.local_prs), keys(new Key[o.key_capacity]), key_count(o.key_count),
+    : local_prs(o.local_prs), keys(std::make_unique<Key[]>(o.key_capacity)), key_count(o.key_count),
       key_capacity(o.key_capacity), translation_controllers(o.translation_controllers),
       rotation_controllers(o.rotation_controllers), scaling_controllers(o.scaling_controllers),
       use_controllers(o.use_controllers)
@@ -147,7 +147,7 @@ XFormNode &XFormNode::operator=(const XFormNode &o)
 {
     if (this == &o)
         return *this;
-    std::unique_ptr<Key[]> copy(new Key[o.key_capacity]);
+    auto copy = std::make_unique<Key[]>(o.key_capacity);
     std::copy(o.keys.get(), o.keys.get() + o.key_count, copy.get());
     keys = std::move(copy);
     key_count = o.key_count;
@@ -219,7 +219,7 @@ void XFormNode::add_key(const Key &key)
     }
     if (key_count == key_capacity) {
         const int capacity = key_capacity * 2;
-        std::unique_ptr<Key[]> grown(new Key[capacity]);
+        auto grown = std::make_unique<Key[]>(capacity);
         std::copy(keys.get(), keys.get() + key_count, grown.get());
         keys = std::move(grown);
         key_capacity = capacity;

@@ -95,7 +95,16 @@ constexpr std::uint64_t ASE_MAX_FILE_BYTES = 64ull << 20;
 // Reads the whole file. None, with a message, when it cannot be read (also when it is not a
 // regular file or is bigger than ASE_MAX_FILE_BYTES) or holds no "ASCIIEXPORT".
 AseFile *ase_open(const char *path);
+// Releases the text as `fd` says and the handle (none is accepted).
 void ase_close(AseFile *file);
+
+// An opened file that ase_close releases when its owner goes.
+struct AseFileCloser {
+    void operator()(AseFile *file) const { ase_close(file); }
+};
+typedef std::unique_ptr<AseFile, AseFileCloser> AseFileHandle;
+// ase_open, handed over to an owner.
+AseFileHandle ase_open_file(const char *path);
 
 // The number after *MATERIAL_COUNT, or -1 without that key.
 int ase_get_material_count(AseFile *file);
@@ -103,6 +112,7 @@ int ase_get_material_count(AseFile *file);
 // message). Empty when the text has no *MATERIAL_LIST or the count is unusable.
 std::vector<std::unique_ptr<AseMaterial>> ase_get_materials(AseFile *file);
 // With a name, the first material of that *MATERIAL_NAME; without (null), the first with that id.
+// The caller owns it (ase_free_material, or a std::unique_ptr<AseMaterial>).
 AseMaterial *ase_get_material(AseFile *file, const char *name, int id);
 
 // Occurrences of *GEOMOBJECT in the text.
@@ -110,9 +120,12 @@ int ase_get_object_count(AseFile *file);
 // Their offsets in the text, in file order.
 const std::vector<std::size_t> &ase_object_starts(AseFile *file);
 // With a name, the first object of that *NODE_NAME; without (null), the index-th (0 = first).
-// None when there is no such object, or (with a message) when its block is malformed.
+// None when there is no such object, or (with a message) when its block is malformed. The
+// caller owns it (ase_free_object, or a std::unique_ptr<AseObject>).
 AseObject *ase_get_object(AseFile *file, const char *name, int index);
 
+// The records go out as plain pointers, for the reader's C-style callers (the info tool, the
+// fuzz targets); these release them, as a std::unique_ptr of the record would.
 void ase_free_object(AseObject *object);
 void ase_free_material(AseMaterial *material);
 

@@ -64,7 +64,7 @@ bool read_all(int fd, char **data, std::size_t *size, std::string *why)
 
 }  // namespace
 
-AseFile *ase_open(const char *path)
+AseFileHandle ase_open_file(const char *path)
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     int fd = open(path, O_RDONLY | O_NONBLOCK);
@@ -89,7 +89,7 @@ AseFile *ase_open(const char *path)
         std::fprintf(stderr, "(keldASE) %s is not an ASE file\n", path);
         return nullptr;
     }
-    AseFile *file = new AseFile;
+    AseFileHandle file(new AseFile);
     file->data = data;
     file->fd = -1;  // the text is a block of our own, not a mapping of the file
     file->size = std::strlen(data);  // the text ends at its first zero byte
@@ -97,14 +97,20 @@ AseFile *ase_open(const char *path)
     return file;
 }
 
+AseFile *ase_open(const char *path)
+{
+    return ase_open_file(path).release();
+}
+
 void ase_close(AseFile *file)
 {
+    // The handle goes at the end, whatever became of the text; none is fine.
+    std::unique_ptr<AseFile> handle(file);
     if(!file) return;
     // ase_open reads the text into a block of its own and closes the file at once, so every
     // handle it makes has fd -1; a descriptor left in a handle made elsewhere is closed here.
     if(file->fd < 0) std::free(file->data);
     else close(file->fd);
-    delete file;
 }
 
 int ase_get_material_count(AseFile *file)

@@ -79,9 +79,9 @@ const char *material_end(AseFile *file, std::size_t i)
 
 // The map whose key is at `map` (inside [map, end)); none when it is not a bitmap or lacks a
 // value, with a message.
-AseMap *read_map(const AseFile *file, int id, const char *map, const char *end)
+std::unique_ptr<AseMap> read_map(const AseFile *file, int id, const char *map, const char *end)
 {
-    std::unique_ptr<AseMap> result(new AseMap);
+    auto result = std::make_unique<AseMap>();
     std::string map_class;
     const char *name = ase_find_value(map, "*MAP_NAME", end);
     const char *cls = ase_find_value(map, "*MAP_CLASS", end);
@@ -106,7 +106,7 @@ AseMap *read_map(const AseFile *file, int id, const char *map, const char *end)
     std::size_t slash = bitmap.rfind('\\');
     result->file = slash == std::string::npos ? bitmap : bitmap.substr(slash + 1);
     result->flags = 0;
-    return result.release();
+    return result;
 }
 
 // The keys a material's block is searched for, found in one walk of the block.
@@ -149,9 +149,9 @@ bool read_float_of(const AseFile *file, int id, const char *const hits[], int k,
 // inside the block, so a key it lacks gets its default instead of the next material's value:
 // white ambient and diffuse, black specular, no shine, shine strength 1, opaque, no
 // self-illumination (the default material's look; strength 1 leaves the specular as it is).
-AseMaterial *read_material(const AseFile *file, const char *m, const char *end, int32_t id)
+std::unique_ptr<AseMaterial> read_material(const AseFile *file, const char *m, const char *end, int32_t id)
 {
-    std::unique_ptr<AseMaterial> material(new AseMaterial);
+    auto material = std::make_unique<AseMaterial>();
     material->id = id;
     for(int c = 0; c < 3; ++c) {
         material->ambient[c] = material->diffuse[c] = 1.0f;
@@ -178,10 +178,10 @@ AseMaterial *read_material(const AseFile *file, const char *m, const char *end, 
     material->alpha = 1.0f - transparency;
 
     const char *diffuse_map = hits[MAP_DIFFUSE];
-    if(diffuse_map) material->maps[0].reset(read_map(file, id, diffuse_map, end));
+    if(diffuse_map) material->maps[0] = read_map(file, id, diffuse_map, end);
     const char *reflect_map = hits[MAP_REFLECT];
-    if(reflect_map) material->maps[1].reset(read_map(file, id, reflect_map, end));
-    return material.release();
+    if(reflect_map) material->maps[1] = read_map(file, id, reflect_map, end);
+    return material;
 }
 
 // The id written after the *MATERIAL key at m; false when the text ends inside it.
@@ -209,7 +209,7 @@ AseMaterial *ase_get_material(AseFile *file, const char *name, int id)
         } else {
             match = m_id == id;
         }
-        if(match) return read_material(file, m, end, m_id);
+        if(match) return read_material(file, m, end, m_id).release();
     }
     return nullptr;
 }
@@ -239,7 +239,7 @@ std::vector<std::unique_ptr<AseMaterial>> ase_get_materials(AseFile *file)
         if(!material_id(m, &id)) break;
         if(id < 0 || id >= count || seen[static_cast<std::size_t>(id)]) continue;
         seen[static_cast<std::size_t>(id)] = true;
-        materials[static_cast<std::size_t>(id)].reset(read_material(file, m, material_end(file, i), id));
+        materials[static_cast<std::size_t>(id)] = read_material(file, m, material_end(file, i), id);
     }
     for(int i = 0; i < count; ++i)
         if(!seen[static_cast<std::size_t>(i)]) {

@@ -21,7 +21,7 @@ public:
     ObjectReader(const AseFile *file, const char *begin, const char *end, int number)
         : file(file), begin(begin), end(end), number(number) {}
 
-    AseObject *read();
+    std::unique_ptr<AseObject> read();
 
 private:
     bool fail(const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -303,7 +303,7 @@ bool ObjectReader::read_entries(AseObject *object)
     return true;
 }
 
-AseObject *ObjectReader::read()
+std::unique_ptr<AseObject> ObjectReader::read()
 {
     find_header_keys();
     const char *name_value = value_of(NODE_NAME);
@@ -313,7 +313,7 @@ AseObject *ObjectReader::read()
         return nullptr;
     }
 
-    std::unique_ptr<AseObject> object(new AseObject);
+    auto object = std::make_unique<AseObject>();
     object->name = name;
 
     Vector3 axis;
@@ -338,7 +338,7 @@ AseObject *ObjectReader::read()
     object->channels[0].uv.reserve(2 * static_cast<std::size_t>(object->vertex_count));
     object->faces.resize(static_cast<std::size_t>(object->face_count));
     if(!read_entries(object.get())) return nullptr;
-    return object.release();
+    return object;
 }
 
 }  // namespace
@@ -361,7 +361,7 @@ AseObject *ase_get_object(AseFile *file, const char *name, int index)
         } else {
             match = static_cast<int>(i) == index;
         }
-        if(match) return ObjectReader(file, p, end, static_cast<int>(i)).read();
+        if(match) return ObjectReader(file, p, end, static_cast<int>(i)).read().release();
     }
     return nullptr;
 }

@@ -103,7 +103,7 @@ TEST_F(EffectsTest, StartBuildsItsSceneQuietly)
     ASSERT_NE(part.get_grid_texture(), nullptr);
     part.get_grid_texture()->lock();
     ASSERT_NE(part.get_grid_texture()->pixels, nullptr);
-    const std::uint32_t *px = part.get_grid_texture()->pixels;
+    const std::uint32_t *px = part.get_grid_texture()->pixels.get();
     EXPECT_EQ(px[0], 0xffffffffu);
     EXPECT_EQ(px[1 * 128 + 1], 0xff000000u);
     EXPECT_EQ(px[1 * 128 + 6], 0xffffffffu);

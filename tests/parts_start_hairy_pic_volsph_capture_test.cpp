@@ -55,7 +55,7 @@ double blueness(const Picture &p, const Region &r)
 
 // The emblem is invisible in the first seconds and fades in by 5 s; at 9 s the radial blur has
 // swollen to its strongest and the picture has lost its sharp grid lines.
-TEST(EffectsACapture, StartFadesTheEmblemInThenBlurs)
+TEST(PartsCapture, StartFadesTheEmblemInThenBlurs)
 {
     const Region emblem = {0.4, 0.3, 0.6, 0.6};
     Picture early = part_frame("part_start", 1000);
@@ -74,7 +74,7 @@ TEST(EffectsACapture, StartFadesTheEmblemInThenBlurs)
 
 // The greetings text is added over the picture from 5 s on: the top band and the name columns
 // at the sides light up.
-TEST(EffectsACapture, HairyAddsTheGreetingsAtFiveSeconds)
+TEST(PartsCapture, HairyAddsTheGreetingsAtFiveSeconds)
 {
     const Region title = {0.2, 0.0, 0.8, 0.12};
     const Region left_names = {0.0, 0.2, 0.2, 0.8};
@@ -92,7 +92,7 @@ TEST(EffectsACapture, HairyAddsTheGreetingsAtFiveSeconds)
 }
 
 // Black at the start, half faded in at 0.5 s, the picture at 5 s.
-TEST(EffectsACapture, PicFadesInFromBlack)
+TEST(PartsCapture, PicFadesInFromBlack)
 {
     Picture black = part_frame("part_pic", 0);
     Picture half = part_frame("part_pic", 500);
@@ -108,7 +108,7 @@ TEST(EffectsACapture, PicFadesInFromBlack)
 
 // The title band shows across the middle of the screen at full size, then shrinks towards the
 // centre from 27 s on, leaving the band's ends dark.
-TEST(EffectsACapture, PicTitleBandShowsThenShrinks)
+TEST(PartsCapture, PicTitleBandShowsThenShrinks)
 {
     const Region band = {0.3, 0.4, 0.7, 0.65};
     const Region above = {0.0, 0.0, 1.0, 0.3};
@@ -125,7 +125,7 @@ TEST(EffectsACapture, PicTitleBandShowsThenShrinks)
 
 // The first credit is not there before the credits begin and shows near the top once it has
 // slid in; the second follows three seconds later, lower down.
-TEST(EffectsACapture, VolSphCreditsSlideInOneAfterAnother)
+TEST(PartsCapture, VolSphCreditsSlideInOneAfterAnother)
 {
     const Region first = {0.3, 0.15, 0.8, 0.35};
     const Region second = {0.3, 0.7, 0.8, 0.9};
@@ -142,9 +142,9 @@ TEST(EffectsACapture, VolSphCreditsSlideInOneAfterAnother)
 }
 
 // Each effect, one after another in a short show, gets its own row of frame times.
-TEST(EffectsACapture, BenchReportHasARowPerEffect)
+TEST(PartsCapture, BenchReportHasARowPerEffect)
 {
-    const std::string show = make_show("bench_effects_a",
+    const std::string show = make_show("bench_parts",
                                        "0 start_part volsph\n"
                                        "300 end_part volsph\n300 start_part part_start\n"
                                        "600 end_part part_start\n600 start_part part_hairy\n"
