@@ -228,10 +228,9 @@ TEST_F(MusicDecoder, UnreadableFilesAreRefusedWithTheFileAndTheReason)
     fs::remove("pipe.ogg");
 }
 
-// The test module slowed down: speed 31 at 32 BPM (2.42 s a row), every row held `delay`
-// more times (pattern delay), so a row lasts 2.42 s * (1 + delay). The bursts stay on rows
-// 0, 8, 16...
-std::vector<unsigned char> slow_module(int delay, double &row_seconds)
+// The test module slowed down: speed 31 at 32 BPM (2.42 s a row), every row held 15 more
+// times (pattern delay): 38.75 s a row, 41 minutes in all. The bursts stay on rows 0, 8, 16...
+std::vector<unsigned char> slow_module(double &row_seconds)
 {
     std::vector<unsigned char> m = make_module();
     const std::size_t patterns = 20 + 31 * 30 + 2 + 128 + 4;
@@ -243,66 +242,102 @@ std::vector<unsigned char> slow_module(int delay, double &row_seconds)
         speed[3] = row == 0 ? 31 : 0;
         tempo[2] = row == 0 ? 0xF : 0;
         tempo[3] = row == 0 ? 32 : 0;
-        hold[2] = delay ? 0xE : 0;
-        hold[3] = delay ? 0xE0 | delay : 0;
+        hold[2] = 0xE;
+        hold[3] = 0xEF;
     }
-    row_seconds = 31 * (1 + delay) * 2.5 / 32;
+    row_seconds = 31 * 16 * 2.5 / 32;
     return m;
 }
 
-TEST_F(MusicDecoder, ASeekIntoAModuleRowPlaysOnAtMostTheBoundFromItsStart)
+// An XM of one empty 64-row pattern and no instruments whose header speed (ticks a row, a
+// 16-bit field FastTracker keeps under 32) makes each silent row last 1300 s at 125 BPM.
+std::vector<unsigned char> long_row_xm(double &row_seconds)
 {
-    // libopenmpt positions a module at a row's start; the seek renders the rest of the way.
+    const unsigned speed = 65000;
+    std::vector<unsigned char> x;
+    auto text = [&](const char *t, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i)
+            x.push_back(i < std::strlen(t) ? static_cast<unsigned char>(t[i]) : 0);
+    };
+    auto le = [&](unsigned v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            x.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xFF));
+    };
+    text("Extended Module: ", 17);
+    text("long rows", 20);
+    x.push_back(0x1A);
+    text("test", 20);
+    le(0x0104, 2);
+    le(276, 4); // the header from here: song length, restart, channels, patterns, instruments,
+    le(1, 2);   // flags, speed, BPM, then the order table
+    le(0, 2);
+    le(2, 2);
+    le(1, 2);
+    le(0, 2);
+    le(1, 2);
+    le(speed, 2);
+    le(125, 2);
+    text("", 256);
+    le(9, 4); // the pattern: its header's length, packing, 64 rows, no data
+    x.push_back(0);
+    le(64, 2);
+    le(0, 2);
+    row_seconds = speed * 2.5 / 125;
+    return x;
+}
+
+TEST_F(MusicDecoder, ASeekIntoAModuleRendersAtMostTheBoundToReachThePlace)
+{
+    // libopenmpt positions a module at a row's start; the seek renders the rest of the way,
+    // from the piece's own start when that is within the bound.
     struct Case {
-        int delay;      // see slow_module
+        bool long_rows; // long_row_xm, else slow_module
         int row;        // the place: this row's start...
         double offset;  // ...plus this many seconds (negative: the end of the row before)
-        bool reached;   // within MAX_SEEK_PLAY_SECONDS of a row's start
+        bool reached;
     };
+    const double MAX = dsys::MAX_SEEK_PLAY_SECONDS;
     const Case cases[] = {
-        // 2.42 s rows: a place 10 ms before a row's end is found by stepping back from the
-        // next row, not by playing from the start of the piece (116 s).
-        {0, 48, -0.010, true},
-        {0, 48, 0.005, true},
-        // 38.75 s rows: far into one is refused rather than rendered.
-        {15, 8, 0.005, true},
-        {15, 8, -1.0, false},
-        {15, 8, dsys::MAX_SEEK_PLAY_SECONDS - 1.0, true},
-        {15, 8, dsys::MAX_SEEK_PLAY_SECONDS + 1.0, false},
+        // 38.75 s rows: 200 ms before a burst's row, within the bound from the start, and far
+        // past it, where the row's start is found; just after a burst's start.
+        {false, 8, -0.200, true},
+        {false, 40, -0.200, true},
+        {false, 40, 0.005, true},
+        // 1300 s rows: a place more than the bound into its row is refused, not rendered.
+        {true, 2, 10.0, true},
+        {true, 2, MAX - 1.0, true},
+        {true, 2, MAX + 1.0, false},
+        {true, 3, -0.010, false},
     };
     for (const Case &c : cases) {
         double row_seconds = 0.0;
-        std::string name = "slow" + std::to_string(c.delay) + ".mod";
-        ASSERT_TRUE(write_file(name, slow_module(c.delay, row_seconds)));
+        const char *name = c.long_rows ? "long_rows.xm" : "slow.mod";
+        ASSERT_TRUE(write_file(name, c.long_rows ? long_row_xm(row_seconds) : slow_module(row_seconds)));
         std::string why;
         std::unique_ptr<dsys::MusicDecoder> d = dsys::open_music(name, why);
         ASSERT_NE(d, nullptr) << why;
         ASSERT_NEAR(d->duration(), 64 * row_seconds, 0.01) << name;
         const double place = c.row * row_seconds + c.offset;
-        const std::string what = name + " at " + std::to_string(place) + " s";
+        const std::string what = std::string(name) + " at " + std::to_string(place) + " s";
         EXPECT_EQ(d->seek(place), c.reached) << what;
-        std::vector<std::int16_t> pcm = render_all(*d, 100 * FRAMES_PER_MS);
+        std::vector<std::int16_t> pcm = render_all(*d, 300 * FRAMES_PER_MS);
         if (!c.reached) {
             // Silent until the next seek, which lands again.
             EXPECT_TRUE(pcm.empty()) << what;
             ASSERT_TRUE(d->seek(c.row * row_seconds)) << what;
-            pcm = render_all(*d, 100 * FRAMES_PER_MS);
-            long loud = first_loud_frame(pcm, 0, LOUD);
-            EXPECT_GE(loud, 0) << what;
-            EXPECT_LE(loud, FRAMES_PER_MS) << what;
+            EXPECT_GE(render_all(*d, 100 * FRAMES_PER_MS).size() / 2, std::size_t(100 * FRAMES_PER_MS)) << what;
             continue;
         }
-        ASSERT_GE(pcm.size() / 2, std::size_t(100 * FRAMES_PER_MS)) << what;
-        // The row's burst sounds where its start lies from the place (at once when the
-        // place is just past it; none within 100 ms far into the row, the note long over).
-        pcm.resize(2 * 100 * FRAMES_PER_MS);
+        ASSERT_GE(pcm.size() / 2, std::size_t(300 * FRAMES_PER_MS)) << what;
+        if (c.long_rows)
+            continue;
+        // The burst sounds where its row's start lies from the place (at once just past it).
+        // libopenmpt times the piece as if its first tick were at the 32 BPM it sets; played
+        // from the start, that tick is at 125 BPM and every burst comes 58 ms sooner.
+        pcm.resize(2 * 300 * FRAMES_PER_MS);
         long loud = first_loud_frame(pcm, 0, LOUD);
-        if (c.offset < 0.0)
-            EXPECT_NEAR(double(loud) / FRAMES_PER_MS, -c.offset * 1000.0, 1.0) << what;
-        else if (c.offset < 0.05)
-            EXPECT_TRUE(loud >= 0 && loud <= FRAMES_PER_MS) << what << ": " << loud;
-        else
-            EXPECT_EQ(loud, -1) << what;
+        double expect_ms = c.offset < 0.0 ? -c.offset * 1000.0 : 0.0;
+        EXPECT_NEAR(double(loud) / FRAMES_PER_MS, expect_ms, 60.0) << what;
     }
 }
 

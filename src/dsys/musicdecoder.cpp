@@ -58,25 +58,19 @@ public:
         if (at_end)
             return true;
         // libopenmpt lands on the start of the row at or after the time asked for; ask
-        // earlier until it lands before, then play the rest of the way. The step back
-        // doubles, so a row that lasts minutes is passed in a few tries, not walked.
+        // earlier until it lands before, then play the rest of the way.
         double ask = want, at = openmpt_module_set_position_seconds(mod, ask);
-        double back = 0.0, after = want; // `after`: the latest ask known to land past `want`
-        for (int tries = 0; at > want + 1e-9 && ask > 0.0 && tries < 64; ++tries) {
-            after = ask;
-            back = back == 0.0 ? (at - want) + 0.001 : 2.0 * back;
-            ask = std::max(0.0, want - back);
+        for (int tries = 0; at > want + 1e-9 && tries < 8; ++tries) {
+            ask = std::max(0.0, ask - (at - want) - 0.001);
             at = openmpt_module_set_position_seconds(mod, ask);
         }
-        if (at > want + 1e-9) {
-            ask = 0.0;
+        if (at > want + 1e-9 && want <= MAX_SEEK_PLAY_SECONDS) {
             at = openmpt_module_set_position_seconds(mod, 0.0);
-        }
-        if (want - at > MAX_SEEK_PLAY_SECONDS) {
-            // The doubling may have gone back a row too far: look for the latest landing
-            // before `want` between the two asks.
-            double before = ask;
-            for (int tries = 0; tries < 32 && after - before > 1e-6; ++tries) {
+        } else if (at > want + 1e-9) {
+            // Too far to play from the start: halve the span between an ask that lands
+            // before (0 does) and one that lands after, down to the row that holds `want`.
+            double before = 0.0, after = ask;
+            for (int tries = 0; tries < 64 && after - before > 1e-4; ++tries) {
                 double mid = 0.5 * (before + after);
                 if (openmpt_module_set_position_seconds(mod, mid) > want + 1e-9)
                     after = mid;
@@ -87,7 +81,7 @@ public:
         }
         double skip_seconds = want - at;
         if (skip_seconds > MAX_SEEK_PLAY_SECONDS) {
-            // A row longer than that (a tempo no piece plays at): reaching the place would
+            // That far into one row (a tempo no piece plays at): reaching the place would
             // hold the sound for as long as rendering it takes.
             at_end = true;
             return false;

@@ -15,10 +15,10 @@ namespace dsys {
 // then agree on what a sample is.
 constexpr int MUSIC_RATE = 48000;
 
-// How much of a module a seek may render to get from the start of a row to the place asked
-// for. Rows of real pieces last well under a second; a file whose rows last minutes would
-// otherwise hold the sound (the player seeks under the audio lock) while they are rendered.
-constexpr double MAX_SEEK_PLAY_SECONDS = 30.0;
+// The most of a module a seek renders to reach the place asked for, from the piece's start or
+// from the start of the row that holds the place: a whole ordinary piece, never the hours of a
+// file whose rows last minutes (the player seeks under the audio lock).
+constexpr double MAX_SEEK_PLAY_SECONDS = 600.0;
 
 class MusicDecoder {
 public:
@@ -27,9 +27,9 @@ public:
     // Fewer only at the piece's end (or where a cut-off file stops), 0 from then on.
     virtual std::size_t render(std::int16_t *out, std::size_t frames) = 0;
     // Puts the piece at `seconds` from its start (past the end: at the end). false when the
-    // file cannot be positioned; the position is unchanged then. A module is positioned at a
-    // row's start and played on from there, at most MAX_SEEK_PLAY_SECONDS: a place further into
-    // its row than that is refused too, and the piece is then silent until the next seek.
+    // file cannot be positioned; the position is unchanged then. A module is positioned at the
+    // start of a row (or of the piece) and played on from there, at most MAX_SEEK_PLAY_SECONDS:
+    // a place further into its row is refused too, the piece then silent until the next seek.
     virtual bool seek(double seconds) = 0;
     // The piece's length in seconds as the file states it (0 when unknown).
     virtual double duration() const = 0;
