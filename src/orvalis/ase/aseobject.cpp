@@ -81,14 +81,15 @@ const char *ObjectReader::value_of(int key)
     return ase_number::skip_space(header_hits[key] + std::strlen(header_keys[key]));
 }
 
-__attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *out, const char **next);
+__attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *out, const char **next,
+                                                        const char *limit);
 
 bool ObjectReader::read_vector_of(int key, Vector3 *out)
 {
     const char *value = value_of(key);
     const char *after;
     if(!value) return false;
-    if(!read_vector3(value, out, &after)) return fail("text ends inside %s", header_keys[key]);
+    if(!read_vector3(value, out, &after, end)) return fail("text ends inside %s", header_keys[key]);
     return true;
 }
 
@@ -106,19 +107,28 @@ bool ObjectReader::read_count(int key, const char *entry_key, int32_t *out)
     return true;
 }
 
-// The key at p (inside the block), followed by whitespace as ase_find_key requires.
+// The key at p (inside the block), followed by whitespace as ase_find_key requires. Compared a
+// word at a time (every key is at least eight bytes long; the last word may overlap the one
+// before), which a call to memcmp costs several times over.
 template <std::size_t N>
 bool ObjectReader::key_at(const char *p, const char (&key)[N]) const
 {
-    return static_cast<std::size_t>(end - p) >= N - 1 && std::memcmp(p, key, N - 1) == 0 && is_space(p[N - 1]);
+    static_assert(N - 1 >= 8, "keys of eight bytes or more");
+    using ase_number::load_word;
+    if(static_cast<std::size_t>(end - p) < N - 1) return false;
+    for(std::size_t i = 0; i + 8 < N - 1; i += 8)
+        if(load_word(p + i) != load_word(key + i)) return false;
+    return load_word(p + N - 9) == load_word(key + N - 9) && is_space(p[N - 1]);
 }
 
-// Three numbers stored Y-up, as ase_read_vector does; *next is where reading stopped.
-__attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *out, const char **next)
+// Three numbers stored Y-up, as ase_read_vector does; *next is where reading stopped. `limit`
+// as for ase_parse_float.
+__attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *out, const char **next,
+                                                        const char *limit = nullptr)
 {
     float c[3];
     for(int i = 0; i < 3; ++i)
-        if(!ase_parse_float(p, &c[i], &p)) return false;
+        if(!ase_parse_float(p, &c[i], &p, limit)) return false;
     *out = Vector3(c[0], c[2], c[1]);
     *next = p;
     return true;
@@ -126,13 +136,26 @@ __attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *
 
 // A small non-negative integer after blanks, the layout of every index an exporter writes, read
 // straight; anything else (signs, long numbers, other whitespace) goes through ase_parse_int.
-__attribute__((always_inline)) inline bool read_index(const char *p, int32_t *out, const char **next)
+// p lies in the block [.., end); the byte at end is a key's '*' or the text's zero byte, so
+// neither blanks nor digits run past it.
+__attribute__((always_inline)) inline bool read_index(const char *p, const char *end, int32_t *out, const char **next)
 {
-    const char *q = p;
-    while(*q == ' ' || *q == '\t') ++q;
+    const char *q = ase_number::skip_blanks(p, end);
     const char *digits = q;
     uint32_t value = 0;
-    for(unsigned d; (d = static_cast<unsigned char>(*q - '0')) <= 9; ++q) value = value * 10 + d;
+    if(end - q >= 8) {
+        // Up to eight digits in one step, which is every index a mesh of 16-bit vertices has.
+        const uint64_t t = ase_number::load_word(q) - ase_number::ZEROS;
+        const unsigned n = ase_number::digit_run(t);
+        if(n > 0 && n < 8) {
+            value = ase_number::digits_value(t, n);
+            q += n;
+        } else if(n == 8) {
+            return ase_parse_int(p, out, next);
+        }
+    } else {
+        for(unsigned d; (d = static_cast<unsigned char>(*q - '0')) <= 9; ++q) value = value * 10 + d;
+    }
     // Nine digits at most fit without overflow; the text's zero byte is not a number's end.
     if(q == digits || q - digits > 9 || !*q) return ase_parse_int(p, out, next);
     *out = static_cast<int32_t>(value);
@@ -154,7 +177,7 @@ const char *canonical_corners(const char *p, const char *end, int32_t corner[3])
         p += 2;
         p = ase_number::skip_blanks(p, end);
         if(p >= end || !(ase_number::is_digit(*p) || *p == '-' || *p == '+')) return nullptr;
-        if(!read_index(p, &corner[slot[c]], &p)) return nullptr;
+        if(!read_index(p, end, &corner[slot[c]], &p)) return nullptr;
     }
     return p;
 }
@@ -206,12 +229,7 @@ bool ObjectReader::read_entries(AseObject *object)
     // the first character after the whitespace and any further numbers (which hold no '*').
     const char *from = begin;
     for(const char *p;; ) {
-        const char *q = from;
-        while(q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || ase_number::is_digit(*q) ||
-                          *q == '.' || *q == '-'))
-            ++q;
-        if(q >= end) break;
-        p = *q == '*' ? q : static_cast<const char *>(std::memchr(q, '*', static_cast<std::size_t>(end - q)));
+        p = ase_number::find_star(from, end);
         if(!p) break;
         from = p + 1;
         // Which key it can be, from the letters where they differ (all are at least ten bytes
@@ -225,15 +243,15 @@ bool ObjectReader::read_entries(AseObject *object)
             int32_t i;
             Vector3 position;
             const char *after_vector;
-            if(!read_index(p + sizeof VERTEX - 1, &i, &after) || !read_vector3(after, &position, &after_vector))
+            if(!read_index(p + sizeof VERTEX - 1, end, &i, &after) || !read_vector3(after, &position, &after_vector, end))
                 return fail("text ends inside %s", VERTEX);
             if(i >= 0 && i < object->vertex_count) object->vertices[i].position = position;
             from = after_vector;
         } else if(kind == 1 && p[7] == 'V' && key_at(p, TVERT)) {
             int32_t i;
             float u, v;
-            if(!read_index(p + sizeof TVERT - 1, &i, &after) || !ase_parse_float(after, &u, &after) ||
-               !ase_parse_float(after, &v, &after))
+            if(!read_index(p + sizeof TVERT - 1, end, &i, &after) || !ase_parse_float(after, &u, &after, end) ||
+               !ase_parse_float(after, &v, &after, end))
                 return fail("text ends inside %s", TVERT);
             from = after;
             if(channel < 0 || i < 0 || i >= tvert_limit) continue;
@@ -249,8 +267,8 @@ bool ObjectReader::read_entries(AseObject *object)
             uv[at + 1] = v;
         } else if(kind == 1 && key_at(p, TFACE)) {
             int32_t k, a, b, c;
-            if(!read_index(p + sizeof TFACE - 1, &k, &after) || !read_index(after, &a, &after) ||
-               !read_index(after, &b, &after) || !read_index(after, &c, &after))
+            if(!read_index(p + sizeof TFACE - 1, end, &k, &after) || !read_index(after, end, &a, &after) ||
+               !read_index(after, end, &b, &after) || !read_index(after, end, &c, &after))
                 return fail("text ends inside %s", TFACE);
             from = after;
             if(channel < 0 || k < 0 || k >= object->face_count) continue;
@@ -263,7 +281,7 @@ bool ObjectReader::read_entries(AseObject *object)
             f[2] = b;
         } else if(kind == 2 && key_at(p, FACE)) {
             int32_t k;
-            if(!read_index(p + sizeof FACE - 1, &k, &after)) return fail("text ends inside %s", FACE);
+            if(!read_index(p + sizeof FACE - 1, end, &k, &after)) return fail("text ends inside %s", FACE);
             int32_t corner[3];
             const char *corners_end = canonical_corners(after, end, corner);
             if(corners_end) {
