@@ -97,6 +97,35 @@ ASE_INLINE uint32_t digits_value(uint64_t t, unsigned n)
     return static_cast<uint32_t>(t * 10000 + (t >> 32));
 }
 
+// The blanks from p and the digits after them, found in one sixteen-byte look: *at is where
+// the digits start and *n how many there are (0: none there). False, with nothing found, where
+// the block leaves no room for the look and the eight-byte read of the digits (24 bytes) or the
+// run of blanks and digits reaches the end of the look.
+ASE_INLINE bool blanks_then_digits(const char *p, const char *end, const char **at, unsigned *n)
+{
+#if defined(__SSE2__)
+    if(end - p < 24) return false;
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
+    // Signed compares: bytes of 0x80 and up are negative, so never digits.
+    const unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)))));
+    const unsigned start = static_cast<unsigned>(__builtin_ctz(~blank));  // 16 when all are blanks
+    const unsigned run = static_cast<unsigned>(__builtin_ctz(~(digit >> start)));
+    if(start + run >= 16) return false;
+    *at = p + start;
+    *n = run;
+    return true;
+#else
+    (void)p;
+    (void)end;
+    (void)at;
+    (void)n;
+    return false;
+#endif
+}
+
 constexpr uint32_t POW10_U32[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
 // Exact powers of ten: a mantissa below 2^53 divided by one of them is rounded once, exactly as
