@@ -14,7 +14,6 @@
 #include "orvalis/log.h"
 #include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
-#include "orvalis/textures.h"
 #include "orvalis/warmup.h"
 #include "part_hairy.h"
 #include "part_pic.h"
@@ -23,10 +22,12 @@
 #include "part_tunnel.h"
 #include "part_tunnel2.h"
 #include "part_volsph.h"
+#include "partcontent.h"
+#include "showcontent.h"
 
 namespace {
 
-const char *const LOADING_PICTURE = "data/loading.png";
+using showcontent::LOADING_PICTURE;
 
 // Written only by app_startup (filled) and app_shutdown (emptied). The application owns the
 // parts; the demo system's registry only refers to them.
@@ -38,8 +39,8 @@ AppConfigHook config_hook = nullptr;
 void draw_loading_screen()
 {
     clear(Color(0));
-    dsys::overlay(get_texture(LOADING_PICTURE), Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
-                  Color(1), true);
+    dsys::overlay(partcontent::texture(LOADING_PICTURE.path()), Vector2(0.0f, 0.0f),
+                  Vector2(1.0f, 1.0f), Color(1), true);
 }
 
 } // namespace
@@ -60,14 +61,14 @@ int app_startup()
 {
     // The pictures decode on other cores from the start: the window and the driver take long
     // enough to come up that most are ready by the first request, the loading screen's first.
-    std::vector<std::string> pictures = picture_files("data");
+    std::vector<std::string> pictures = picture_files(showcontent::DATA_DIR);
     std::stable_partition(pictures.begin(), pictures.end(),
-                          [](const std::string &p) { return p == LOADING_PICTURE; });
+                          [](const std::string &p) { return p == LOADING_PICTURE.path(); });
     prefetch_pictures(pictures);
 
     // Only the engine's set-up throws; everything after it reports by result.
     try {
-        GraphicsInitParameters gip = LoadGraphicsContextConfig("orvalis.conf");
+        GraphicsInitParameters gip = LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
         if (config_hook)
             config_hook(gip);
         CreateGraphicsContext(gip);

@@ -13,16 +13,16 @@ class Part;
 }
 struct GraphicsInitParameters;
 
-// Called by app_startup with the settings read from "orvalis.conf", before the graphics context
-// is made from them, so a tool can change them (the capture tool's --size). None by default, and
-// the show never sets one. Returns the hook that was set.
+// Called by app_startup with the settings read from the configuration file, before the graphics
+// context is made from them, so a tool can change them (the capture tool's --size). None by
+// default, and the show never sets one. Returns the hook that was set.
 typedef void (*AppConfigHook)(GraphicsInitParameters &gip);
 AppConfigHook app_set_config_hook(AppConfigHook hook);
 
-// Loads "orvalis.conf" from the working directory, creates the graphics context, shows the
-// loading screen, constructs and registers the parts and starts the demo. 0 on success; -1 when
-// the configuration or the graphics context failed, after printing the panic text and a line end
-// on stderr (nothing set up is taken down then).
+// Loads the configuration file (showcontent::CONFIG_FILE) from the working directory, creates
+// the graphics context, shows the loading screen, constructs and registers the parts and starts
+// the demo. 0 on success; -1 when the configuration or the graphics context failed, after
+// printing the panic text and a line end on stderr (nothing set up is taken down then).
 int app_startup();
 
 // Puts the music (when one plays) at `ms` of the piece, for a seek of the demo; the demo clock

@@ -96,49 +96,50 @@ bool greetings_shown(unsigned long T)
 
 // ---- set-up ----
 
-PartHairy::PartHairy() : Part(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)), camera()
+PartHairy::PartHairy() : Part()
 {
     set_name(content::PART);
 
-    light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
-    camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
+    state.light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
+    state.camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
 
     set_load_path(showcontent::DATA_DIR, PATH_MODELS);
 
-    sphere = partcontent::ase_object(content::BALL, MODELS.name(),
-                                     std::string("failed to load object \"") + content::BALL +
-                                         "\" from \"" + MODELS.name() + "\"");
-    if (!sphere)
+    state.sphere = partcontent::ase_object(content::BALL, MODELS.name(),
+                                           std::string("failed to load object \"") + content::BALL +
+                                               "\" from \"" + MODELS.name() + "\"");
+    if (!state.sphere)
         return;
 
-    const VertexArray &va = sphere->get_mesh().get_vertex_array();
-    sphere_rest.assign(va.get_data(), va.get_data() + va.get_count());
+    const VertexArray &va = state.sphere->get_mesh().get_vertex_array();
+    state.sphere_rest.assign(va.get_data(), va.get_data() + va.get_count());
 
-    fur_texture = partcontent::texture(content::FUR.path());
-    greetz_background = partcontent::texture(content::GREETZ_BACKGROUND.path());
-    greetz_text = partcontent::texture(content::GREETZ_TEXT.path());
+    state.fur_texture = partcontent::texture(content::FUR.path());
+    state.greetz_background = partcontent::texture(content::GREETZ_BACKGROUND.path());
+    state.greetz_text = partcontent::texture(content::GREETZ_TEXT.path());
     // A show without it is a complete show.
-    greetz_surround = partcontent::optional_texture(content::GREETZ_SURROUND.path());
+    state.greetz_surround = partcontent::optional_texture(content::GREETZ_SURROUND.path());
 
-    greetz_plane = std::make_unique<SceneObject>();
-    create_plane(greetz_plane->get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)),
-                 BACKDROP_SIZE, 1);
-    greetz_plane->get_material_ptr()->set_texture(greetz_background, 0);
-    greetz_plane->set_zwrite(false);
+    state.greetz_plane = std::make_unique<SceneObject>();
+    create_plane(state.greetz_plane->get_mod_mesh(),
+                 Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)), BACKDROP_SIZE, 1);
+    state.greetz_plane->get_material_ptr()->set_texture(state.greetz_background, 0);
+    state.greetz_plane->set_zwrite(false);
+    state.greetz_plane->set_blending(true);  // its picture's edge fades out over the surround
 }
 
 PartHairy::~PartHairy() = default;
 
 void PartHairy::displace(float amplitude, float speed)
 {
-    if (!sphere)
+    if (!state.sphere)
         return;
-    VertexArray &va = sphere->get_mod_mesh().get_mod_vertex_array();
+    VertexArray &va = state.sphere->get_mod_mesh().get_mod_vertex_array();
     Vertex *v = va.get_mod_data();
-    const unsigned n = va.get_count() < sphere_rest.size() ? va.get_count()
-                                                           : unsigned(sphere_rest.size());
+    const std::vector<Vertex> &rest = state.sphere_rest;
+    const unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
     for (unsigned i = 0; i < n; ++i)
-        v[i].pos = part_hairy::displaced(sphere_rest[i].pos, amplitude, speed, time);
+        v[i].pos = part_hairy::displaced(rest[i].pos, amplitude, speed, time);
 }
 
 // ---- the frame ----
@@ -150,15 +151,15 @@ void PartHairy::draw()
     const unsigned long T = time;
     const float t = dsys::seconds(T);
 
-    camera.activate(XFORM_LOCAL_PRS);
-    light.set_gl_light(0, XFORM_LOCAL_PRS);
+    state.camera.activate(XFORM_LOCAL_PRS);
+    state.light.set_gl_light(0, XFORM_LOCAL_PRS);
 
     displace(part_hairy::displace_amplitude(T), part_hairy::displace_speed(T));
-    sphere->set_rotation(Vector3(t, t, 0.0f), XFORM_LOCAL_PRS);
+    state.sphere->set_rotation(Vector3(t, t, 0.0f), XFORM_LOCAL_PRS);
 
     ::set_render_target(dsys::rt_tex[0]);
     draw_backdrop(t);
-    sphere->render(XFORM_LOCAL_PRS);
+    state.sphere->render(XFORM_LOCAL_PRS);
     draw_fur_shells();
     ::set_render_target(nullptr);
 
@@ -170,30 +171,32 @@ void PartHairy::draw()
 // The surround, where there is one, and the backdrop square turning behind the sphere.
 void PartHairy::draw_backdrop(float t)
 {
-    if (greetz_surround)
-        dsys::overlay(greetz_surround, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1), false);
-    greetz_plane->set_rotation(Vector3(0.0f, 0.0f, t), XFORM_LOCAL_PRS);
-    greetz_plane->render(XFORM_LOCAL_PRS);
+    if (state.greetz_surround)
+        dsys::overlay(state.greetz_surround, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1),
+                      false);
+    state.greetz_plane->set_rotation(Vector3(0.0f, 0.0f, t), XFORM_LOCAL_PRS);
+    state.greetz_plane->render(XFORM_LOCAL_PRS);
 }
 
 // The sphere again in growing, fading shells with the fur picture; it is left as it was before.
 void PartHairy::draw_fur_shells()
 {
+    SceneObject &sphere = *state.sphere;
     set_zbuffering(false);
-    sphere->set_blending(true);
-    sphere->get_material_ptr()->set_texture(fur_texture, 0);
+    sphere.set_blending(true);
+    sphere.get_material_ptr()->set_texture(state.fur_texture, 0);
     ObjectRun shells;
     for (int i = 0; i < SHELLS; ++i) {
         const float scale = part_hairy::shell_scale(i);
-        sphere->get_material_ptr()->alpha = part_hairy::shell_alpha(i);
-        sphere->set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
-        shells.render(*sphere, XFORM_LOCAL_PRS);
+        sphere.get_material_ptr()->alpha = part_hairy::shell_alpha(i);
+        sphere.set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
+        shells.render(sphere, XFORM_LOCAL_PRS);
     }
     shells.finish();
 
-    sphere->set_scaling(Vector3(1, 1, 1), XFORM_LOCAL_PRS);
-    sphere->get_material_ptr()->set_texture(nullptr, 0);
-    sphere->set_blending(false);
+    sphere.set_scaling(Vector3(1, 1, 1), XFORM_LOCAL_PRS);
+    sphere.get_material_ptr()->set_texture(nullptr, 0);
+    sphere.set_blending(false);
     set_zbuffering(true);
 }
 
@@ -209,6 +212,6 @@ void PartHairy::add_greetings()
 {
     set_alpha_blending(true);
     set_blend_func(GL_ONE, GL_ONE);
-    dsys::overlay(greetz_text, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0), false);
+    dsys::overlay(state.greetz_text, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0), false);
     set_alpha_blending(false);
 }

@@ -46,17 +46,17 @@ public:
     void displace(float amplitude, float speed);
 
     // True once the sphere is loaded and the backdrop is built: draw() draws nothing before.
-    bool complete() const { return sphere != nullptr; }
+    bool complete() const { return state.sphere && state.greetz_plane; }
 
     // For inspection: the part's own pieces and the pictures it borrows (none where missing).
-    SceneObject *get_sphere() const { return sphere.get(); }
-    const std::vector<Vertex> &get_sphere_rest() const { return sphere_rest; }
-    SceneObject *get_greetz_plane() const { return greetz_plane.get(); }
-    Texture *get_fur_texture() const { return fur_texture; }
-    Texture *get_greetz_background() const { return greetz_background; }
-    Texture *get_greetz_text() const { return greetz_text; }
-    const PointLight &get_light() const { return light; }
-    const Camera &get_camera() const { return camera; }
+    SceneObject *get_sphere() const { return state.sphere.get(); }
+    const std::vector<Vertex> &get_sphere_rest() const { return state.sphere_rest; }
+    SceneObject *get_greetz_plane() const { return state.greetz_plane.get(); }
+    Texture *get_fur_texture() const { return state.fur_texture; }
+    Texture *get_greetz_background() const { return state.greetz_background; }
+    Texture *get_greetz_text() const { return state.greetz_text; }
+    const PointLight &get_light() const { return state.light; }
+    const Camera &get_camera() const { return state.camera; }
 
 private:
     void draw_backdrop(float t);
@@ -64,18 +64,23 @@ private:
     void blur_onto_screen();
     void add_greetings();
 
-    std::unique_ptr<SceneObject> sphere;
-    std::vector<Vertex> sphere_rest;  // the sphere's vertices as loaded
-    std::unique_ptr<SceneObject> greetz_plane;  // the turning backdrop square
-    PointLight light;
-    Camera camera;
-    // Borrowed from the texture manager, which keeps them for the whole run.
-    Texture *fur_texture = nullptr;
-    Texture *greetz_background = nullptr;
-    Texture *greetz_text = nullptr;
-    // Optional content: a full-screen picture behind the turning backdrop, which leaves the
-    // corners of the screen uncovered. Without the file the corners stay black.
-    Texture *greetz_surround = nullptr;
+    // Everything the part keeps, all of it filled by the constructor, which stops when the
+    // sphere is missing; draw() moves the sphere's vertices and turns the objects each frame.
+    struct State {
+        std::unique_ptr<SceneObject> sphere;
+        std::vector<Vertex> sphere_rest;            // the sphere's vertices as loaded
+        std::unique_ptr<SceneObject> greetz_plane;  // the turning backdrop square
+        PointLight light{Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)};
+        Camera camera;
+        // Borrowed: the texture manager keeps them for the whole run.
+        Texture *fur_texture = nullptr;
+        Texture *greetz_background = nullptr;
+        Texture *greetz_text = nullptr;
+        // Optional content: a full-screen picture behind the turning backdrop, which leaves
+        // the corners of the screen uncovered. Without the file the corners stay black.
+        Texture *greetz_surround = nullptr;
+    };
+    State state;
 };
 
 #endif

@@ -58,19 +58,11 @@ const Vector3 CAMERA_HOLD(30, -10, -96);
 const float PARTICLE_X[4] = {1.3f, 0.9f, 0.4f, -0.2f};
 const float SPRITE_HALF = 0.04f;
 
-// The one part_pic::Shared of the process.
-part_pic::Shared shared_state;
-
 }  // namespace
 
 // ---- the timeline ----
 
 namespace part_pic {
-
-const Shared &shared()
-{
-    return shared_state;
-}
 
 bool fading_in(unsigned long T)
 {
@@ -159,46 +151,41 @@ float particle_param(unsigned long T, int q, float delay)
 
 // ---- set-up ----
 
-PartPic::PartPic()
-    : Part(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)),
-      camera(Vector3(0, 0, -10), Vector3(0, 0, 0))
+PartPic::PartPic() : Part()
 {
     set_name(content::PART);
 
-    light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
+    state.light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
 
-    // Placed by its path controller alone: its own position is the origin.
-    camera = TargetCamera(Vector3(0, 0, 0), Vector3(0, 0, 0));
-
-    plane = std::make_unique<SceneObject>();
-    create_plane(plane->get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)), PLANE_SIZE,
+    state.plane = std::make_unique<SceneObject>();
+    SceneObject &plane = *state.plane;
+    create_plane(plane.get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)), PLANE_SIZE,
                  PLANE_SUBDIVISIONS);
-    plane->get_material_ptr()->set_texture(partcontent::texture(content::PAINTING.path()), 0);
-    plane->set_blending(true);
-    plane_alpha_at_load = plane->get_material_ptr()->alpha;
+    plane.get_material_ptr()->set_texture(partcontent::texture(content::PAINTING.path()), 0);
+    plane.set_blending(true);
+    state.plane_alpha_at_load = plane.get_material_ptr()->alpha;
 
-    const VertexArray &va = plane->get_mesh().get_vertex_array();
-    plane_rest.assign(va.get_data(), va.get_data() + va.get_count());
+    const VertexArray &va = plane.get_mesh().get_vertex_array();
+    state.plane_rest.assign(va.get_data(), va.get_data() + va.get_count());
 
-    cam_path = std::make_unique<CatmullRomSpline>();
+    state.cam_path = std::make_unique<CatmullRomSpline>();
     for (const Vector3 &p : CAMERA_PATH)
-        cam_path->add_control_point(p);
-    cam_path->set_arc_parametrization(true);
-    camera.add_controller(MotionController(cam_path.get(), CAMERA_FLIGHT.start, CAMERA_FLIGHT.end,
-                                           TIME_CLAMP),
-                          CTRL_TRANSLATION);
+        state.cam_path->add_control_point(p);
+    state.cam_path->set_arc_parametrization(true);
+    state.camera.add_controller(MotionController(state.cam_path.get(), CAMERA_FLIGHT.start,
+                                                 CAMERA_FLIGHT.end, TIME_CLAMP),
+                                CTRL_TRANSLATION);
 
     for (int r = 0; r < PATHS; ++r) {
-        CatmullRomSpline &path = shared_state.paths[r];
-        path = CatmullRomSpline();
+        CatmullRomSpline &path = state.paths[r];
         for (float x : PARTICLE_X)
             path.add_control_point(Vector3(x, 0.25f + 0.5f * frand(), 0.0f));
         path.set_arc_parametrization(true);
         for (int q = 0; q < PARTICLES; ++q)
-            shared_state.delay[r][q] = 0.1f * frand();
+            state.delay[r][q] = 0.1f * frand();
     }
 
-    shared_state.sprite = partcontent::texture(content::PARTICLE.path());
+    state.sprite = partcontent::texture(content::PARTICLE.path());
     // Loaded with the rest, so that the first frame of the title does not read the file.
     partcontent::texture(TITLE_PICTURE);
 }
@@ -207,14 +194,14 @@ PartPic::~PartPic() = default;
 
 void PartPic::ripple(unsigned long T)
 {
-    Mesh &mesh = plane->get_mod_mesh();
+    Mesh &mesh = state.plane->get_mod_mesh();
     VertexArray &va = mesh.get_mod_vertex_array();
     Vertex *v = va.get_mod_data();
-    const unsigned n = va.get_count() < plane_rest.size() ? va.get_count()
-                                                          : unsigned(plane_rest.size());
+    const std::vector<Vertex> &rest = state.plane_rest;
+    const unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
     for (unsigned i = 0; i < n; ++i) {
-        const Vector3 &rest = plane_rest[i].pos;
-        v[i].pos = rest + Vector3(0.0f, 0.0f, part_pic::ripple_height(rest, T));
+        const Vector3 &p = rest[i].pos;
+        v[i].pos = p + Vector3(0.0f, 0.0f, part_pic::ripple_height(p, T));
     }
     mesh.calculate_normals();
 }
@@ -224,16 +211,16 @@ void PartPic::catch_up(const dsys::PartHistory &history)
     // The plane keeps the last ripple and the last fade-out alpha written; all else is
     // computed anew each frame.
     unsigned long T;
-    plane->get_material_ptr()->alpha = history.last_time_in(FADE_OUT.start, FADE_OUT.end, T)
-                                           ? part_pic::plane_alpha(T)
-                                           : plane_alpha_at_load;
+    state.plane->get_material_ptr()->alpha =
+        history.last_time_in(FADE_OUT.start, FADE_OUT.end, T) ? part_pic::plane_alpha(T)
+                                                               : state.plane_alpha_at_load;
     if (history.last_time_in(RIPPLE_FROM_MS, NEVER_MS, T)) {
         ripple(T);
     } else {
-        VertexArray &va = plane->get_mod_mesh().get_mod_vertex_array();
-        const unsigned n = va.get_count() < plane_rest.size() ? va.get_count()
-                                                              : unsigned(plane_rest.size());
-        std::copy(plane_rest.begin(), plane_rest.begin() + n, va.get_mod_data());
+        VertexArray &va = state.plane->get_mod_mesh().get_mod_vertex_array();
+        const std::vector<Vertex> &rest = state.plane_rest;
+        const unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
+        std::copy(rest.begin(), rest.begin() + n, va.get_mod_data());
     }
 }
 
@@ -244,7 +231,7 @@ void PartPic::draw()
     const unsigned long T = time;
 
     place_camera(T);
-    light.set_gl_light(0, XFORM_LOCAL_PRS);
+    state.light.set_gl_light(0, XFORM_LOCAL_PRS);
 
     if (part_pic::blur_sweep(T))
         ::set_render_target(dsys::rt_tex[0]);
@@ -262,12 +249,12 @@ void PartPic::draw()
 void PartPic::place_camera(unsigned long T)
 {
     if (part_pic::camera_held(T)) {
-        camera.set_position(CAMERA_HOLD, XFORM_LOCAL_PRS);
-        camera.activate(XFORM_LOCAL_PRS);
+        state.camera.set_position(CAMERA_HOLD, XFORM_LOCAL_PRS);
+        state.camera.activate(XFORM_LOCAL_PRS);
     } else {
         // The hold position must not offset the path when the part is started again.
-        camera.set_position(Vector3(0, 0, 0), XFORM_LOCAL_PRS);
-        camera.activate(static_cast<uint32_t>(T));
+        state.camera.set_position(Vector3(0, 0, 0), XFORM_LOCAL_PRS);
+        state.camera.activate(static_cast<uint32_t>(T));
     }
 }
 
@@ -276,12 +263,12 @@ void PartPic::draw_plane(unsigned long T)
 {
     // Outside the fade the alpha keeps the last value written.
     if (part_pic::fading_out(T))
-        plane->get_material_ptr()->alpha = part_pic::plane_alpha(T);
+        state.plane->get_material_ptr()->alpha = part_pic::plane_alpha(T);
 
     if (part_pic::rippling(T))
         ripple(T);
 
-    plane->render(XFORM_LOCAL_PRS);
+    state.plane->render(XFORM_LOCAL_PRS);
 }
 
 // Many dark layers, added up, give a bright streaked picture.
@@ -313,10 +300,10 @@ void PartPic::draw_particles(unsigned long T)
     for (int r = 0; r < PATHS; ++r) {
         set_alpha_blending(true);
         for (int q = 0; q < PARTICLES; ++q) {
-            const float x = part_pic::particle_param(T, q, shared_state.delay[r][q]);
-            const Vector3 P = shared_state.paths[r].interpolate(x);
+            const float x = part_pic::particle_param(T, q, state.delay[r][q]);
+            const Vector3 P = state.paths[r].interpolate(x);
             set_blend_func(GL_ONE, GL_ONE);
-            dsys::overlay(shared_state.sprite, Vector2(P.x - SPRITE_HALF, P.y - SPRITE_HALF),
+            dsys::overlay(state.sprite, Vector2(P.x - SPRITE_HALF, P.y - SPRITE_HALF),
                           Vector2(P.x + SPRITE_HALF, P.y + SPRITE_HALF), Color(1), false);
         }
         set_alpha_blending(false);

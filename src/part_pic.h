@@ -44,20 +44,8 @@ void title_corners(unsigned long T, Vector2 &corner1, Vector2 &corner2);
 // unsigned arithmetic, less q * delay, clamped to [0, 1].
 float particle_param(unsigned long T, int q, float delay);
 
-// ---- process-wide state
-
 const int PATHS = 5;
 const int PARTICLES = 10;
-
-// Written by PartPic's constructor (each construction anew), kept for the whole run, read by
-// draw(): the particle paths, particle q's delay factor on path r, and the sprite (borrowed from
-// the texture manager).
-struct Shared {
-    CatmullRomSpline paths[PATHS];
-    float delay[PATHS][PARTICLES] = {};
-    Texture *sprite = nullptr;
-};
-const Shared &shared();
 
 }  // namespace part_pic
 
@@ -73,11 +61,14 @@ public:
     // The plane's vertices rippled for T, normals made anew.
     void ripple(unsigned long T);
 
-    // For inspection: the part's own pieces.
-    SceneObject *get_plane() const { return plane.get(); }
-    const CatmullRomSpline *get_camera_path() const { return cam_path.get(); }
-    const PointLight &get_light() const { return light; }
-    const TargetCamera &get_camera() const { return camera; }
+    // For inspection: the part's own pieces and the sprite (the texture manager's).
+    SceneObject *get_plane() const { return state.plane.get(); }
+    const CatmullRomSpline *get_camera_path() const { return state.cam_path.get(); }
+    const PointLight &get_light() const { return state.light; }
+    const TargetCamera &get_camera() const { return state.camera; }
+    const CatmullRomSpline &get_particle_path(int r) const { return state.paths[r]; }
+    float get_particle_delay(int r, int q) const { return state.delay[r][q]; }
+    Texture *get_sprite() const { return state.sprite; }
 
 private:
     void place_camera(unsigned long T);
@@ -87,12 +78,24 @@ private:
     void draw_title(unsigned long T);
     void draw_particles(unsigned long T);
 
-    std::unique_ptr<SceneObject> plane;
-    std::vector<Vertex> plane_rest;  // the plane's vertices as made
-    float plane_alpha_at_load = 1.0f;
-    std::unique_ptr<CatmullRomSpline> cam_path;  // the camera's controller rides it
-    PointLight light;
-    TargetCamera camera;
+    // Everything the part keeps. The constructor fills it; after that draw() and catch_up()
+    // write only the plane's vertices and alpha, which carry over between frames, and the
+    // camera's own position.
+    struct State {
+        std::unique_ptr<SceneObject> plane;
+        std::vector<Vertex> plane_rest;    // the plane's vertices as made
+        float plane_alpha_at_load = 1.0f;  // the constructor's, for a replay before the fade
+        std::unique_ptr<CatmullRomSpline> cam_path;  // the camera's controller rides it
+        PointLight light{Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)};
+        // Placed by its path controller alone, its own position the origin; held by draw().
+        TargetCamera camera{Vector3(0, 0, 0), Vector3(0, 0, 0)};
+        // The particles: path r, and particle q's delay factor on it, drawn at random by the
+        // constructor.
+        CatmullRomSpline paths[part_pic::PATHS];
+        float delay[part_pic::PATHS][part_pic::PARTICLES] = {};
+        Texture *sprite = nullptr;  // borrowed: the texture manager keeps it
+    };
+    State state;
 };
 
 #endif

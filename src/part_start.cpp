@@ -105,16 +105,13 @@ Vector3 floor_wave(const Vector3 &rest, unsigned long T)
 
 // ---- set-up ----
 
-PartStart::PartStart()
-    : Part(),
-      lights{PointLight(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)),
-             PointLight(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f))},
-      camera(CAMERA_POSITION, Vector3(0, 0, 0))
+PartStart::PartStart() : Part()
 {
     set_name(content::PART);
 
-    lights[0].set_position(LIGHT_POSITIONS[0], XFORM_LOCAL_PRS);
-    lights[1].set_position(LIGHT_POSITIONS[1], XFORM_LOCAL_PRS);
+    state.lights[0].set_position(LIGHT_POSITIONS[0], XFORM_LOCAL_PRS);
+    state.lights[1].set_position(LIGHT_POSITIONS[1], XFORM_LOCAL_PRS);
+    state.camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
 
     set_load_path(showcontent::DATA_DIR, PATH_MODELS);
     set_load_path(showcontent::DATA_DIR, PATH_TEXTURES);
@@ -122,17 +119,18 @@ PartStart::PartStart()
     for (int i = 0; i < content::OBJECT_COUNT; ++i) {
         const std::string missing = "failed to load object \"" + std::string(content::OBJECTS[i]) +
                                     "\" from \"" + content::MODELS.name() + "\"";
-        objects[i] = partcontent::ase_object(content::OBJECTS[i], content::MODELS.name(), missing);
-        if (!objects[i])
+        state.objects[i] =
+            partcontent::ase_object(content::OBJECTS[i], content::MODELS.name(), missing);
+        if (!state.objects[i])
             return;
     }
 
-    for (const std::unique_ptr<SceneObject> &o : objects)
+    for (const std::unique_ptr<SceneObject> &o : state.objects)
         o->set_dynamic(false);
 
     // The centre object starts invisible and fades in.
-    objects[0]->get_material_ptr()->alpha = ALPHA_AT_LOAD;
-    objects[0]->set_blending(true);
+    state.objects[0]->get_material_ptr()->alpha = ALPHA_AT_LOAD;
+    state.objects[0]->set_blending(true);
 
     // One sine and one cosine controller, reused: together they trace a circle in x-z.
     MotionController xctrl(CTRL_SIN, TIME_FREE);
@@ -144,10 +142,10 @@ PartStart::PartStart()
         float freq, ampl, phase;
     };
     const Orbit orbits[4] = {
-        {objects[1].get(), 1.0f, 30.0f, 0.0f},
-        {objects[2].get(), 1.0f, 30.0f, TWO_PI / 3.0f},
-        {objects[3].get(), 1.0f, 30.0f, 2.0f * TWO_PI / 3.0f},
-        {&camera, 0.5f, 70.0f, 0.0f},
+        {state.objects[1].get(), 1.0f, 30.0f, 0.0f},
+        {state.objects[2].get(), 1.0f, 30.0f, TWO_PI / 3.0f},
+        {state.objects[3].get(), 1.0f, 30.0f, 2.0f * TWO_PI / 3.0f},
+        {&state.camera, 0.5f, 70.0f, 0.0f},
     };
     for (const Orbit &o : orbits) {
         xctrl.set_sin_func(o.freq, o.ampl, o.phase);
@@ -157,22 +155,24 @@ PartStart::PartStart()
     }
 
     build_floor();
-    built = true;
+    state.built = true;
 }
 
 // The floor plane, lying flat, with its grid texture and a copy of its rest vertices.
 void PartStart::build_floor()
 {
-    floor = std::make_unique<SceneObject>();
-    create_plane(floor->get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)), FLOOR_SIZE,
+    state.floor = std::make_unique<SceneObject>();
+    SceneObject &floor = *state.floor;
+    create_plane(floor.get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)), FLOOR_SIZE,
                  FLOOR_SUBDIVISIONS);
-    floor->rotate(Vector3(-HALF_PI, 0.0f, 0.0f), XFORM_LOCAL_PRS);
+    floor.rotate(Vector3(-HALF_PI, 0.0f, 0.0f), XFORM_LOCAL_PRS);
 
     // Handed over to the texture manager, which keeps it for the rest of the run like every
     // other texture; the part only borrows it.
     std::unique_ptr<Texture> grid = std::make_unique<Texture>(GRID_SIZE, GRID_SIZE);
     add_texture(grid.get());
-    grid_texture = grid.release();
+    state.grid_texture = grid.release();
+    Texture *grid_texture = state.grid_texture;
     grid_texture->lock();
     if (grid_texture->pixels) {
         for (int y = 0; y < GRID_SIZE; ++y)
@@ -183,24 +183,24 @@ void PartStart::build_floor()
     }
     grid_texture->unlock();
 
-    floor->get_material_ptr()->set_texture(grid_texture, 0);
-    floor->set_zwrite(false);
-    floor->set_blending(true);
+    floor.get_material_ptr()->set_texture(grid_texture, 0);
+    floor.set_zwrite(false);
+    floor.set_blending(true);
 
-    const VertexArray &va = floor->get_mesh().get_vertex_array();
-    floor_rest.assign(va.get_data(), va.get_data() + va.get_count());
+    const VertexArray &va = floor.get_mesh().get_vertex_array();
+    state.floor_rest.assign(va.get_data(), va.get_data() + va.get_count());
 }
 
 PartStart::~PartStart() = default;
 
 void PartStart::catch_up(const dsys::PartHistory &history)
 {
-    if (!built)
+    if (!state.built)
         return;
     // The latched alpha is that of the last frame inside the fade; every other value is
     // computed anew each frame.
     unsigned long T;
-    objects[0]->get_material_ptr()->alpha =
+    state.objects[0]->get_material_ptr()->alpha =
         history.last_time_in(CENTRE_FADE.start, CENTRE_FADE.end, T) ? part_start::centre_alpha(T)
                                                                      : ALPHA_AT_LOAD;
 }
@@ -209,7 +209,7 @@ void PartStart::catch_up(const dsys::PartHistory &history)
 
 void PartStart::draw()
 {
-    if (!built)
+    if (!state.built)
         return;
     const unsigned long T = time;
 
@@ -225,33 +225,33 @@ void PartStart::draw()
 
 void PartStart::set_up_view(std::uint32_t T32)
 {
-    camera.activate(T32);
-    lights[0].set_gl_light(0, XFORM_LOCAL_PRS);
-    lights[1].set_gl_light(1, XFORM_LOCAL_PRS);
+    state.camera.activate(T32);
+    state.lights[0].set_gl_light(0, XFORM_LOCAL_PRS);
+    state.lights[1].set_gl_light(1, XFORM_LOCAL_PRS);
 }
 
 // Outside the fade the alpha keeps the last value written.
 void PartStart::fade_centre(unsigned long T)
 {
     if (part_start::centre_fading(T))
-        objects[0]->get_material_ptr()->alpha = part_start::centre_alpha(T);
+        state.objects[0]->get_material_ptr()->alpha = part_start::centre_alpha(T);
 }
 
 // The floor waved from its rest shape, drawn behind everything.
 void PartStart::draw_floor(unsigned long T)
 {
-    floor->set_position(FLOOR_POSITION, XFORM_LOCAL_PRS);
-    Mesh &floor_mesh = floor->get_mod_mesh();
+    state.floor->set_position(FLOOR_POSITION, XFORM_LOCAL_PRS);
+    Mesh &floor_mesh = state.floor->get_mod_mesh();
     VertexArray &va = floor_mesh.get_mod_vertex_array();
     Vertex *v = va.get_mod_data();
-    const unsigned n = va.get_count() < floor_rest.size() ? va.get_count()
-                                                          : unsigned(floor_rest.size());
+    const std::vector<Vertex> &rest = state.floor_rest;
+    const unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
     for (unsigned i = 0; i < n; ++i)
-        v[i].pos = part_start::floor_wave(floor_rest[i].pos, T);
+        v[i].pos = part_start::floor_wave(rest[i].pos, T);
     floor_mesh.calculate_normals();
 
     set_zbuffering(false);
-    floor->render(XFORM_LOCAL_PRS);
+    state.floor->render(XFORM_LOCAL_PRS);
     set_zbuffering(true);
 }
 
@@ -259,18 +259,18 @@ void PartStart::draw_floor(unsigned long T)
 void PartStart::draw_objects(unsigned long T)
 {
     const float t = dsys::seconds(T);
-    objects[0]->set_scaling(CENTRE_SCALE, XFORM_LOCAL_PRS);
-    objects[1]->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
-    objects[2]->set_rotation(Vector3(0.0f, 1.5f * t, 0.0f), XFORM_LOCAL_PRS);
-    objects[3]->set_rotation(Vector3(0.0f, t / 1.5f, 0.0f), XFORM_LOCAL_PRS);
+    state.objects[0]->set_scaling(CENTRE_SCALE, XFORM_LOCAL_PRS);
+    state.objects[1]->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
+    state.objects[2]->set_rotation(Vector3(0.0f, 1.5f * t, 0.0f), XFORM_LOCAL_PRS);
+    state.objects[3]->set_rotation(Vector3(0.0f, t / 1.5f, 0.0f), XFORM_LOCAL_PRS);
 
     set_auto_normalize(true);
-    objects[0]->render(XFORM_LOCAL_PRS);
+    state.objects[0]->render(XFORM_LOCAL_PRS);
     set_auto_normalize(false);
 
     for (int i = 0; i < 3; ++i)
         if (part_start::orbiter_shown(i, T))
-            objects[i + 1]->render(static_cast<std::uint32_t>(T));
+            state.objects[i + 1]->render(static_cast<std::uint32_t>(T));
 }
 
 // The picture of t0 back onto the screen through the blur of the stretch. The two stretches do

@@ -47,15 +47,16 @@ public:
     void catch_up(const dsys::PartHistory &history) override;
 
     // True once every object is loaded and the floor is built: draw() draws nothing before.
-    bool complete() const { return built; }
+    bool complete() const { return state.built; }
 
     // For inspection: the part's own pieces (none before they are made).
-    SceneObject *get_object(int i) const { return objects[i].get(); }  // centre, then the orbiters
-    SceneObject *get_floor() const { return floor.get(); }
-    const std::vector<Vertex> &get_floor_rest() const { return floor_rest; }
-    Texture *get_grid_texture() const { return grid_texture; }
-    const PointLight &get_light(int i) const { return lights[i]; }
-    const TargetCamera &get_camera() const { return camera; }
+    // The centre, then the orbiters.
+    SceneObject *get_object(int i) const { return state.objects[i].get(); }
+    SceneObject *get_floor() const { return state.floor.get(); }
+    const std::vector<Vertex> &get_floor_rest() const { return state.floor_rest; }
+    Texture *get_grid_texture() const { return state.grid_texture; }
+    const PointLight &get_light(int i) const { return state.lights[i]; }
+    const TargetCamera &get_camera() const { return state.camera; }
 
 private:
     void build_floor();
@@ -65,13 +66,20 @@ private:
     void draw_objects(unsigned long T);
     void blur_onto_screen(unsigned long T);
 
-    std::unique_ptr<SceneObject> objects[showcontent::start::OBJECT_COUNT];
-    PointLight lights[2];
-    TargetCamera camera;
-    std::unique_ptr<SceneObject> floor;
-    Texture *grid_texture = nullptr;  // borrowed: handed to the texture manager, which keeps it
-    std::vector<Vertex> floor_rest;   // the floor's vertices as generated
-    bool built = false;
+    // Everything the part keeps, all of it filled by the constructor, which stops at the first
+    // missing object. After that draw() and catch_up() write the centre's alpha, which carries
+    // over between frames; draw() waves the floor and turns the objects each frame.
+    struct State {
+        std::unique_ptr<SceneObject> objects[showcontent::start::OBJECT_COUNT];
+        PointLight lights[2] = {PointLight(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)),
+                                PointLight(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f))};
+        TargetCamera camera;  // circles on the controllers the constructor gives it
+        std::unique_ptr<SceneObject> floor;
+        Texture *grid_texture = nullptr;  // borrowed: handed to the texture manager, which keeps it
+        std::vector<Vertex> floor_rest;   // the floor's vertices as generated
+        bool built = false;               // set last, once every object and the floor are there
+    };
+    State state;
 };
 
 #endif

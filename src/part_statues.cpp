@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "dsys/rendertarget.h"
 #include "dsys/timeline.h"
@@ -16,21 +16,19 @@
 #include "orvalis/renderstate.h"
 #include "orvalis/scene.h"
 #include "orvalis/sceneloader.h"
+#include "partcontent.h"
+#include "showcontent.h"
 
 namespace {
 
 // ---- the part's table: its windows of part time (ms), its content and its constants ----
 
+namespace content = showcontent::statues;
+
 // The two blurs; each is on only strictly inside its window (Window::inside).
 const dsys::Window BLUR[2] = {{7000, 11000}, {22500, 28000}};
 // The camera's flight along the path, held at both ends.
 const dsys::Window FLIGHT = {0, 32000};
-
-const char *const TEXTURE_PATH = "data/";
-const char *const SCENE_FILE = "data/statues.3ds";
-const char *const KNOT_NAMES[2] = {"tknot1", "tknot2"};
-const char *const STAR_NAMES[2] = {"stars1", "stars2"};
-const char *const PATH_NAME = "cpath01";
 
 const float AMBIENT = 0.2f;
 const float MORPH_SCALE = 0.6f;
@@ -100,18 +98,17 @@ void rig_path_camera(Camera &cam, Curve &path)
 
 PartStatues::PartStatues() : Part()
 {
-    set_name("part_statues");
-    SetTexturePath(TEXTURE_PATH);
-    Scene *loaded = nullptr;
-    if (!LoadScene(SCENE_FILE, &loaded)) {
-        std::fprintf(stderr, "could not load scene \"statues.3ds\"\n");
+    set_name(content::PART);
+    SetTexturePath(showcontent::DATA_DIR);
+    state.scene = partcontent::scene(
+        content::SCENE.path(),
+        std::string("could not load scene \"") + content::SCENE.name() + "\"");
+    if (!state.scene)
         return;
-    }
-    state.scene.reset(loaded);
     Scene &scene = *state.scene;
 
     for (int i = 0; i < 2; ++i) {
-        state.knots[i] = scene.take_object(KNOT_NAMES[i]);
+        state.knots[i] = scene.take_object(content::KNOTS[i]);
         if (state.knots[i])
             state.knots[i]->set_dynamic(true);
     }
@@ -121,12 +118,12 @@ PartStatues::PartStatues() : Part()
     }
 
     Camera *camera = scene.get_active_camera();
-    Curve *path = scene.get_curve(PATH_NAME);
+    Curve *path = scene.get_curve(content::CAMERA_PATH);
     if (camera && path)
         rig_path_camera(*camera, *path);
 
     for (int i = 0; i < 2; ++i) {
-        state.stars[i] = scene.take_object(STAR_NAMES[i]);
+        state.stars[i] = scene.take_object(content::STARS[i]);
         if (!state.stars[i])
             continue;
         // They add their light to the picture.

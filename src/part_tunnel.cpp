@@ -3,7 +3,7 @@
 #include "part_tunnel.h"
 
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "dsys/rendertarget.h"
 #include "dsys/timeline.h"
@@ -11,18 +11,17 @@
 #include "orvalis/camera.h"
 #include "orvalis/scene.h"
 #include "orvalis/sceneloader.h"
-#include "orvalis/textures.h"
+#include "partcontent.h"
+#include "showcontent.h"
 
 namespace {
 
 // ---- the part's table: its content and constants (no windows: it looks the same all along) ----
 
-const char *const TEXTURE_PATH = "data/";
-const char *const SCENE_FILE = "data/tunnel.3ds";
-const char *const OVERLAY_FILE = "data/overlay2.png";
+namespace content = showcontent::tunnel;
+using content::CIRCLE_RADIUS;  // the ring's centre line, as the content makes it
 
-const float CIRCLE_RADIUS = 50.0f;  // the ring's centre line, as the content makes it
-const float LOOK_AHEAD = 0.8f;      // seconds of the controllers' clock: radians along the circle
+const float LOOK_AHEAD = 0.8f;  // seconds of the controllers' clock: radians along the circle
 const Color AMBIENT(0.2f, 0.2f, 0.2f, 1.0f);
 
 void add_circle_controllers(XFormNode &node, float phase)
@@ -55,14 +54,13 @@ void rig_circle_camera(TargetCamera &cam)
 
 PartTunnel::PartTunnel() : Part()
 {
-    set_name("part_tunnel");
-    SetTexturePath(TEXTURE_PATH);
-    Scene *loaded = nullptr;
-    if (!LoadScene(SCENE_FILE, &loaded)) {
-        std::fprintf(stderr, "could not load scene \"tunnel.3ds\"\n");
+    set_name(content::PART);
+    SetTexturePath(showcontent::DATA_DIR);
+    state.scene = partcontent::scene(
+        content::SCENE.path(),
+        std::string("could not load scene \"") + content::SCENE.name() + "\"");
+    if (!state.scene)
         return;
-    }
-    state.scene.reset(loaded);
     state.scene->set_ambient_light(AMBIENT);
 
     // The loader makes target cameras; any other kind has no target to rig.
@@ -70,7 +68,7 @@ PartTunnel::PartTunnel() : Part()
     if (state.camera)
         rig_circle_camera(*state.camera);
 
-    state.overlay_picture = get_texture(OVERLAY_FILE);
+    state.overlay_picture = partcontent::texture(content::OVERLAY.path());
 }
 
 PartTunnel::~PartTunnel() = default;

@@ -1,11 +1,12 @@
-// Second tunnel part: the object "thing" twisted ring by ring as it rises, a picture sliding
-// in, a flash that brings in the torus spinning in a rolled view, and a negative band sweeping
-// across.
+// Second tunnel part: the thing (showcontent::tunnel2::THING) twisted ring by ring as it rises,
+// a picture sliding in, a flash that brings in the torus spinning in a rolled view, and a
+// negative band sweeping across.
 #include "part_tunnel2.h"
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string>
 
 #include "dsys/rendertarget.h"
 #include "dsys/timeline.h"
@@ -13,7 +14,8 @@
 #include "orvalis/object.h"
 #include "orvalis/scene.h"
 #include "orvalis/sceneloader.h"
-#include "orvalis/textures.h"
+#include "partcontent.h"
+#include "showcontent.h"
 
 namespace {
 
@@ -29,14 +31,13 @@ constexpr dsys::Window TORUS = {FLASH_PEAK, PART_END};  // brought in by the fla
 constexpr dsys::Window BAND = {14000, 24000};   // the inverted band sweeps across
 const float TWIST_MIN_INTERVAL_MS = 33.3333f;   // twist updates come at most this often
 
-const char *const TEXTURE_PATH = "data/";
-const char *const SCENE_FILE = "data/tunnel2.3ds";
-const char *const OVERLAY_FILE = "data/overlay1.png";
-const char *const THING_NAME = "thing";
-const char *const TORUS_NAME = "Torus01";
+namespace content = showcontent::tunnel2;
+using content::THING_X;  // where the content puts the thing
 
-const float THING_X = -46.042f;  // where the content puts the thing
-const float ZONE_WIDTH = 0.4f;
+constexpr float ZONE_WIDTH = 0.4f;
+// The outermost ring reaches as far as the thing does: no vertex is left out of the twist.
+static_assert(TWIST_ZONES * ZONE_WIDTH >= content::THING_REACH,
+              "the rings fall short of the thing");
 const float SPIN_STEP = 0.1f;     // radians per update
 const float BAND_SWEEP_S = 7.0f;  // seconds for the band to cross the screen once
 
@@ -120,18 +121,17 @@ bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner
 
 PartTunnel2::PartTunnel2() : Part()
 {
-    set_name("part_tunnel2");
-    SetTexturePath(TEXTURE_PATH);
-    Scene *loaded = nullptr;
-    if (!LoadScene(SCENE_FILE, &loaded)) {
-        std::fprintf(stderr, "could not load scene \"tunnel2.3ds\"\n");
+    set_name(content::PART);
+    SetTexturePath(showcontent::DATA_DIR);
+    state.scene = partcontent::scene(
+        content::SCENE.path(),
+        std::string("could not load scene \"") + content::SCENE.name() + "\"");
+    if (!state.scene)
         return;
-    }
-    state.scene.reset(loaded);
     Scene &scene = *state.scene;
 
-    state.torus = scene.take_object(TORUS_NAME);
-    state.thing = scene.get_object(THING_NAME);
+    state.torus = scene.take_object(content::TORUS);
+    state.thing = scene.get_object(content::THING);
     state.camera = scene.get_active_camera();
 
     if (state.thing)
@@ -143,7 +143,7 @@ PartTunnel2::PartTunnel2() : Part()
     }
 
     // The zone radii are fixed when the twist state is made.
-    state.overlay_picture = get_texture(OVERLAY_FILE);
+    state.overlay_picture = partcontent::texture(content::OVERLAY.path());
 }
 
 PartTunnel2::~PartTunnel2() = default;

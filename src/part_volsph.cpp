@@ -32,19 +32,11 @@ const Vector3 CAMERA_POSITION(0, 0, -6);
 const float CREDIT_Y[CREDITS] = {-0.25f, 0.3f, -0.13f, 0.24f, 0.0f};
 const float BLUR_AMOUNT = 0.2f;
 
-// The one part_volsph::Shared of the process.
-part_volsph::Shared shared_state;
-
 }  // namespace
 
 // ---- the timeline ----
 
 namespace part_volsph {
-
-const Shared &shared()
-{
-    return shared_state;
-}
 
 bool credits_shown(unsigned long T)
 {
@@ -70,7 +62,7 @@ float credit_alpha(int i, unsigned long ms)
 
 void credit_corners(int i, unsigned long ms, Vector2 &corner1, Vector2 &corner2)
 {
-    const Vector2 offset(credit_x(i, ms) / 10.0f, shared_state.credit_y[i]);
+    const Vector2 offset(credit_x(i, ms) / 10.0f, CREDIT_Y[i]);
     corner1 = Vector2(0.3f, 0.4f) + offset;
     corner2 = Vector2(0.8f, 0.6f) + offset;
 }
@@ -107,60 +99,57 @@ float shell_level(int k)
 
 // ---- set-up ----
 
-PartVolSph::PartVolSph() : Part(), camera(), light(Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f))
+PartVolSph::PartVolSph() : Part()
 {
     set_name(content::PART);
 
-    light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
-    camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
+    state.light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
+    state.camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
 
     set_load_path(showcontent::DATA_DIR, PATH_MODELS);
 
-    shell = partcontent::ase_object(content::SHELL, MODELS.name(),
-                                    std::string("failed to load object ") + content::SHELL +
-                                        " from " + MODELS.name());
-    if (!shell)
+    state.shell = partcontent::ase_object(content::SHELL, MODELS.name(),
+                                          std::string("failed to load object ") + content::SHELL +
+                                              " from " + MODELS.name());
+    if (!state.shell)
         return;
-    core = partcontent::ase_object(content::CORE, MODELS.name(),
-                                   std::string("failed to load object ") + content::CORE +
-                                       " from " + MODELS.name());
-    if (!core)
+    state.core = partcontent::ase_object(content::CORE, MODELS.name(),
+                                         std::string("failed to load object ") + content::CORE +
+                                             " from " + MODELS.name());
+    if (!state.core)
         return;
-    shared_state.shell_texture =
+    state.shell_texture =
         partcontent::texture(content::SHELL_TEXTURE.path(),
                              std::string("failed to load ") + content::SHELL_TEXTURE.path());
-    if (!shared_state.shell_texture)
+    if (!state.shell_texture)
         return;
-    core_texture =
+    state.core_texture =
         partcontent::texture(content::CORE_TEXTURE.path(),
                              std::string("failed to load ") + content::CORE_TEXTURE.path());
-    if (!core_texture)
+    if (!state.core_texture)
         return;
 
     for (int i = 0; i < CREDITS; ++i) {
         const std::string path = content::CREDITS[i].path();
-        shared_state.credits[i] = partcontent::texture(path, "could not load: " + path);
+        state.credits[i] = partcontent::texture(path, "could not load: " + path);
     }
 
-    core->get_material_ptr()->set_texture(core_texture, 0);
-    shell->get_material_ptr()->set_texture(shared_state.shell_texture, 0);
+    state.core->get_material_ptr()->set_texture(state.core_texture, 0);
+    state.shell->get_material_ptr()->set_texture(state.shell_texture, 0);
 
     // Black diffuse and ambient: the shells' look is their glow and their texture.
-    Material *m = shell->get_material_ptr();
+    Material *m = state.shell->get_material_ptr();
     m->emissive_color = Color(1.0f, 1.0f, 1.0f, 1.0f);
     m->diffuse_color = Color(0, 0, 0, 255);
     m->ambient_color = m->diffuse_color;
 
-    shell->set_blending_mode(GL_ONE, GL_ONE);
-    shell->set_blending(true);
+    state.shell->set_blending_mode(GL_ONE, GL_ONE);
+    state.shell->set_blending(true);
 
-    core->set_dynamic(false);
-    shell->set_dynamic(false);
+    state.core->set_dynamic(false);
+    state.shell->set_dynamic(false);
 
-    for (int i = 0; i < CREDITS; ++i)
-        shared_state.credit_y[i] = CREDIT_Y[i];
-
-    built = true;
+    state.built = true;
 }
 
 PartVolSph::~PartVolSph() = default;
@@ -169,17 +158,12 @@ PartVolSph::~PartVolSph() = default;
 
 void PartVolSph::draw()
 {
-    if (!built)
+    if (!state.built)
         return;
-    if (!shared_state.shell_values_ready) {
-        shared_state.shell_step = part_volsph::shell_step_value();
-        shared_state.shell_fade = part_volsph::shell_fade_value();
-        shared_state.shell_values_ready = true;
-    }
     const unsigned long T = time;
 
-    camera.activate(XFORM_LOCAL_PRS);
-    light.set_gl_light(0, XFORM_LOCAL_PRS);
+    state.camera.activate(XFORM_LOCAL_PRS);
+    state.light.set_gl_light(0, XFORM_LOCAL_PRS);
 
     draw_ball(dsys::seconds(T));
     dsys::radial_blur(dsys::rt_tex[0], BLUR_AMOUNT, Vector2(0.5f, 0.5f), false);
@@ -193,8 +177,8 @@ void PartVolSph::draw_ball(float t)
 {
     ::set_render_target(dsys::rt_tex[0]);
 
-    core->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
-    shell->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
+    state.core->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
+    state.shell->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
 
     set_zbuffering(false);
 
@@ -203,7 +187,7 @@ void PartVolSph::draw_ball(float t)
     shell_pass();
 
     set_front_face(GL_CW);
-    core->render(XFORM_LOCAL_PRS);
+    state.core->render(XFORM_LOCAL_PRS);
 
     ::set_render_target(dsys::rt_tex[0]);
     shell_pass();
@@ -214,15 +198,18 @@ void PartVolSph::draw_ball(float t)
 
 void PartVolSph::shell_pass()
 {
+    const float step = part_volsph::shell_step_value();
+    const float fade = part_volsph::shell_fade_value();
     float scale = 1.0f;
     float level = 1.0f;
+    SceneObject &shell = *state.shell;
     ObjectRun shells;
     for (int k = 0; k < SHELLS; ++k) {
-        shell->get_material_ptr()->emissive_color = Color(level, level, level, 1.0f);
-        shell->set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
-        shells.render(*shell, XFORM_LOCAL_PRS);
-        scale += shared_state.shell_step;
-        level -= shared_state.shell_fade;
+        shell.get_material_ptr()->emissive_color = Color(level, level, level, 1.0f);
+        shell.set_scaling(Vector3(scale, scale, scale), XFORM_LOCAL_PRS);
+        shells.render(shell, XFORM_LOCAL_PRS);
+        scale += step;
+        level -= fade;
     }
 }
 
@@ -232,11 +219,11 @@ void PartVolSph::draw_credits(unsigned long ms)
     set_blend_func(GL_SRC_ALPHA, GL_ONE);
     {
         // One set-up for all the lines; each line is its own picture.
-        dsys::OverlayBatch lines(shared_state.credits[0], false);
+        dsys::OverlayBatch lines(state.credits[0], false);
         for (int i = 0; i < CREDITS; ++i) {
             Vector2 corner1, corner2;
             part_volsph::credit_corners(i, ms, corner1, corner2);
-            lines.change_texture(shared_state.credits[i]);
+            lines.change_texture(state.credits[i]);
             lines.add(corner1, corner2, Color(0.0f, 0.0f, 0.0f, part_volsph::credit_alpha(i, ms)));
         }
     }

@@ -25,7 +25,7 @@ const int SHELLS = 30;  // per pass; two passes a frame
 bool credits_shown(unsigned long T);
 unsigned long credits_time(unsigned long T);
 // Credit i at `ms` since the credits began: its x, its alpha (cos of x clamped to [0, 1],
-// itself clamped to [0, 1]) and its corners.
+// itself clamped to [0, 1]) and its corners (at the credit's own height).
 float credit_x(int i, unsigned long ms);
 float credit_alpha(int i, unsigned long ms);
 void credit_corners(int i, unsigned long ms, Vector2 &corner1, Vector2 &corner2);
@@ -35,21 +35,6 @@ float shell_fade_value();
 // Shell k (0..29) of a pass: scale and glow level, accumulated as the pass draws them.
 float shell_scale(int k);
 float shell_level(int k);
-
-// ---- process-wide state
-
-// Written by PartVolSph's constructor (the pictures, borrowed from the texture manager, none
-// where one is missing, and the credits' vertical offsets) and by the first frame drawn (the
-// shell steps); kept for the whole run.
-struct Shared {
-    Texture *shell_texture = nullptr;
-    Texture *credits[CREDITS] = {};
-    float credit_y[CREDITS] = {};
-    bool shell_values_ready = false;
-    float shell_step = 0.0f;
-    float shell_fade = 0.0f;
-};
-const Shared &shared();
 
 }  // namespace part_volsph
 
@@ -63,25 +48,35 @@ public:
     void draw_credits(unsigned long ms);
 
     // True once the objects and both lava textures are there: draw() draws nothing before.
-    bool complete() const { return built; }
+    bool complete() const { return state.built; }
 
-    // For inspection: the part's own pieces and the core's picture (the texture manager's).
-    SceneObject *get_core() const { return core.get(); }
-    SceneObject *get_shell() const { return shell.get(); }
-    Texture *get_core_texture() const { return core_texture; }
-    const Camera &get_camera() const { return camera; }
-    const PointLight &get_light() const { return light; }
+    // For inspection: the part's own pieces and the pictures it borrows (none where missing).
+    SceneObject *get_core() const { return state.core.get(); }
+    SceneObject *get_shell() const { return state.shell.get(); }
+    Texture *get_core_texture() const { return state.core_texture; }
+    Texture *get_shell_texture() const { return state.shell_texture; }
+    Texture *get_credit(int i) const { return state.credits[i]; }
+    const Camera &get_camera() const { return state.camera; }
+    const PointLight &get_light() const { return state.light; }
 
 private:
     void draw_ball(float t);
     void shell_pass();
 
-    std::unique_ptr<SceneObject> core;
-    std::unique_ptr<SceneObject> shell;
-    Texture *core_texture = nullptr;  // borrowed from the texture manager
-    Camera camera;
-    PointLight light;
-    bool built = false;
+    // Everything the part keeps, all of it filled by the constructor, which stops at the first
+    // missing object or lava picture; draw() turns, scales and tints the objects each frame.
+    struct State {
+        std::unique_ptr<SceneObject> core;
+        std::unique_ptr<SceneObject> shell;
+        // Borrowed: the texture manager keeps them.
+        Texture *core_texture = nullptr;
+        Texture *shell_texture = nullptr;
+        Texture *credits[part_volsph::CREDITS] = {};  // none where one is missing
+        Camera camera;
+        PointLight light{Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)};
+        bool built = false;  // set last, once the objects and lava pictures are there
+    };
+    State state;
 };
 
 #endif

@@ -74,7 +74,7 @@ const PictureSpec PICTURES[] = {
     {"data/lumivex.png", 4},
     {"data/psys02.png", 3},
     {"data/fur.png", 4},
-    {"data/greetz-background.png", 3},
+    {"data/greetz-background.png", 4},
     {"data/full-greetz-without-background.png", 3},
     {"data/lavacr_s.png", 3},
     {"data/vol/lava02.png", 3},

@@ -267,7 +267,7 @@ TEST_F(EffectsTest, PicBuildsItsPathsQuietly)
 
     const float xs[4] = {1.3f, 0.9f, 0.4f, -0.2f};
     for (int r = 0; r < 5; ++r) {
-        const CatmullRomSpline &path = part_pic::shared().paths[r];
+        const CatmullRomSpline &path = part.get_particle_path(r);
         ASSERT_EQ(path.get_point_count(), 4) << r;
         EXPECT_TRUE(path.get_arc_parametrization());
         for (int k = 0; k < 4; ++k) {
@@ -278,10 +278,33 @@ TEST_F(EffectsTest, PicBuildsItsPathsQuietly)
             EXPECT_FLOAT_EQ(p.z, 0.0f);
         }
         for (int q = 0; q < 10; ++q) {
-            EXPECT_GE(part_pic::shared().delay[r][q], 0.0f);
-            EXPECT_LE(part_pic::shared().delay[r][q], 0.1f);
+            EXPECT_GE(part.get_particle_delay(r, q), 0.0f);
+            EXPECT_LE(part.get_particle_delay(r, q), 0.1f);
         }
     }
+}
+
+// The paths are drawn at random by each construction; a second part leaves the first one's alone.
+TEST_F(EffectsTest, PicKeepsItsOwnPathsWhenAnotherIsBuilt)
+{
+    PartPic first;
+    std::vector<Vector3> points;
+    for (int r = 0; r < 5; ++r)
+        for (int k = 0; k < 4; ++k)
+            points.push_back(first.get_particle_path(r).get_control_point(k));
+    const float delay = first.get_particle_delay(4, 9);
+
+    PartPic second;
+    bool differs = false;
+    for (int r = 0, i = 0; r < 5; ++r)
+        for (int k = 0; k < 4; ++k, ++i) {
+            EXPECT_EQ(first.get_particle_path(r).get_control_point(k), points[i]) << r << " " << k;
+            differs |= !(second.get_particle_path(r).get_control_point(k) == points[i]);
+        }
+    EXPECT_EQ(first.get_particle_delay(4, 9), delay);
+    EXPECT_TRUE(differs) << "the second part drew the same paths";
+    EXPECT_EQ(first.get_sprite(), second.get_sprite());
+    EXPECT_NE(first.get_sprite(), nullptr);
 }
 
 TEST_F(EffectsTest, PicRipplesFadesAndHoldsTheLastAlpha)
@@ -341,8 +364,8 @@ TEST_F(EffectsTest, VolSphBuildsItsShellsQuietly)
     EXPECT_FALSE(part.get_shell()->get_dynamic());
     EXPECT_EQ(part.get_core()->get_material().get_texture(0), part.get_core_texture());
     EXPECT_NE(part.get_core_texture(), nullptr);
-    EXPECT_EQ(part.get_shell()->get_material().get_texture(0), part_volsph::shared().shell_texture);
-    EXPECT_NE(part_volsph::shared().shell_texture, nullptr);
+    EXPECT_EQ(part.get_shell()->get_material().get_texture(0), part.get_shell_texture());
+    EXPECT_NE(part.get_shell_texture(), nullptr);
 
     const Material &m = part.get_shell()->get_material();
     EXPECT_EQ(m.emissive_color, Color(1.0f, 1.0f, 1.0f, 1.0f));
@@ -355,11 +378,8 @@ TEST_F(EffectsTest, VolSphBuildsItsShellsQuietly)
     expect_vec_near(part.get_light().get_prs().position, Vector3(10, 10, -20), 0.0f);
     expect_vec_near(part.get_camera().get_prs().position, Vector3(0, 0, -6), 0.0f);
 
-    const float ys[5] = {-0.25f, 0.3f, -0.13f, 0.24f, 0.0f};
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_NE(part_volsph::shared().credits[i], nullptr) << i;
-        EXPECT_FLOAT_EQ(part_volsph::shared().credit_y[i], ys[i]);
-    }
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(part.get_credit(i), nullptr) << i;
     // Credit 0 at x = 0.3 (1.2 s in): offset (0.03, -0.25).
     Vector2 a, b;
     part_volsph::credit_corners(0, 1200, a, b);

@@ -306,6 +306,23 @@ TEST(VolSphTimeline, CreditAlphaAndSlide)
     EXPECT_NEAR(part_volsph::credit_x(2, 1200), 5.3f, EPS);
 }
 
+// Each credit keeps its own height while it slides: a band 0.5 wide and 0.2 high.
+TEST(VolSphTimeline, CreditCornersAtEachCreditsHeight)
+{
+    const float ys[5] = {-0.25f, 0.3f, -0.13f, 0.24f, 0.0f};
+    for (int i = 0; i < 5; ++i)
+        for (unsigned long ms : {0ul, 1200ul, 9000ul}) {
+            SCOPED_TRACE(testing::Message() << "credit " << i << " at " << ms);
+            Vector2 a, b;
+            part_volsph::credit_corners(i, ms, a, b);
+            const float x = part_volsph::credit_x(i, ms) / 10.0f;
+            EXPECT_NEAR(a.x, 0.3f + x, EPS);
+            EXPECT_NEAR(a.y, 0.4f + ys[i], EPS);
+            EXPECT_NEAR(b.x, 0.8f + x, EPS);
+            EXPECT_NEAR(b.y, 0.6f + ys[i], EPS);
+        }
+}
+
 TEST(VolSphTimeline, ShellSteps)
 {
     EXPECT_FLOAT_EQ(part_volsph::shell_scale(0), 1.0f);

@@ -31,8 +31,11 @@ void make_fur(Output &out) {
     out.png(showcontent::hairy::FUR.path(), img, 4);
 }
 
-// A round, slowly turning vortex: the plane is square, so everything fades to black before its
-// edge and the turning corners stay invisible.
+// A round, slowly turning vortex on a square plane. The plane is lit from above, so its colours
+// come out darker than painted, and by an amount that moves with the turn: no painted colour
+// can match the unlit surround at every angle. So the disc's edge fades out in alpha (the
+// plane is blended) and the surround shows through outside it; the turning square's edge is
+// fully transparent.
 // The violet the backdrop settles into at its edge and the surround continues.
 const V3 SURROUND = hex(0x120a2c);
 
@@ -63,7 +66,15 @@ void make_backdrop(Output &out) {
         float fade = 1 - smoothstep(0.6f, 0.98f, std::sqrt(dx * dx + dy * dy));
         return lerp(starless.at(t.x, t.y).rgb(), img.at(t.x, t.y).rgb(), fade);
     });
-    out.png(showcontent::hairy::GREETZ_BACKGROUND.path(), resample(img, 512, 512), 3);
+    // The alpha is set on the final picture, not resampled: its clear texels keep the violet,
+    // so filtering toward them blends no black in.
+    Image backdrop = resample(img, 512, 512);
+    shade(backdrop, [&](const Texel &t) {
+        float dx = t.u * 2 - 1, dy = t.v * 2 - 1;
+        float r = std::sqrt(dx * dx + dy * dy);
+        return Rgba(backdrop.at(t.x, t.y).rgb(), 1 - smoothstep(0.78f, 0.99f, r));
+    });
+    out.png(showcontent::hairy::GREETZ_BACKGROUND.path(), backdrop, 4);
 
     // The surround behind it: the same violet, darkening slightly toward the screen's corners,
     // which the square never reaches.
