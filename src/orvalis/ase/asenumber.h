@@ -26,9 +26,10 @@ inline bool is_space(char c)
 
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
 
-// Plain byte loops: an exporter writes every number of a list in the same layout, so the
-// branches predict well and the processor runs ahead to the next number; word-at-a-time
-// scanning made each position wait on the previous computation and measured slower.
+// A plain byte loop, for the whitespace before a number outside the entry loop (and where the
+// bounded looks below cannot be used): the branches predict well, as an exporter writes every
+// number of a list in the same layout. The hot paths of the entry loop use the bounded
+// sixteen- and eight-byte looks below, which take fewer instructions per number.
 ASE_INLINE const char *skip_space(const char *p)
 {
     while(is_space(*p)) ++p;
