@@ -81,14 +81,15 @@ const char *ObjectReader::value_of(int key)
     return ase_number::skip_space(header_hits[key] + std::strlen(header_keys[key]));
 }
 
-__attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *out, const char **next);
+__attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *out, const char **next,
+                                                        const char *limit);
 
 bool ObjectReader::read_vector_of(int key, Vector3 *out)
 {
     const char *value = value_of(key);
     const char *after;
     if(!value) return false;
-    if(!read_vector3(value, out, &after)) return fail("text ends inside %s", header_keys[key]);
+    if(!read_vector3(value, out, &after, end)) return fail("text ends inside %s", header_keys[key]);
     return true;
 }
 
@@ -106,30 +107,55 @@ bool ObjectReader::read_count(int key, const char *entry_key, int32_t *out)
     return true;
 }
 
-// The key at p (inside the block), followed by whitespace as ase_find_key requires.
+// The key at p (inside the block), followed by whitespace as ase_find_key requires. Compared a
+// word at a time (every key is at least eight bytes long; the last word may overlap the one
+// before), which a call to memcmp costs several times over.
 template <std::size_t N>
 bool ObjectReader::key_at(const char *p, const char (&key)[N]) const
 {
-    return static_cast<std::size_t>(end - p) >= N - 1 && std::memcmp(p, key, N - 1) == 0 && is_space(p[N - 1]);
+    static_assert(N - 1 >= 8, "keys of eight bytes or more");
+    using ase_number::load_word;
+    if(static_cast<std::size_t>(end - p) < N - 1) return false;
+    for(std::size_t i = 0; i + 8 < N - 1; i += 8)
+        if(load_word(p + i) != load_word(key + i)) return false;
+    return load_word(p + N - 9) == load_word(key + N - 9) && is_space(p[N - 1]);
 }
 
-// Three numbers stored Y-up, as ase_read_vector does; *next is where reading stopped.
-__attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *out, const char **next)
+// Three numbers stored Y-up, as ase_read_vector does; *next is where reading stopped. `limit`
+// as for ase_parse_float.
+__attribute__((always_inline)) inline bool read_vector3(const char *p, Vector3 *out, const char **next,
+                                                        const char *limit = nullptr)
 {
     float c[3];
     for(int i = 0; i < 3; ++i)
-        if(!ase_parse_float(p, &c[i], &p)) return false;
+        if(!ase_parse_float(p, &c[i], &p, limit)) return false;
     *out = Vector3(c[0], c[2], c[1]);
     *next = p;
     return true;
 }
 
+// An index in the exporter's usual layout, blanks and then one to eight digits, read in one
+// look; false (nothing read) where the look cannot decide, which read_index then does.
+__attribute__((always_inline)) inline bool quick_index(const char *p, const char *end, int32_t *out, const char **next)
+{
+    const char *at;
+    unsigned n;
+    // The byte after the digits is inside the block, so it is not the text's zero byte (the
+    // text has none before its end).
+    if(!ase_number::blanks_then_digits(p, end, &at, &n) || n == 0 || n > 8) return false;
+    *out = static_cast<int32_t>(ase_number::digits_value(ase_number::load_word(at) - ase_number::ZEROS, n));
+    *next = at + n;
+    return true;
+}
+
 // A small non-negative integer after blanks, the layout of every index an exporter writes, read
 // straight; anything else (signs, long numbers, other whitespace) goes through ase_parse_int.
-__attribute__((always_inline)) inline bool read_index(const char *p, int32_t *out, const char **next)
+// p lies in the block [.., end); the byte at end is a key's '*' or the text's zero byte, so
+// neither blanks nor digits run past it.
+__attribute__((always_inline)) inline bool read_index(const char *p, const char *end, int32_t *out, const char **next)
 {
-    const char *q = p;
-    while(*q == ' ' || *q == '\t') ++q;
+    if(quick_index(p, end, out, next)) return true;
+    const char *q = ase_number::skip_blanks(p, end);
     const char *digits = q;
     uint32_t value = 0;
     for(unsigned d; (d = static_cast<unsigned char>(*q - '0')) <= 9; ++q) value = value * 10 + d;
@@ -152,9 +178,11 @@ const char *canonical_corners(const char *p, const char *end, int32_t corner[3])
         p = ase_number::skip_blanks(p, end);
         if(end - p < 3 || p[0] != letters[c] || p[1] != ':') return nullptr;
         p += 2;
+        // The same digits as the path below finds, where one look finds them.
+        if(quick_index(p, end, &corner[slot[c]], &p)) continue;
         p = ase_number::skip_blanks(p, end);
         if(p >= end || !(ase_number::is_digit(*p) || *p == '-' || *p == '+')) return nullptr;
-        if(!read_index(p, &corner[slot[c]], &p)) return nullptr;
+        if(!read_index(p, end, &corner[slot[c]], &p)) return nullptr;
     }
     return p;
 }
@@ -172,6 +200,14 @@ void find_corners(const char *p, const char *end, const char *corners[3])
             ++found;
         }
     }
+}
+
+// A key's first eight bytes as ase_number::load_word reads them from the text.
+constexpr uint64_t head_of(const char *key)
+{
+    uint64_t w = 0;
+    for(int i = 7; i >= 0; --i) w = w << 8 | static_cast<unsigned char>(key[i]);
+    return w;
 }
 
 // Where the block opened by the first '{' at or after p ends (its matching '}'), or `end`.
@@ -192,9 +228,9 @@ const char *block_end(const char *p, const char *end)
 // search for each key from the block's start would find (every key begins with '*').
 bool ObjectReader::read_entries(AseObject *object)
 {
-    static const char VERTEX[] = "*MESH_VERTEX", TVERT[] = "*MESH_TVERT", FACE[] = "*MESH_FACE",
-                      TFACE[] = "*MESH_TFACE", CHANNEL[] = "*MESH_MAPPINGCHANNEL",
-                      REF[] = "*MATERIAL_REF";
+    static constexpr char VERTEX[] = "*MESH_VERTEX", TVERT[] = "*MESH_TVERT", FACE[] = "*MESH_FACE",
+                          TFACE[] = "*MESH_TFACE", CHANNEL[] = "*MESH_MAPPINGCHANNEL",
+                          REF[] = "*MATERIAL_REF";
     static const char *const corner_keys[3] = {"A:", "C:", "B:"};
     bool ref_done = false;
     // Entries inside a *MESH_MAPPINGCHANNEL block belong to that channel (-1: one not kept).
@@ -206,64 +242,18 @@ bool ObjectReader::read_entries(AseObject *object)
     // the first character after the whitespace and any further numbers (which hold no '*').
     const char *from = begin;
     for(const char *p;; ) {
-        const char *q = from;
-        while(q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r' || ase_number::is_digit(*q) ||
-                          *q == '.' || *q == '-'))
-            ++q;
-        if(q >= end) break;
-        p = *q == '*' ? q : static_cast<const char *>(std::memchr(q, '*', static_cast<std::size_t>(end - q)));
+        p = ase_number::find_star(from, end);
         if(!p) break;
         from = p + 1;
-        // Which key it can be, from the letters where they differ (all are at least ten bytes
-        // long, so those letters lie inside the block).
-        if(end - p < 10 || p[1] != 'M') continue;
-        int kind = p[2] == 'A' ? 3 : p[2] != 'E' ? -1 : p[6] == 'V' ? 0 : p[6] == 'T' ? 1 : p[6] == 'F' ? 2 :
-                   p[6] == 'M' && p[7] == 'A' ? 4 : -1;
+        // Which key it can be, from its first eight bytes as one word (all keys are at least ten
+        // bytes long, so those lie inside the block).
+        if(end - p < 10) continue;
+        const uint64_t head = ase_number::load_word(p);
         const int channel = p < channel_end ? channel_block : 0;
         const char *after;
-        if(kind == 0 && key_at(p, VERTEX)) {
-            int32_t i;
-            Vector3 position;
-            const char *after_vector;
-            if(!read_index(p + sizeof VERTEX - 1, &i, &after) || !read_vector3(after, &position, &after_vector))
-                return fail("text ends inside %s", VERTEX);
-            if(i >= 0 && i < object->vertex_count) object->vertices[i].position = position;
-            from = after_vector;
-        } else if(kind == 1 && p[7] == 'V' && key_at(p, TVERT)) {
-            int32_t i;
-            float u, v;
-            if(!read_index(p + sizeof TVERT - 1, &i, &after) || !ase_parse_float(after, &u, &after) ||
-               !ase_parse_float(after, &v, &after))
-                return fail("text ends inside %s", TVERT);
-            from = after;
-            if(channel < 0 || i < 0 || i >= tvert_limit) continue;
-            std::vector<float> &uv = object->channels[channel].uv;
-            const std::size_t at = 2 * static_cast<std::size_t>(i);
-            if(uv.size() == at) {  // the usual order: the next in the list
-                uv.push_back(u);
-                uv.push_back(v);
-                continue;
-            }
-            if(uv.size() < at) uv.resize(at + 2, 0.0f);
-            uv[at] = u;
-            uv[at + 1] = v;
-        } else if(kind == 1 && key_at(p, TFACE)) {
-            int32_t k, a, b, c;
-            if(!read_index(p + sizeof TFACE - 1, &k, &after) || !read_index(after, &a, &after) ||
-               !read_index(after, &b, &after) || !read_index(after, &c, &after))
-                return fail("text ends inside %s", TFACE);
-            from = after;
-            if(channel < 0 || k < 0 || k >= object->face_count) continue;
-            std::vector<int32_t> &faces = object->channels[channel].faces;
-            if(faces.empty()) faces.assign(3 * static_cast<std::size_t>(object->face_count), -1);
-            // The faces' own corner order.
-            int32_t *f = &faces[3 * static_cast<std::size_t>(k)];
-            f[0] = a;
-            f[1] = c;
-            f[2] = b;
-        } else if(kind == 2 && key_at(p, FACE)) {
+        if(head == head_of(FACE) && key_at(p, FACE)) {
             int32_t k;
-            if(!read_index(p + sizeof FACE - 1, &k, &after)) return fail("text ends inside %s", FACE);
+            if(!read_index(p + sizeof FACE - 1, end, &k, &after)) return fail("text ends inside %s", FACE);
             int32_t corner[3];
             const char *corners_end = canonical_corners(after, end, corner);
             if(corners_end) {
@@ -282,13 +272,53 @@ bool ObjectReader::read_entries(AseObject *object)
             }
             if(k < 0 || k >= object->face_count) continue;
             for(int c = 0; c < 3; ++c) object->faces[k].v[c] = corner[c];
-        } else if(kind == 4 && key_at(p, CHANNEL)) {
+        } else if(head == head_of(TFACE) && key_at(p, TFACE)) {
+            int32_t k, a, b, c;
+            if(!read_index(p + sizeof TFACE - 1, end, &k, &after) || !read_index(after, end, &a, &after) ||
+               !read_index(after, end, &b, &after) || !read_index(after, end, &c, &after))
+                return fail("text ends inside %s", TFACE);
+            from = after;
+            if(channel < 0 || k < 0 || k >= object->face_count) continue;
+            std::vector<int32_t> &faces = object->channels[channel].faces;
+            if(faces.empty()) faces.assign(3 * static_cast<std::size_t>(object->face_count), -1);
+            // The faces' own corner order.
+            int32_t *f = &faces[3 * static_cast<std::size_t>(k)];
+            f[0] = a;
+            f[1] = c;
+            f[2] = b;
+        } else if(head == head_of(VERTEX) && key_at(p, VERTEX)) {
+            int32_t i;
+            Vector3 position;
+            const char *after_vector;
+            if(!read_index(p + sizeof VERTEX - 1, end, &i, &after) || !read_vector3(after, &position, &after_vector, end))
+                return fail("text ends inside %s", VERTEX);
+            if(i >= 0 && i < object->vertex_count) object->vertices[i].position = position;
+            from = after_vector;
+        } else if(head == head_of(TVERT) && key_at(p, TVERT)) {
+            int32_t i;
+            float u, v;
+            if(!read_index(p + sizeof TVERT - 1, end, &i, &after) || !ase_parse_float(after, &u, &after, end) ||
+               !ase_parse_float(after, &v, &after, end))
+                return fail("text ends inside %s", TVERT);
+            from = after;
+            if(channel < 0 || i < 0 || i >= tvert_limit) continue;
+            std::vector<float> &uv = object->channels[channel].uv;
+            const std::size_t at = 2 * static_cast<std::size_t>(i);
+            if(uv.size() == at) {  // the usual order: the next in the list
+                uv.push_back(u);
+                uv.push_back(v);
+                continue;
+            }
+            if(uv.size() < at) uv.resize(at + 2, 0.0f);
+            uv[at] = u;
+            uv[at + 1] = v;
+        } else if(head == head_of(CHANNEL) && key_at(p, CHANNEL)) {
             int32_t number;
             if(!ase_parse_int(p + sizeof CHANNEL - 1, &number, &after)) return fail("text ends inside %s", CHANNEL);
             channel_block = number >= 1 && number <= ASE_MAP_CHANNELS ? number - 1 : -1;
             channel_end = block_end(after, end);
             from = after;
-        } else if(kind == 3 && !ref_done && key_at(p, REF)) {
+        } else if(head == head_of(REF) && !ref_done && key_at(p, REF)) {
             ref_done = true;
             if(!ase_parse_int(p + sizeof REF - 1, &object->material_ref)) return fail("text ends inside %s", REF);
         }
