@@ -91,7 +91,8 @@ export LSAN_OPTIONS=suppressions=$supp
 for t in "${targets[@]}"; do
     cases=("$root"/fuzz/regressions/"$t"/*)
     [ -e "${cases[0]}" ] || continue
-    if ! $(runner "$t") "$fz/fuzz_$t" "${limits[@]}" -close_fd_mask=2 "${cases[@]}" > "$fz/regressions-$t.log" 2>&1; then
+    # A slow case is a finding too: the same time limit as the fuzz runs below.
+    if ! $(runner "$t") "$fz/fuzz_$t" "${limits[@]}" -timeout=10 -close_fd_mask=2 "${cases[@]}" > "$fz/regressions-$t.log" 2>&1; then
         echo "sanitize.sh: fuzz_$t fails on a regression case; see $fz/regressions-$t.log" >&2
         status=1
     fi
