@@ -28,13 +28,17 @@
 namespace {
 
 const int DRAWS = 800;  // objects per frame
-const int MESHES = 8;   // distinct meshes they cycle through, so every draw re-points its arrays
-const int GRID = 40;    // objects per row on screen
+const int MESHES = 8;  // distinct meshes they cycle through, so every draw re-points its arrays
+const int GRID = 40;  // objects per row on screen
 
-const std::string &context() { return bench_context(); }
+const std::string &context()
+{
+    return bench_context();
+}
 
 // A few pixels wide on screen: the draws are set-up bound, not fill bound.
-Mesh small_plane(int subdivisions) {
+Mesh small_plane(int subdivisions)
+{
     Mesh mesh;
     create_plane(mesh, Plane(), Vector2(0.04f, 0.04f), subdivisions);
     mesh.get_mod_vertex_array().set_dynamic(false);
@@ -43,7 +47,8 @@ Mesh small_plane(int subdivisions) {
 }
 
 // A 4 x 4 texture of two colours.
-Texture *checker() {
+Texture *checker()
+{
     static Texture tex;
     if (tex.tex_id == 0) {
         tex.add_frame();
@@ -61,7 +66,8 @@ struct Frame {
     std::vector<std::unique_ptr<SceneObject>> objects;
     Matrix4x4 view;
 
-    Frame() {
+    Frame()
+    {
         Material material(Color(0.9f, 0.8f, 0.7f, 1.0f));
         material.set_texture(checker(), 0);
         for (int i = 0; i < DRAWS; ++i) {
@@ -69,29 +75,32 @@ struct Frame {
             o->material = material;
             o->set_position(Vector3(-1.0f + 2.0f * float(i % GRID) / GRID,
                                     -0.7f + 1.4f * float(i / GRID) / (DRAWS / GRID), 0.0f));
-            o->get_mod_mesh().get_index_array(); // built before timing, as a loaded scene has it
+            o->get_mod_mesh().get_index_array();  // built before timing, as a loaded scene has it
             objects.push_back(std::move(o));
         }
         view.set_translation(Vector3(0, 0, 2.0f));
     }
 
-    void set_up() {
+    void set_up()
+    {
         set_default_states();
         set_matrix(XFORM_VIEW, view);
         set_viewport(0, 0, 640, 480);
         set_light_enabled(0, true);
     }
 
-    void engine() {
-        set_up(); // after the lean frame went around the layer
-        ObjectRun run; // as Scene::render draws its objects
+    void engine()
+    {
+        set_up();  // after the lean frame went around the layer
+        ObjectRun run;  // as Scene::render draws its objects
         for (auto &o : objects)
             run.render(*o);
     }
 
     // What a careful program writes by hand for the same pictures: state set once per frame,
     // per object only its matrix, its buffers and its draw.
-    void lean() {
+    void lean()
+    {
         glMatrixMode(GL_PROJECTION);
         load_matrix(get_matrix(XFORM_PROJECTION));
         glMatrixMode(GL_MODELVIEW);
@@ -109,7 +118,8 @@ struct Frame {
         const GLsizei stride = sizeof(Vertex);
         for (auto &o : objects) {
             load_matrix(view * o->get_prs(XFORM_LOCAL_PRS).get_matrix());
-            gl_bind_buffer(GL_ARRAY_BUFFER_ARB, o->get_mesh().get_vertex_array().get_buffer_object());
+            gl_bind_buffer(GL_ARRAY_BUFFER_ARB,
+                           o->get_mesh().get_vertex_array().get_buffer_object());
             glVertexPointer(3, GL_FLOAT, stride, reinterpret_cast<const GLvoid *>(0));
             glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const GLvoid *>(12));
             glColorPointer(4, GL_FLOAT, stride, reinterpret_cast<const GLvoid *>(24));
@@ -125,17 +135,19 @@ struct Frame {
         gl_bind_buffer(GL_ARRAY_BUFFER_ARB, 0);
         gl_bind_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
         glDisable(GL_TEXTURE_2D);
-        invalidate_render_state(); // the lean frame went around the engine's layer
+        invalidate_render_state();  // the lean frame went around the engine's layer
     }
 };
 
-double median(std::vector<double> &v) {
+double median(std::vector<double> &v)
+{
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 template <class F>
-double time_us(F &&f) {
+double time_us(F &&f)
+{
     const auto t0 = std::chrono::steady_clock::now();
     f();
     glFinish();
@@ -144,14 +156,15 @@ double time_us(F &&f) {
 
 // Both sequences each iteration, back to back; medians keep a preempted run from moving the
 // ratio. Per-draw microseconds of each are reported too.
-void BM_SmallDrawsEngineVsLean(benchmark::State &state) {
+void BM_SmallDrawsEngineVsLean(benchmark::State &state)
+{
     if (!context().empty()) {
         state.SkipWithError(context().c_str());
         return;
     }
     Frame frame;
     frame.set_up();
-    frame.engine(); // first use: uploads and the driver's first compilations
+    frame.engine();  // first use: uploads and the driver's first compilations
     frame.lean();
     glFinish();
 
@@ -171,4 +184,4 @@ void BM_SmallDrawsEngineVsLean(benchmark::State &state) {
 }
 BENCHMARK(BM_SmallDrawsEngineVsLean)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-} // namespace
+}  // namespace

@@ -25,7 +25,8 @@
 namespace {
 
 // A bumpy plane of (subdivisions + 1)^2 cells, centred, within the twist's outer ring.
-std::vector<Vertex> shape(int subdivisions, float bump) {
+std::vector<Vertex> shape(int subdivisions, float bump)
+{
     Mesh mesh;
     create_plane(mesh, Plane(), Vector2(10, 10), subdivisions);
     std::vector<Vertex> v(mesh.get_vertex_array().get_data(),
@@ -35,8 +36,10 @@ std::vector<Vertex> shape(int subdivisions, float bump) {
     return v;
 }
 
-void BM_StatuesMorph(benchmark::State &state) {
-    const std::vector<Vertex> a = shape(int(state.range(0)), 0.5f), b = shape(int(state.range(0)), -0.5f);
+void BM_StatuesMorph(benchmark::State &state)
+{
+    const std::vector<Vertex> a = shape(int(state.range(0)), 0.5f),
+                              b = shape(int(state.range(0)), -0.5f);
     std::vector<Vertex> out = a;
     std::uint32_t t = 0;
     for (auto _ : state) {
@@ -48,13 +51,14 @@ void BM_StatuesMorph(benchmark::State &state) {
 }
 BENCHMARK(BM_StatuesMorph)->Arg(50)->Arg(150);
 
-void BM_Tunnel2Twist(benchmark::State &state) {
+void BM_Tunnel2Twist(benchmark::State &state)
+{
     const std::vector<Vertex> rest = shape(int(state.range(0)), 0.5f);
     std::vector<Vertex> out = rest;
     TwistState twist;
     std::uint32_t t = 0;
     for (auto _ : state) {
-        t += 40; // past the minimum interval: every frame updates
+        t += 40;  // past the minimum interval: every frame updates
         twist_zones(twist, t);
         twist_vertices(twist, rest.data(), out.data(), unsigned(out.size()));
         benchmark::DoNotOptimize(out[0].pos);
@@ -64,7 +68,8 @@ void BM_Tunnel2Twist(benchmark::State &state) {
 BENCHMARK(BM_Tunnel2Twist)->Arg(50)->Arg(150);
 
 // The context with the render targets the blur reads.
-const std::string &context() {
+const std::string &context()
+{
     static const bool targets_made = [] {
         if (!bench_context().empty())
             return false;
@@ -76,7 +81,8 @@ const std::string &context() {
 }
 
 // The blur of a render target as the parts draw it: amount 0.2 gives 24 layers; finished.
-void BM_RadialBlur(benchmark::State &state) {
+void BM_RadialBlur(benchmark::State &state)
+{
     if (!context().empty()) {
         state.SkipWithError(context().c_str());
         return;
@@ -93,7 +99,8 @@ BENCHMARK(BM_RadialBlur)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRea
 
 // The same blur drawn at the render target's size into a spare target, then laid over the
 // screen once: what drawing the layers on fewer pixels would cost.
-void BM_RadialBlurAtTargetSize(benchmark::State &state) {
+void BM_RadialBlurAtTargetSize(benchmark::State &state)
+{
     if (!context().empty()) {
         state.SkipWithError(context().c_str());
         return;
@@ -113,7 +120,8 @@ void BM_RadialBlurAtTargetSize(benchmark::State &state) {
 BENCHMARK(BM_RadialBlurAtTargetSize)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Fifty small added sprites of one texture, as the finale draws its sparks each frame.
-void BM_Sparks(benchmark::State &state) {
+void BM_Sparks(benchmark::State &state)
+{
     if (!context().empty()) {
         state.SkipWithError(context().c_str());
         return;
@@ -134,4 +142,4 @@ void BM_Sparks(benchmark::State &state) {
 }
 BENCHMARK(BM_Sparks)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-} // namespace
+}  // namespace

@@ -40,7 +40,7 @@ bool exists(const std::string &path)
 bool load_3ds(const std::string &path)
 {
     std::vector<unsigned char> bytes;
-    if(FILE *f = std::fopen(path.c_str(), "rb")) {
+    if (FILE *f = std::fopen(path.c_str(), "rb")) {
         std::fseek(f, 0, SEEK_END);
         long size = std::ftell(f);
         std::fseek(f, 0, SEEK_SET);
@@ -61,10 +61,12 @@ std::vector<std::string> ase_object_names(const std::string &path)
 {
     std::vector<std::string> names;
     AseFile *f = ase_open(path.c_str());
-    if(!f) return names;
-    for(int i = 0, n = ase_get_object_count(f); i < n; ++i) {
+    if (!f)
+        return names;
+    for (int i = 0, n = ase_get_object_count(f); i < n; ++i) {
         AseObject *o = ase_get_object(f, nullptr, i);
-        if(o) names.push_back(o->name);
+        if (o)
+            names.push_back(o->name);
         ase_free_object(o);
     }
     ase_close(f);
@@ -79,8 +81,9 @@ bool load_ase(const std::string &path, const std::vector<std::string> &names)
     flip = !flip;
     std::string spelled = flip ? path : "/." + path;
     bool ok = !names.empty();
-    for(const std::string &name : names) {
-        std::unique_ptr<SceneObject> object(load_object_ase(name.c_str(), spelled.c_str(), ASE_FROM_FILE));
+    for (const std::string &name : names) {
+        std::unique_ptr<SceneObject> object(
+            load_object_ase(name.c_str(), spelled.c_str(), ASE_FROM_FILE));
         ok = ok && object;
     }
     return ok;
@@ -107,20 +110,23 @@ bool load_ours(const File &f)
 
 void ours(benchmark::State &state, const File &f)
 {
-    for(auto _ : state)
-        if(!load_ours(f)) state.SkipWithError("did not load");
+    for (auto _ : state)
+        if (!load_ours(f))
+            state.SkipWithError("did not load");
 }
 
 #if HAVE_ASSIMP
 void assimp(benchmark::State &state, const File &f)
 {
-    for(auto _ : state)
-        if(!load_assimp(f.path)) state.SkipWithError("assimp did not load it");
+    for (auto _ : state)
+        if (!load_assimp(f.path))
+            state.SkipWithError("assimp did not load it");
 }
 
 double median_ms(std::vector<double> &times)
 {
-    if(times.empty()) return 0.0;
+    if (times.empty())
+        return 0.0;
     std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
     return times[times.size() / 2];
 }
@@ -130,13 +136,14 @@ void vs_assimp(benchmark::State &state, const File &f)
 {
     using clock = std::chrono::steady_clock;
     std::vector<double> mine, theirs;
-    for(auto _ : state) {
+    for (auto _ : state) {
         clock::time_point t0 = clock::now();
         bool a = load_ours(f);
         clock::time_point t1 = clock::now();
         bool b = load_assimp(f.path);
         clock::time_point t2 = clock::now();
-        if(!a || !b) state.SkipWithError("did not load");
+        if (!a || !b)
+            state.SkipWithError("did not load");
         mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         theirs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
     }
@@ -157,7 +164,7 @@ std::string short_name(const std::string &path)
 void quiet_stderr()
 {
     int null = open("/dev/null", O_WRONLY);
-    if(null >= 0) {
+    if (null >= 0) {
         dup2(null, 2);
         close(null);
     }
@@ -178,23 +185,29 @@ int register_files()
     };
     const char *show = std::getenv("ORVALIS_SHOW_DIR");
     std::string show_dir = show ? show : ORVALIS_BUILD_DIR "/show";
-    for(const char *f : {"statues.3ds", "tunnel.3ds", "tunnel2.3ds", "spheres.ase", "brakmoor.ase"})
+    for (const char *f :
+         {"statues.3ds", "tunnel.3ds", "tunnel2.3ds", "spheres.ase", "brakmoor.ase"})
         paths.push_back(show_dir + "/data/" + f);
 
     quiet_stderr();
     set_load_path("/nonexistent-bench-textures/", PATH_TEXTURES);
     SetTexturePath("/nonexistent-bench-textures/");
-    for(const std::string &path : paths) {
-        if(!exists(path)) continue;
+    for (const std::string &path : paths) {
+        if (!exists(path))
+            continue;
         std::string lower = path;
-        for(char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (char &c : lower)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         bool ase = lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".ase") == 0;
         File f{path, ase, ase ? ase_object_names(path) : std::vector<std::string>()};
         std::string name = short_name(path);
-        benchmark::RegisterBenchmark(("ours/" + name).c_str(), ours, f)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("ours/" + name).c_str(), ours, f)
+            ->Unit(benchmark::kMillisecond);
 #if HAVE_ASSIMP
-        benchmark::RegisterBenchmark(("assimp/" + name).c_str(), assimp, f)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("vs_assimp/" + name).c_str(), vs_assimp, f)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("assimp/" + name).c_str(), assimp, f)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("vs_assimp/" + name).c_str(), vs_assimp, f)
+            ->Unit(benchmark::kMillisecond);
 #endif
     }
     return 0;

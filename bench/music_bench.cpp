@@ -37,13 +37,15 @@ void BM_DeviceBuffer(benchmark::State &state)
     }
     std::vector<std::int16_t> buffer(2 * dsys::MUSIC_BUFFER_FRAMES);
     for (auto _ : state) {
-        if (d->render(buffer.data(), dsys::MUSIC_BUFFER_FRAMES) < std::size_t(dsys::MUSIC_BUFFER_FRAMES))
-            d->seek(0.0); // round the piece again
+        if (d->render(buffer.data(), dsys::MUSIC_BUFFER_FRAMES) <
+            std::size_t(dsys::MUSIC_BUFFER_FRAMES))
+            d->seek(0.0);  // round the piece again
         benchmark::DoNotOptimize(buffer.data());
     }
     // Seconds of sound decoded per second of work: the callback's headroom.
     const double buffer_s = double(dsys::MUSIC_BUFFER_FRAMES) / dsys::MUSIC_RATE;
-    state.counters["x_real_time"] = benchmark::Counter(buffer_s, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(buffer_s, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_DeviceBuffer);
 
@@ -64,8 +66,9 @@ void BM_OfflineRender10s(benchmark::State &state)
         benchmark::DoNotOptimize(pcm.data());
     }
     // Seconds of sound per second of work.
-    state.counters["x_real_time"] = benchmark::Counter(10.0, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["x_real_time"] =
+        benchmark::Counter(10.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_OfflineRender10s)->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

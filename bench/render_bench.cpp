@@ -20,7 +20,8 @@
 namespace {
 
 // A plane of (subdivisions + 1)^2 cells with a bumpy surface, so that no two normals agree.
-Mesh bumpy_plane(int subdivisions) {
+Mesh bumpy_plane(int subdivisions)
+{
     Mesh mesh;
     create_plane(mesh, Plane(), Vector2(2, 2), subdivisions);
     Vertex *v = mesh.get_mod_vertex_array().get_mod_data();
@@ -29,7 +30,8 @@ Mesh bumpy_plane(int subdivisions) {
     return mesh;
 }
 
-void normals(benchmark::State &state, int subdivisions) {
+void normals(benchmark::State &state, int subdivisions)
+{
     Mesh mesh = bumpy_plane(subdivisions);
     const unsigned triangles = mesh.get_triangle_array().get_count();
     for (auto _ : state) {
@@ -42,18 +44,28 @@ void normals(benchmark::State &state, int subdivisions) {
 }
 
 // The picture effect's plane: 52 x 52 vertices, 5202 triangles, recalculated every frame.
-void BM_CalculateNormalsPlane52(benchmark::State &state) { normals(state, 50); }
+void BM_CalculateNormalsPlane52(benchmark::State &state)
+{
+    normals(state, 50);
+}
 BENCHMARK(BM_CalculateNormalsPlane52);
 
 // About 20 000 triangles (101 x 101 vertices, 20 000 triangles).
-void BM_CalculateNormals20000(benchmark::State &state) { normals(state, 99); }
+void BM_CalculateNormals20000(benchmark::State &state)
+{
+    normals(state, 99);
+}
 BENCHMARK(BM_CalculateNormals20000);
 
-const std::string &context() { return bench_context(); }
+const std::string &context()
+{
+    return bench_context();
+}
 
 // One lit draw of a 20 000-triangle mesh filling most of the 640 x 480 window, finished before
 // the next, so the time includes the software rasteriser's work.
-void draw_mesh(benchmark::State &state, bool dynamic) {
+void draw_mesh(benchmark::State &state, bool dynamic)
+{
     if (!context().empty()) {
         state.SkipWithError(context().c_str());
         return;
@@ -73,7 +85,7 @@ void draw_mesh(benchmark::State &state, bool dynamic) {
     set_lighting(false);
     clear(Color(0.0f));
     clear_zbuffer(1.0f);
-    draw(mesh.get_vertex_array(), mesh.get_index_array()); // uploads the buffer objects
+    draw(mesh.get_vertex_array(), mesh.get_index_array());  // uploads the buffer objects
     glFinish();
 
     for (auto _ : state) {
@@ -85,11 +97,17 @@ void draw_mesh(benchmark::State &state, bool dynamic) {
         benchmark::Counter(double(triangles), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_DrawStaticMesh20000(benchmark::State &state) { draw_mesh(state, false); }
+void BM_DrawStaticMesh20000(benchmark::State &state)
+{
+    draw_mesh(state, false);
+}
 BENCHMARK(BM_DrawStaticMesh20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same mesh from client memory, for comparison.
-void BM_DrawDynamicMesh20000(benchmark::State &state) { draw_mesh(state, true); }
+void BM_DrawDynamicMesh20000(benchmark::State &state)
+{
+    draw_mesh(state, true);
+}
 BENCHMARK(BM_DrawDynamicMesh20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-} // namespace
+}  // namespace

@@ -111,7 +111,8 @@ std::unique_ptr<Scene> make_scene(int objects, Texture *map, Texture *env)
     create_plane(plane, Plane(), Vector2(4, 4), 2);
     for (int i = 0; i < objects; ++i) {
         SceneObject *o = new SceneObject(plane);
-        o->set_position(Vector3(static_cast<float>(i % 20) * 6 - 57, static_cast<float>(i / 20) * 6 - 45, 0));
+        o->set_position(
+            Vector3(static_cast<float>(i % 20) * 6 - 57, static_cast<float>(i / 20) * 6 - 45, 0));
         o->add_controller(sine(CTRL_SIN, CTRL_Z, static_cast<float>(i) * 0.1f), CTRL_TRANSLATION);
         Material *m = o->get_material_ptr();
         if (i % 3 == 1)

@@ -66,4 +66,4 @@ BENCHMARK(BM_Seek)
     ->Args({140000, 60})
     ->Unit(benchmark::kMillisecond);
 
-} // namespace
+}  // namespace

@@ -17,18 +17,21 @@
 
 namespace {
 
-std::string show_dir() {
+std::string show_dir()
+{
     const char *dir = std::getenv("ORVALIS_SHOW_DIR");
     return dir ? dir : ORVALIS_BUILD_DIR "/show";
 }
 
-double median(std::vector<double> v) {
+double median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 // libpng's own simplest full decode to 8-bit RGBA, one file after another; false on a failure.
-bool decode_all(const std::vector<std::string> &paths, std::size_t &bytes) {
+bool decode_all(const std::vector<std::string> &paths, std::size_t &bytes)
+{
     std::vector<unsigned char> pixels;
     for (const std::string &p : paths) {
         png_image image{};
@@ -47,8 +50,10 @@ bool decode_all(const std::vector<std::string> &paths, std::size_t &bytes) {
 
 // One start of the capture tool that stops after loading; its reported load time in ms, or a
 // negative number when it did not report one.
-double show_load_ms(const std::string &dir) {
-    const std::string cmd = "cd '" + dir + "' && SDL_AUDIODRIVER=dummy '" ORVALIS_BUILD_DIR
+double show_load_ms(const std::string &dir)
+{
+    const std::string cmd = "cd '" + dir +
+                            "' && SDL_AUDIODRIVER=dummy '" ORVALIS_BUILD_DIR
                             "/brakmoor-capture' --fps 10 --to 0 --bench --json 2>/dev/null";
     FILE *out = popen(cmd.c_str(), "r");
     if (!out)
@@ -63,7 +68,8 @@ double show_load_ms(const std::string &dir) {
     return at == std::string::npos ? -1.0 : std::atof(text.c_str() + at + key.size());
 }
 
-void BM_StartupVsBareDecode(benchmark::State &state) {
+void BM_StartupVsBareDecode(benchmark::State &state)
+{
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("DISPLAY is not set; run under xvfb-run");
         return;
@@ -83,7 +89,8 @@ void BM_StartupVsBareDecode(benchmark::State &state) {
             return;
         }
         decode_ms.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
         const double ms = show_load_ms(dir);
         if (ms < 0.0) {
             state.SkipWithError("brakmoor-capture reported no load time");
@@ -99,4 +106,4 @@ void BM_StartupVsBareDecode(benchmark::State &state) {
 }
 BENCHMARK(BM_StartupVsBareDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 
-} // namespace
+}  // namespace

@@ -14,6 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     options.load_textures = false;  // no GL context here
     options.normals_cache = false;
     Scene *raw = nullptr;
-    if(LoadSceneFromMemory(input.data(), size, "fuzz.3ds", &raw, options)) delete raw;
+    if (LoadSceneFromMemory(input.data(), size, "fuzz.3ds", &raw, options))
+        delete raw;
     return 0;
 }

@@ -22,14 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 
     std::string first_name;
     int count = ase_get_object_count(&file);
-    for(int i = 0; i < count && i < 8; ++i) {
+    for (int i = 0; i < count && i < 8; ++i) {
         AseObject *object = ase_get_object(&file, nullptr, i);
-        if(object && first_name.empty()) first_name = object->name;
+        if (object && first_name.empty())
+            first_name = object->name;
         ase_free_object(object);
     }
     ase_get_material_count(&file);
     auto materials = ase_get_materials(&file);
-    if(!materials.empty() && materials[0]) ase_free_material(ase_get_material(&file, materials[0]->name.c_str(), 0));
+    if (!materials.empty() && materials[0])
+        ase_free_material(ase_get_material(&file, materials[0]->name.c_str(), 0));
 
     // Texture names lead nowhere: the import must not need a GL context.
     set_load_path("/nonexistent-fuzz-textures/", PATH_TEXTURES);

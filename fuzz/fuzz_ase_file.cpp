@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string folder;    // holds the file; the models path
+std::string folder;  // holds the file; the models path
 unsigned long inputs;  // inputs so far: each gets a modification time of its own
 
 }  // namespace
@@ -39,23 +39,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     // import keeps the file between the calls of this input and reads it afresh for the next;
     // odd sizes carry the current time, so the import must read the file on every call.
     ++inputs;
-    if(size % 2 == 0) {
+    if (size % 2 == 0) {
         struct timespec times[2] = {{1000000000 + static_cast<time_t>(inputs), 0},
                                     {1000000000 + static_cast<time_t>(inputs), 0}};
         utimensat(AT_FDCWD, path.c_str(), times, 0);
     }
 
     std::vector<std::string> names;
-    if(AseFile *file = ase_open(path.c_str())) {
+    if (AseFile *file = ase_open(path.c_str())) {
         int count = ase_get_object_count(file);
-        for(int i = 0; i < count && i < 8; ++i) {
+        for (int i = 0; i < count && i < 8; ++i) {
             AseObject *object = ase_get_object(file, nullptr, i);
-            if(object) names.push_back(object->name);
+            if (object)
+                names.push_back(object->name);
             ase_free_object(object);
         }
         ase_close(file);
     }
-    for(const std::string &name : names) delete load_object_ase(name.c_str(), "fuzz.ase", ASE_FROM_FILE);
+    for (const std::string &name : names)
+        delete load_object_ase(name.c_str(), "fuzz.ase", ASE_FROM_FILE);
     // A name the file does not hold: the whole file is searched through the kept copy.
     delete load_object_ase("\x01no such object", "fuzz.ase", ASE_FROM_FILE);
     return 0;

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         dsys::open_music_bytes(std::vector<unsigned char>(data, data + size), "fuzz input", why);
     if (!music) {
         if (why.empty())
-            std::abort(); // a refusal must say why
+            std::abort();  // a refusal must say why
         return 0;
     }
     // A quarter of a second from the start, then from a place the input picks: enough to walk

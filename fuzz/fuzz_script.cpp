@@ -25,10 +25,11 @@ const char *const PART_NAMES[] = {"part_start", "part_pic", "pic2", "a"};
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
 {
     dsys::ScriptStream *stream = dsys::open_script(input_as_file(data, size));
-    if(!stream) return 0;
+    if (!stream)
+        return 0;
     // A fresh registry per input: renames change the parts, and no input may see another's.
     std::vector<std::unique_ptr<QuietPart>> parts;
-    for(const char *name : PART_NAMES) {
+    for (const char *name : PART_NAMES) {
         parts.emplace_back(new QuietPart(name));
         dsys::add_part(parts.back().get());
     }
@@ -36,10 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     // reaches the last time there is (2^32 - 1 ms) within 32 steps. Bounded: a reader that never
     // reaches the end would show up as a timeout, not a hang here.
     unsigned long now = 0;
-    for(int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < 100000; ++i) {
         int result = dsys::run_next_command(stream, now);
-        if(result == -1) break;
-        if(result == 1) now = now >= 0x7FFFFFFFul ? 0xFFFFFFFFul : now * 2 + 1;
+        if (result == -1)
+            break;
+        if (result == 1)
+            now = now >= 0x7FFFFFFFul ? 0xFFFFFFFFul : now * 2 + 1;
     }
     dsys::close_script(stream);
     dsys::remove_all_parts();

@@ -27,7 +27,7 @@ std::vector<uint8_t> small_xm()
     p.cells.resize(16 * 2);
     p.cells[0] = {49, 1, 0x40, 0, 0};
     p.cells[8 * 2 + 1] = {61, 1, 0, 8, 0xc0};  // a second note panned right
-    p.cells[12 * 2].note = 97;                 // key off: the envelope's release
+    p.cells[12 * 2].note = 97;  // key off: the envelope's release
     m.patterns = {p};
     XmInstrument tone;
     tone.name = "tone";
@@ -43,7 +43,7 @@ std::vector<uint8_t> small_xm()
     return write_xm(m);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char **argv)
 {

@@ -43,7 +43,7 @@ void draw_loading_screen()
                   Vector2(1.0f, 1.0f), Color(1), true);
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::unique_ptr<dsys::Part>> &app_parts()
 {
@@ -164,7 +164,7 @@ void app_shutdown()
     // The sound stops the moment the show does.
     dsys::music_end_show();
     for (std::unique_ptr<dsys::Part> &part : parts)
-        part.reset(); // construction order; empty entries are nothing to delete
+        part.reset();  // construction order; empty entries are nothing to delete
     parts.clear();
     // The demo system only referred to them; nothing may reach a deleted part through it.
     dsys::remove_all_parts();

@@ -19,9 +19,18 @@
 
 namespace {
 
-bool is_blank(char c) { return c != '\n' && std::isspace(static_cast<unsigned char>(c)); }
-bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
-bool is_line_end(char c) { return c == '\0' || c == '\n'; }
+bool is_blank(char c)
+{
+    return c != '\n' && std::isspace(static_cast<unsigned char>(c));
+}
+bool is_digit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+bool is_line_end(char c)
+{
+    return c == '\0' || c == '\n';
+}
 
 std::vector<std::string> split_words(const std::string &s)
 {
@@ -43,7 +52,10 @@ struct Names {
 
 class Checker {
 public:
-    Checker(const std::vector<std::string> &names) { state.registered.insert(names.begin(), names.end()); }
+    Checker(const std::vector<std::string> &names)
+    {
+        state.registered.insert(names.begin(), names.end());
+    }
 
     void line(long number, const char *text);
     ScriptCheck finish();
@@ -92,7 +104,7 @@ void Checker::line(long number, const char *text)
     while (!is_line_end(*p) && !is_blank(*p))
         ++p;
     const std::string w(word, std::size_t(p - word));
-    static const char *const commands[] = {"start_part", "end_part", "end.", "rename_part",
+    static const char *const commands[] = {"start_part",  "end_part",  "end.", "rename_part",
                                            "set_rtarget", "set_clear", "fade"};
     bool found = false;
     for (const char *c : commands)
@@ -106,7 +118,8 @@ void Checker::line(long number, const char *text)
         return;
     }
     if (raw < 0)
-        problem("negative time " + std::to_string(raw) + " never comes: this line and all after it wait forever");
+        problem("negative time " + std::to_string(raw) +
+                " never comes: this line and all after it wait forever");
     else if (seen_command && ms < last_ms)
         problem("time " + std::to_string(ms) + " comes before the previous command's " +
                 std::to_string(last_ms) + ": it waits for that one");
@@ -224,7 +237,7 @@ ScriptCheck check_stream(std::FILE *f, const std::vector<std::string> &names)
     return checker.finish();
 }
 
-} // namespace
+}  // namespace
 
 bool ScriptCheck::has_invalid_lines() const
 {
@@ -237,10 +250,9 @@ bool ScriptCheck::has_invalid_lines() const
 const std::vector<std::string> &show_part_names()
 {
     namespace sc = showcontent;
-    static const std::vector<std::string> names = {sc::volsph::PART,  sc::start::PART,
-                                                   sc::hairy::PART,   sc::tunnel::PART,
-                                                   sc::statues::PART, sc::tunnel2::PART,
-                                                   sc::pic::PART};
+    static const std::vector<std::string> names = {
+        sc::volsph::PART,  sc::start::PART,   sc::hairy::PART, sc::tunnel::PART,
+        sc::statues::PART, sc::tunnel2::PART, sc::pic::PART};
     return names;
 }
 

@@ -15,9 +15,9 @@ struct ScriptProblem {
 
 struct ScriptCheck {
     std::vector<ScriptProblem> problems;  // in line order
-    long lines = 0;                       // lines as the reader counts them
-    bool has_end = false;                 // an "end." line
-    unsigned long end_ms = 0;             // its time; without one, the last command's time
+    long lines = 0;  // lines as the reader counts them
+    bool has_end = false;  // an "end." line
+    unsigned long end_ms = 0;  // its time; without one, the last command's time
 
     bool clean() const { return problems.empty(); }
     bool has_invalid_lines() const;

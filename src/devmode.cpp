@@ -47,7 +47,7 @@ std::string read_script(const std::string &path, bool &ok, std::string &why)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 ShowSession::ShowSession(const ShowOptions &o) : options(o)
 {
@@ -119,14 +119,16 @@ bool ShowSession::take_script(bool report)
     if (report)
         std::fputs(format_problems(script_path, check).c_str(), stderr);
     if (check.has_invalid_lines()) {
-        std::fprintf(stderr, "%s: invalid lines; the last good script goes on\n", script_path.c_str());
+        std::fprintf(stderr, "%s: invalid lines; the last good script goes on\n",
+                     script_path.c_str());
         return false;
     }
     std::ofstream out(snapshot, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) {
-        std::fprintf(stderr, "%s: could not be written; the last good script goes on\n", snapshot.c_str());
+        std::fprintf(stderr, "%s: could not be written; the last good script goes on\n",
+                     snapshot.c_str());
         return false;
     }
     dsys::set_script_name(snapshot.c_str());
@@ -243,8 +245,8 @@ bool ShowSession::pass()
         std::vector<std::string> names;
         for (dsys::Part *p : dsys::running_parts())
             names.push_back(p->get_name() ? p->get_name() : "(unnamed)");
-        display_lines = time_display_lines(t, names, fps, frame_ms, app_paused(), loop_on,
-                                           loop_from, loop_to);
+        display_lines =
+            time_display_lines(t, names, fps, frame_ms, app_paused(), loop_on, loop_from, loop_to);
     }
     if (!app_frame())
         go_on = false;

@@ -39,21 +39,21 @@ public:
     ShowSession &operator=(const ShowSession &) = delete;
 
 private:
-    void go_to(unsigned long ms);    // seek, clamped to the script's length
+    void go_to(unsigned long ms);  // seek, clamped to the script's length
     bool take_script(bool report);  // check the script file, keep it as the one played
     void watch_file();
 
     ShowOptions options;
     std::string script_path = showcontent::SCRIPT_FILE;
-    std::string snapshot;           // the last good script, which the demo reads (--dev only)
+    std::string snapshot;  // the last good script, which the demo reads (--dev only)
     struct timespec seen_mtime = {0, 0};
     off_t seen_size = -1;
     std::chrono::steady_clock::time_point last_check;
-    unsigned long end_ms = 0;       // the script's "end." (or last command)
+    unsigned long end_ms = 0;  // the script's "end." (or last command)
     bool loop_on = false;
     unsigned long loop_from = 0, loop_to = 0;
     bool display = false;
-    bool over = false;              // a seek went past "end.": the show has ended
+    bool over = false;  // a seek went past "end.": the show has ended
     double fps = 0.0, frame_ms = 0.0;
     std::chrono::steady_clock::time_point last_frame;
 };

@@ -23,7 +23,7 @@ bool parse_ms(const std::string &text, unsigned long &ms)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 const char *show_usage()
 {
@@ -33,7 +33,8 @@ const char *show_usage()
 const char *show_help()
 {
     return "usage: brakmoor [--from MS] [--to MS] [--loop A:B] [--dev] [--check] [--help]\n"
-           "Plays the show from the working folder (orvalis.conf, data/). Without options it plays\n"
+           "Plays the show from the working folder (orvalis.conf, data/). Without options it "
+           "plays\n"
            "from the start to the script's \"end.\".\n"
            "\n"
            "  --from MS    start at demo time MS (milliseconds)\n"

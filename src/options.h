@@ -5,14 +5,14 @@
 #include <string>
 
 struct ShowOptions {
-    bool help = false;             // --help
-    bool check = false;            // --check: report the script's problems, play nothing
-    bool dev = false;              // --dev: the working keys, reload on change, time display
-    bool has_from = false;         // --from MS: start there
+    bool help = false;  // --help
+    bool check = false;  // --check: report the script's problems, play nothing
+    bool dev = false;  // --dev: the working keys, reload on change, time display
+    bool has_from = false;  // --from MS: start there
     unsigned long from_ms = 0;
-    bool has_to = false;           // --to MS: end there, status 0
+    bool has_to = false;  // --to MS: end there, status 0
     unsigned long to_ms = 0;
-    bool has_loop = false;         // --loop A:B: play A..B over and over
+    bool has_loop = false;  // --loop A:B: play A..B over and over
     unsigned long loop_from = 0;
     unsigned long loop_to = 0;
 };

@@ -23,7 +23,7 @@ namespace content = showcontent::hairy;
 using showcontent::spheres::MODELS;
 
 // ---- timeline, in ms of part time ----
-const unsigned long PULSING_FROM_MS = 3000;    // calm swell before, fast pulsing from here on
+const unsigned long PULSING_FROM_MS = 3000;  // calm swell before, fast pulsing from here on
 const unsigned long GREETINGS_FROM_MS = 5000;  // the greetings text is added from here on
 
 // ---- the scene ----
@@ -121,8 +121,8 @@ PartHairy::PartHairy() : Part()
     state.greetz_surround = partcontent::optional_texture(content::GREETZ_SURROUND.path());
 
     state.greetz_plane = std::make_unique<SceneObject>();
-    create_plane(state.greetz_plane->get_mod_mesh(),
-                 Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)), BACKDROP_SIZE, 1);
+    create_plane(state.greetz_plane->get_mod_mesh(), Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)),
+                 BACKDROP_SIZE, 1);
     state.greetz_plane->get_material_ptr()->set_texture(state.greetz_background, 0);
     state.greetz_plane->set_zwrite(false);
     state.greetz_plane->set_blending(true);  // its picture's edge fades out over the surround

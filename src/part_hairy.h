@@ -38,7 +38,7 @@ bool greetings_shown(unsigned long T);
 
 class PartHairy : public dsys::Part {
 public:
-    PartHairy();   // loads the ball of the spheres models; without it nothing else is set up
+    PartHairy();  // loads the ball of the spheres models; without it nothing else is set up
     ~PartHairy() override;
 
     void draw() override;
@@ -68,7 +68,7 @@ private:
     // sphere is missing; draw() moves the sphere's vertices and turns the objects each frame.
     struct State {
         std::unique_ptr<SceneObject> sphere;
-        std::vector<Vertex> sphere_rest;            // the sphere's vertices as loaded
+        std::vector<Vertex> sphere_rest;  // the sphere's vertices as loaded
         std::unique_ptr<SceneObject> greetz_plane;  // the turning backdrop square
         PointLight light{Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)};
         Camera camera;

@@ -37,7 +37,7 @@ const Window FADE_IN{0, 1000};
 const Window BLUR_SWEEP{7000, 11000};
 const unsigned long RIPPLE_FROM_MS = 10000;
 const Window CAMERA_FLIGHT{14000, 23000};  // clamped at both ends
-const Window FADE_OUT{20000, 23000};       // the last alpha written is kept after it
+const Window FADE_OUT{20000, 23000};  // the last alpha written is kept after it
 const unsigned long CAMERA_HELD_FROM_MS = 22900;
 constexpr Window TITLE_RISE{22000, 24000};  // the title fades in, shown from its start on
 // The title's alpha is the progress over the stretch just before its rise, less one.
@@ -51,8 +51,8 @@ const Vector3 LIGHT_POSITION(0, 50, -80);
 const Vector2 PLANE_SIZE(32.0f, 24.0f);
 const int PLANE_SUBDIVISIONS = 50;
 const Vector3 CAMERA_PATH[5] = {
-    Vector3(0, 0, -26), Vector3(-30, 10, -66), Vector3(-40, 10, -106), Vector3(0, 0, -116),
-    Vector3(30, -10, -96),
+    Vector3(0, 0, -26),  Vector3(-30, 10, -66), Vector3(-40, 10, -106),
+    Vector3(0, 0, -116), Vector3(30, -10, -96),
 };
 const Vector3 CAMERA_HOLD(30, -10, -96);
 const float PARTICLE_X[4] = {1.3f, 0.9f, 0.4f, -0.2f};
@@ -172,9 +172,9 @@ PartPic::PartPic() : Part()
     for (const Vector3 &p : CAMERA_PATH)
         state.cam_path->add_control_point(p);
     state.cam_path->set_arc_parametrization(true);
-    state.camera.add_controller(MotionController(state.cam_path.get(), CAMERA_FLIGHT.start,
-                                                 CAMERA_FLIGHT.end, TIME_CLAMP),
-                                CTRL_TRANSLATION);
+    state.camera.add_controller(
+        MotionController(state.cam_path.get(), CAMERA_FLIGHT.start, CAMERA_FLIGHT.end, TIME_CLAMP),
+        CTRL_TRANSLATION);
 
     for (int r = 0; r < PATHS; ++r) {
         CatmullRomSpline &path = state.paths[r];
@@ -211,9 +211,9 @@ void PartPic::catch_up(const dsys::PartHistory &history)
     // The plane keeps the last ripple and the last fade-out alpha written; all else is
     // computed anew each frame.
     unsigned long T;
-    state.plane->get_material_ptr()->alpha =
-        history.last_time_in(FADE_OUT.start, FADE_OUT.end, T) ? part_pic::plane_alpha(T)
-                                                               : state.plane_alpha_at_load;
+    state.plane->get_material_ptr()->alpha = history.last_time_in(FADE_OUT.start, FADE_OUT.end, T)
+                                                 ? part_pic::plane_alpha(T)
+                                                 : state.plane_alpha_at_load;
     if (history.last_time_in(RIPPLE_FROM_MS, NEVER_MS, T)) {
         ripple(T);
     } else {
@@ -274,8 +274,8 @@ void PartPic::draw_plane(unsigned long T)
 // Many dark layers, added up, give a bright streaked picture.
 void PartPic::sweep_onto_screen(unsigned long T)
 {
-    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
-                  Color(0.0f, 0.0f, 0.0f, 0.94f), true);
+    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 0.94f),
+                  true);
     ::set_render_target(nullptr);
     clear(Color(0));
     dsys::radial_blur(dsys::rt_tex[0], part_pic::blur_amount(T), part_pic::blur_center(T), true);

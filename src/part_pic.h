@@ -83,7 +83,7 @@ private:
     // camera's own position.
     struct State {
         std::unique_ptr<SceneObject> plane;
-        std::vector<Vertex> plane_rest;    // the plane's vertices as made
+        std::vector<Vertex> plane_rest;  // the plane's vertices as made
         float plane_alpha_at_load = 1.0f;  // the constructor's, for a replay before the fade
         std::unique_ptr<CatmullRomSpline> cam_path;  // the camera's controller rides it
         PointLight light{Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)};

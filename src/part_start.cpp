@@ -39,8 +39,8 @@ const Vector3 FLOOR_POSITION(0, -10, 0);
 const Vector2 FLOOR_SIZE(80.0f, 80.0f);
 const int FLOOR_SUBDIVISIONS = 20;
 const Vector3 CENTRE_SCALE(3, 3, 3);
-const int GRID_SIZE = 128;     // the floor's texture, in pixels
-const int GRID_SPACING = 6;    // a line every this many pixels
+const int GRID_SIZE = 128;  // the floor's texture, in pixels
+const int GRID_SPACING = 6;  // a line every this many pixels
 // The floor wave: phase speed in ms per radian, phase per unit of x and y, height.
 const float WAVE_MS = 500.0f;
 const float WAVE_LENGTH = 10.0f;
@@ -202,7 +202,7 @@ void PartStart::catch_up(const dsys::PartHistory &history)
     unsigned long T;
     state.objects[0]->get_material_ptr()->alpha =
         history.last_time_in(CENTRE_FADE.start, CENTRE_FADE.end, T) ? part_start::centre_alpha(T)
-                                                                     : ALPHA_AT_LOAD;
+                                                                    : ALPHA_AT_LOAD;
 }
 
 // ---- the frame ----

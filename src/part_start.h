@@ -39,7 +39,7 @@ Vector3 floor_wave(const Vector3 &rest, unsigned long T);
 
 class PartStart : public dsys::Part, public dsys::SeekablePart {
 public:
-    PartStart();   // loads the start models; a missing object is reported and ends the set-up
+    PartStart();  // loads the start models; a missing object is reported and ends the set-up
     ~PartStart() override;
 
     void draw() override;
@@ -76,8 +76,8 @@ private:
         TargetCamera camera;  // circles on the controllers the constructor gives it
         std::unique_ptr<SceneObject> floor;
         Texture *grid_texture = nullptr;  // borrowed: handed to the texture manager, which keeps it
-        std::vector<Vertex> floor_rest;   // the floor's vertices as generated
-        bool built = false;               // set last, once every object and the floor are there
+        std::vector<Vertex> floor_rest;  // the floor's vertices as generated
+        bool built = false;  // set last, once every object and the floor are there
     };
     State state;
 };

@@ -100,9 +100,8 @@ PartStatues::PartStatues() : Part()
 {
     set_name(content::PART);
     SetTexturePath(showcontent::DATA_DIR);
-    state.scene = partcontent::scene(
-        content::SCENE.path(),
-        std::string("could not load scene \"") + content::SCENE.name() + "\"");
+    state.scene = partcontent::scene(content::SCENE.path(), std::string("could not load scene \"") +
+                                                                content::SCENE.name() + "\"");
     if (!state.scene)
         return;
     Scene &scene = *state.scene;

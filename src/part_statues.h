@@ -77,7 +77,7 @@ private:
     struct State {
         std::unique_ptr<Scene> scene;
         std::unique_ptr<SceneObject> knots[2];  // taken out of the scene
-        std::unique_ptr<SceneObject> morph;     // a copy of the first knot
+        std::unique_ptr<SceneObject> morph;  // a copy of the first knot
         std::unique_ptr<SceneObject> stars[2];  // taken out of the scene
         bool negative_on = false;
     };

@@ -56,9 +56,8 @@ PartTunnel::PartTunnel() : Part()
 {
     set_name(content::PART);
     SetTexturePath(showcontent::DATA_DIR);
-    state.scene = partcontent::scene(
-        content::SCENE.path(),
-        std::string("could not load scene \"") + content::SCENE.name() + "\"");
+    state.scene = partcontent::scene(content::SCENE.path(), std::string("could not load scene \"") +
+                                                                content::SCENE.name() + "\"");
     if (!state.scene)
         return;
     state.scene->set_ambient_light(AMBIENT);

@@ -33,7 +33,7 @@ public:
     // What the part carries between frames, as a replay of `history` leaves it.
     void catch_up(const dsys::PartHistory &history) override;
 
-    Scene *get_scene() const { return state.scene.get(); }     // none when it could not be loaded
+    Scene *get_scene() const { return state.scene.get(); }  // none when it could not be loaded
     TargetCamera *get_camera() const { return state.camera; }  // none without a target camera
 
 private:
@@ -42,7 +42,7 @@ private:
     // Everything the part keeps, all of it filled by the constructor from the content.
     struct State {
         std::unique_ptr<Scene> scene;
-        TargetCamera *camera = nullptr;      // borrowed: owned by `scene`
+        TargetCamera *camera = nullptr;  // borrowed: owned by `scene`
         Texture *overlay_picture = nullptr;  // borrowed: the texture manager keeps it
     };
     State state;

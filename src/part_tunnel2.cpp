@@ -23,13 +23,13 @@ namespace {
 
 constexpr unsigned long PART_END = std::numeric_limits<unsigned long>::max();  // the script ends it
 
-constexpr dsys::Window RISE = {0, 2000};        // the thing rises into place
-constexpr dsys::Window SLIDE = {0, 2000};       // the picture slides in from the left
+constexpr dsys::Window RISE = {0, 2000};  // the thing rises into place
+constexpr dsys::Window SLIDE = {0, 2000};  // the picture slides in from the left
 constexpr dsys::Window FLASH = {10850, 11150};  // a white flash, brightest at its peak
 constexpr unsigned long FLASH_PEAK = FLASH.start + FLASH.length() / 2;
 constexpr dsys::Window TORUS = {FLASH_PEAK, PART_END};  // brought in by the flash
-constexpr dsys::Window BAND = {14000, 24000};   // the inverted band sweeps across
-const float TWIST_MIN_INTERVAL_MS = 33.3333f;   // twist updates come at most this often
+constexpr dsys::Window BAND = {14000, 24000};  // the inverted band sweeps across
+const float TWIST_MIN_INTERVAL_MS = 33.3333f;  // twist updates come at most this often
 
 namespace content = showcontent::tunnel2;
 using content::THING_X;  // where the content puts the thing
@@ -38,7 +38,7 @@ constexpr float ZONE_WIDTH = 0.4f;
 // The outermost ring reaches as far as the thing does: no vertex is left out of the twist.
 static_assert(TWIST_ZONES * ZONE_WIDTH >= content::THING_REACH,
               "the rings fall short of the thing");
-const float SPIN_STEP = 0.1f;     // radians per update
+const float SPIN_STEP = 0.1f;  // radians per update
 const float BAND_SWEEP_S = 7.0f;  // seconds for the band to cross the screen once
 
 }  // namespace
@@ -123,9 +123,8 @@ PartTunnel2::PartTunnel2() : Part()
 {
     set_name(content::PART);
     SetTexturePath(showcontent::DATA_DIR);
-    state.scene = partcontent::scene(
-        content::SCENE.path(),
-        std::string("could not load scene \"") + content::SCENE.name() + "\"");
+    state.scene = partcontent::scene(content::SCENE.path(), std::string("could not load scene \"") +
+                                                                content::SCENE.name() + "\"");
     if (!state.scene)
         return;
     Scene &scene = *state.scene;
@@ -175,7 +174,8 @@ void PartTunnel2::catch_up(const dsys::PartHistory &history)
     TwistState &twist_state = state.twist;
     twist_state = TwistState();
     bool updated = false;
-    history.for_each_time([&](unsigned long t) { updated = twist_zones(twist_state, std::uint32_t(t)) || updated; });
+    history.for_each_time(
+        [&](unsigned long t) { updated = twist_zones(twist_state, std::uint32_t(t)) || updated; });
     VertexArray &va = state.thing->get_mod_mesh().get_mod_vertex_array();
     const std::vector<Vertex> &rest = state.rest;
     unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());

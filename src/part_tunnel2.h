@@ -33,8 +33,8 @@ struct TwistZone {
 // frame, so it depends on the sequence of updates, not on the time alone.
 struct TwistState {
     TwistZone zones[TWIST_ZONES];  // radii a zone width apart, the innermost first
-    Quaternion spin;               // turns the wobble axis a little each update
-    std::uint32_t last_update = 0; // ms
+    Quaternion spin;  // turns the wobble axis a little each update
+    std::uint32_t last_update = 0;  // ms
 
     TwistState();
 };
@@ -52,7 +52,7 @@ void twist_vertices(const TwistState &state, const Vertex *rest, Vertex *out, un
 
 // Timeline of the part, from its part time in ms.
 float tunnel2_thing_height(unsigned long time);  // rises from -20 to 0 through its window
-float tunnel2_slide(unsigned long time);         // right edge of the picture, 0..1 likewise
+float tunnel2_slide(unsigned long time);  // right edge of the picture, 0..1 likewise
 bool tunnel2_torus_shown(unsigned long time);
 // The inverted band's corners, when there is one at this time.
 bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner2);
@@ -84,11 +84,11 @@ private:
     struct State {
         std::unique_ptr<Scene> scene;
         std::unique_ptr<SceneObject> torus;  // taken out of the scene
-        SceneObject *thing = nullptr;        // borrowed: owned by `scene`
-        Camera *camera = nullptr;            // borrowed: owned by `scene`
+        SceneObject *thing = nullptr;  // borrowed: owned by `scene`
+        Camera *camera = nullptr;  // borrowed: owned by `scene`
         Texture *overlay_picture = nullptr;  // borrowed: the texture manager keeps it
-        std::vector<Vertex> rest;            // the thing's vertices as loaded
-        TwistState twist;                    // carried over between frames and runs
+        std::vector<Vertex> rest;  // the thing's vertices as loaded
+        TwistState twist;  // carried over between frames and runs
     };
     State state;
 };

@@ -108,14 +108,14 @@ PartVolSph::PartVolSph() : Part()
 
     set_load_path(showcontent::DATA_DIR, PATH_MODELS);
 
-    state.shell = partcontent::ase_object(content::SHELL, MODELS.name(),
-                                          std::string("failed to load object ") + content::SHELL +
-                                              " from " + MODELS.name());
+    state.shell = partcontent::ase_object(
+        content::SHELL, MODELS.name(),
+        std::string("failed to load object ") + content::SHELL + " from " + MODELS.name());
     if (!state.shell)
         return;
-    state.core = partcontent::ase_object(content::CORE, MODELS.name(),
-                                         std::string("failed to load object ") + content::CORE +
-                                             " from " + MODELS.name());
+    state.core = partcontent::ase_object(
+        content::CORE, MODELS.name(),
+        std::string("failed to load object ") + content::CORE + " from " + MODELS.name());
     if (!state.core)
         return;
     state.shell_texture =

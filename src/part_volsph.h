@@ -40,7 +40,7 @@ float shell_level(int k);
 
 class PartVolSph : public dsys::Part {
 public:
-    PartVolSph();   // loads the two spheres and the lava pictures; a failure ends the set-up
+    PartVolSph();  // loads the two spheres and the lava pictures; a failure ends the set-up
     ~PartVolSph() override;
 
     void draw() override;

@@ -14,7 +14,7 @@ PauseHook pause_hook = nullptr;
 dsys::TickFunction underlying = nullptr;
 std::uint32_t paused_total = 0;  // ms the clock has stood still so far
 bool paused = false;
-std::uint32_t paused_at = 0;     // the clock's reading when it stopped
+std::uint32_t paused_at = 0;  // the clock's reading when it stopped
 
 std::uint32_t pausable_tick()
 {
@@ -23,7 +23,7 @@ std::uint32_t pausable_tick()
     return underlying() - paused_total;
 }
 
-} // namespace
+}  // namespace
 
 SeekHook app_set_seek_hook(SeekHook hook)
 {

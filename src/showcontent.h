@@ -16,7 +16,7 @@ inline constexpr std::size_t DATA_DIR_LENGTH = sizeof DATA_DIR - 1;
 // a material or an ASE load call names it inside that folder ("fur.png").
 struct DataFile {
     const char *file;  // the name as written here
-    char full[64];     // DATA_DIR + file
+    char full[64];  // DATA_DIR + file
     constexpr const char *path() const { return full; }
     constexpr const char *name() const { return file; }
 };
@@ -44,7 +44,7 @@ inline constexpr int FONT_CELL_W = 8;
 inline constexpr int FONT_CELL_H = 16;
 inline constexpr int FONT_COLUMNS = 16;
 inline constexpr int FONT_ROWS = 8;
-inline constexpr DataFile MUSIC = data_file("brakmoor.xm");      // orvalis.conf names it
+inline constexpr DataFile MUSIC = data_file("brakmoor.xm");  // orvalis.conf names it
 
 // spheres.ase: two unit spheres the hairy and the volumetric parts share.
 namespace spheres {
@@ -59,8 +59,9 @@ inline constexpr DataFile MODELS = data_file("brakmoor.ase");
 // The centre emblem first, then the three that orbit it; TEXTURES[i] belongs to OBJECTS[i].
 inline constexpr int OBJECT_COUNT = 4;
 inline constexpr const char *OBJECTS[OBJECT_COUNT] = {"brakmoor", "zendrik", "grelmot", "sovin"};
-inline constexpr DataFile TEXTURES[OBJECT_COUNT] = {data_file("brakmoor.png"), data_file("zendrik.png"),
-                                                    data_file("grelmot.png"), data_file("sovin.png")};
+inline constexpr DataFile TEXTURES[OBJECT_COUNT] = {
+    data_file("brakmoor.png"), data_file("zendrik.png"), data_file("grelmot.png"),
+    data_file("sovin.png")};
 inline constexpr DataFile REFLECTION = data_file("envmoor.png");  // every object's reflection map
 }  // namespace start
 
@@ -87,9 +88,10 @@ inline constexpr const char *CORE = spheres::MEDIUM;
 inline constexpr DataFile SHELL_TEXTURE = data_file("vol/lava02.png");
 inline constexpr DataFile CORE_TEXTURE = data_file("lavacr_s.png");
 inline constexpr int CREDIT_COUNT = 5;
-inline constexpr DataFile CREDITS[CREDIT_COUNT] = {data_file("credits/credit0.png"), data_file("credits/credit1.png"),
-                                                   data_file("credits/credit2.png"), data_file("credits/credit3.png"),
-                                                   data_file("credits/credit4.png")};
+inline constexpr DataFile CREDITS[CREDIT_COUNT] = {
+    data_file("credits/credit0.png"), data_file("credits/credit1.png"),
+    data_file("credits/credit2.png"), data_file("credits/credit3.png"),
+    data_file("credits/credit4.png")};
 }  // namespace volsph
 
 namespace statues {
@@ -184,7 +186,8 @@ inline constexpr const char *GENERATED_FILES[] = {
     tunnel2::HALL_TEXTURE.path(),
     tunnel2::OVERLAY.path(),
 };
-inline constexpr std::size_t GENERATED_FILE_COUNT = sizeof GENERATED_FILES / sizeof GENERATED_FILES[0];
+inline constexpr std::size_t GENERATED_FILE_COUNT =
+    sizeof GENERATED_FILES / sizeof GENERATED_FILES[0];
 
 }  // namespace showcontent
 

@@ -13,13 +13,13 @@
 
 namespace {
 
-using showcontent::FONT_CELL_W;
 using showcontent::FONT_CELL_H;
+using showcontent::FONT_CELL_W;
 using showcontent::FONT_COLUMNS;
 const float FONT_WIDTH = float(FONT_COLUMNS * FONT_CELL_W);
 const float FONT_HEIGHT = float(showcontent::FONT_ROWS * FONT_CELL_H);
 
-} // namespace
+}  // namespace
 
 std::string format_demo_time(unsigned long ms)
 {
@@ -59,7 +59,8 @@ void draw_time_display(const std::vector<std::string> &lines)
     // A band under the text keeps it readable over a bright picture.
     const float band_w = float((longest + 1) * FONT_CELL_W) / float(area.width);
     const float band_h = float((lines.size() * FONT_CELL_H) + 4) / float(area.height);
-    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(band_w, band_h), Color(0.0f, 0.0f, 0.0f, 0.6f), true);
+    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(band_w, band_h),
+                  Color(0.0f, 0.0f, 0.0f, 0.6f), true);
 
     const Texture *font = get_texture(showcontent::FONT_PICTURE.path());
     if (!font)
@@ -86,26 +87,26 @@ void draw_time_display(const std::vector<std::string> &lines)
 
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
-        for (std::size_t row = 0; row < lines.size(); ++row) {
-            const float y = float(2 + row * FONT_CELL_H);
-            for (std::size_t i = 0; i < lines[row].size(); ++i) {
-                const unsigned char c = static_cast<unsigned char>(lines[row][i]);
-                if (c >= 128)
-                    continue;
-                const float x = float(FONT_CELL_W / 2 + i * FONT_CELL_W);
-                const float u0 = float(c % FONT_COLUMNS * FONT_CELL_W) / FONT_WIDTH;
-                const float v0 = float(c / FONT_COLUMNS * FONT_CELL_H) / FONT_HEIGHT;
-                const float u1 = u0 + FONT_CELL_W / FONT_WIDTH, v1 = v0 + FONT_CELL_H / FONT_HEIGHT;
-                glTexCoord2f(u0, v0);
-                glVertex3f(x, y, -0.5f);
-                glTexCoord2f(u1, v0);
-                glVertex3f(x + FONT_CELL_W, y, -0.5f);
-                glTexCoord2f(u1, v1);
-                glVertex3f(x + FONT_CELL_W, y + FONT_CELL_H, -0.5f);
-                glTexCoord2f(u0, v1);
-                glVertex3f(x, y + FONT_CELL_H, -0.5f);
-            }
+    for (std::size_t row = 0; row < lines.size(); ++row) {
+        const float y = float(2 + row * FONT_CELL_H);
+        for (std::size_t i = 0; i < lines[row].size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(lines[row][i]);
+            if (c >= 128)
+                continue;
+            const float x = float(FONT_CELL_W / 2 + i * FONT_CELL_W);
+            const float u0 = float(c % FONT_COLUMNS * FONT_CELL_W) / FONT_WIDTH;
+            const float v0 = float(c / FONT_COLUMNS * FONT_CELL_H) / FONT_HEIGHT;
+            const float u1 = u0 + FONT_CELL_W / FONT_WIDTH, v1 = v0 + FONT_CELL_H / FONT_HEIGHT;
+            glTexCoord2f(u0, v0);
+            glVertex3f(x, y, -0.5f);
+            glTexCoord2f(u1, v0);
+            glVertex3f(x + FONT_CELL_W, y, -0.5f);
+            glTexCoord2f(u1, v1);
+            glVertex3f(x + FONT_CELL_W, y + FONT_CELL_H, -0.5f);
+            glTexCoord2f(u0, v1);
+            glVertex3f(x, y + FONT_CELL_H, -0.5f);
         }
+    }
     glEnd();
 
     disable_texture_unit(0);

@@ -124,7 +124,8 @@ std::string replace(std::string text, const std::string &from, const std::string
 {
     std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos) << from;
-    if(at != std::string::npos) text.replace(at, from.size(), to);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
     return text;
 }
 
@@ -132,7 +133,8 @@ std::vector<std::string> lines_of(const std::string &text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for(std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     return lines;
 }
 
@@ -154,17 +156,20 @@ TEST(AseText, KeysMustEndInWhitespace)
 // start alike, a key inside a longer word, a key cut by the end, a missing key, the same key twice.
 TEST(AseText, FindKeysMatchesFindKey)
 {
-    const char text[] = "*MATERIAL_SHINESTRENGTH 0.5\n*MATERIAL_SHINE 0.1\n*MAP_DIFFUSEX {\n"
-                        "*MATERIAL_SHINE 0.9\n*MAP_DIFFUSE {\n*TM_POS 1 2 3\n*MAP_REFLECT";
-    const char *keys[] = {"*MATERIAL_SHINE", "*MATERIAL_SHINESTRENGTH", "*MAP_DIFFUSE", "*MAP_REFLECT",
+    const char text[] =
+        "*MATERIAL_SHINESTRENGTH 0.5\n*MATERIAL_SHINE 0.1\n*MAP_DIFFUSEX {\n"
+        "*MATERIAL_SHINE 0.9\n*MAP_DIFFUSE {\n*TM_POS 1 2 3\n*MAP_REFLECT";
+    const char *keys[] = {"*MATERIAL_SHINE", "*MATERIAL_SHINESTRENGTH",
+                          "*MAP_DIFFUSE",    "*MAP_REFLECT",
                           "*TM_POS",         "*NODE_NAME"};
     const int n = sizeof keys / sizeof keys[0];
     const char *ends[] = {text + sizeof text - 1, text + sizeof text - 2, text + 60, text};
-    for(const char *end : ends) {
+    for (const char *end : ends) {
         const char *hits[n];
         ase_find_keys(text, end, keys, n, hits);
-        for(int k = 0; k < n; ++k)
-            EXPECT_EQ(hits[k], ase_find_key(text, keys[k], end)) << keys[k] << " before " << end - text;
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(hits[k], ase_find_key(text, keys[k], end))
+                << keys[k] << " before " << end - text;
     }
     const char *hits[n];
     ase_find_keys(text, text + sizeof text - 1, keys, n, hits);
@@ -177,8 +182,8 @@ TEST(AseText, StringsAndNumbers)
     std::string s;
     EXPECT_TRUE(ase_read_string("  \"Sphere 01\" rest", &s));
     EXPECT_EQ(s, "Sphere 01");
-    EXPECT_FALSE(ase_read_string("\"open\nclose\"", &s));   // a line feed before the closing quote
-    EXPECT_FALSE(ase_read_string("no quote\n\"later\"", &s)); // no opening quote on this line
+    EXPECT_FALSE(ase_read_string("\"open\nclose\"", &s));  // a line feed before the closing quote
+    EXPECT_FALSE(ase_read_string("no quote\n\"later\"", &s));  // no opening quote on this line
     EXPECT_FALSE(ase_read_string("\"unterminated", &s));
 
     Vector3 v;
@@ -201,38 +206,43 @@ TEST(AseText, StringsAndNumbers)
 // The reader's own decimal parsing must give exactly what strtod gives, wherever it stops.
 TEST(AseText, NumbersMatchTheCLibrary)
 {
-    std::vector<std::string> numbers = {"0.000000", "-40.123456", "1.5", "123456789012345", "12345678.87654321",
-                                        "0.020833", "-0.0", "7", "99999999.9", ".5", "5.", "-.25", "00000000000001.5",
-                                        "3.14159265358979", "1e5", "0x10", "nan", "-", "+3", "1234567", "12345678",
-                                        "123456789", "2147483648", "-2147483649", "987654321987654321987",
-                                        // around the largest mantissa and scale divided in float
-                                        "1.6777215", "-16777.216", "1677721.7", "0.1677721599", "0.3333333333",
-                                        "0.33333333333", "9.999999999"};
+    std::vector<std::string> numbers = {
+        "0.000000", "-40.123456", "1.5", "123456789012345", "12345678.87654321", "0.020833", "-0.0",
+        "7", "99999999.9", ".5", "5.", "-.25", "00000000000001.5", "3.14159265358979", "1e5",
+        "0x10", "nan", "-", "+3", "1234567", "12345678", "123456789", "2147483648", "-2147483649",
+        "987654321987654321987",
+        // around the largest mantissa and scale divided in float
+        "1.6777215", "-16777.216", "1677721.7", "0.1677721599", "0.3333333333", "0.33333333333",
+        "9.999999999"};
     unsigned seed = 12345;
-    for(int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         seed = seed * 1103515245u + 12345u;
         char text[40];
         int digits = static_cast<int>(seed >> 28) % 9;
-        std::snprintf(text, sizeof text, "%s%u.%0*u", (seed & 1) ? "-" : "", (seed >> 8) % 100000, digits,
-                      digits ? (seed >> 3) % 100000000u % static_cast<unsigned>(std::pow(10, digits)) : 0u);
+        std::snprintf(
+            text, sizeof text, "%s%u.%0*u", (seed & 1) ? "-" : "", (seed >> 8) % 100000, digits,
+            digits ? (seed >> 3) % 100000000u % static_cast<unsigned>(std::pow(10, digits)) : 0u);
         numbers.push_back(text);
     }
-    for(const std::string &n : numbers) {
-        for(const char *tail : {"\t0.5 ", "   ", "x"}) {
+    for (const std::string &n : numbers) {
+        for (const char *tail : {"\t0.5 ", "   ", "x"}) {
             std::string text = n + tail;
             float f;
             const char *next;
             ASSERT_TRUE(ase_read_float(text.c_str(), &f, &next)) << text;
             char *end;
             float want = static_cast<float>(std::strtod(text.c_str(), &end));
-            if(end == text.c_str()) want = 0.0f;
+            if (end == text.c_str())
+                want = 0.0f;
             EXPECT_TRUE(std::memcmp(&f, &want, sizeof f) == 0 || (f != f && want != want)) << text;
             EXPECT_EQ(next, end) << text;
             int32_t i;
             ASSERT_TRUE(ase_read_int(text.c_str(), &i, &next)) << text;
             long long wide = std::strtoll(text.c_str(), &end, 10);
-            if(wide > INT32_MAX) wide = INT32_MAX;
-            if(wide < INT32_MIN) wide = INT32_MIN;
+            if (wide > INT32_MAX)
+                wide = INT32_MAX;
+            if (wide < INT32_MIN)
+                wide = INT32_MIN;
             EXPECT_EQ(i, wide) << text;
             EXPECT_EQ(next, end) << text;
         }
@@ -299,13 +309,15 @@ TEST(AseReader, FaceLinesInOtherLayouts)
         {"*MESH_FACE 0: CA: 1 A: 0 B: 2 C: 0", {1, 0, 2}},
         {"*MESH_FACE 0: A:\t0\tB:\t1\tC:\t2", {0, 2, 1}},
     };
-    for(const Case &c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
-        std::string text = replace(CUBE, "*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0", c.line);
+        std::string text = replace(
+            CUBE, "*MESH_FACE    0:    A:    0 B:    1 C:    2 AB:    1 BC:    1 CA:    0", c.line);
         TextHandle h(text);
         AseObject *o = ase_get_object(&h.file, "First", 0);
         ASSERT_NE(o, nullptr);
-        for(int i = 0; i < 3; ++i) EXPECT_EQ(o->faces[0].v[i], c.v[i]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(o->faces[0].v[i], c.v[i]);
         ase_free_object(o);
     }
 }
@@ -327,7 +339,8 @@ TEST(AseReader, MaterialRecords)
     EXPECT_EQ(m->maps[0]->name, "Map #1");
     EXPECT_EQ(m->maps[0]->file, "stone.png");
     EXPECT_FALSE(m->maps[1]);  // the next material's reflection map is not this one's
-    for(int i = 2; i < ASE_MAP_SLOTS; ++i) EXPECT_FALSE(m->maps[i]);
+    for (int i = 2; i < ASE_MAP_SLOTS; ++i)
+        EXPECT_FALSE(m->maps[i]);
     ase_free_material(m);
 
     AseMaterial *chrome = ase_get_material(&h.file, "Chrome", -1);
@@ -395,17 +408,26 @@ TEST(AseReader, MalformedObjectsAreRefusedWithOneLine)
     } cases[] = {
         {"missing key", replace(CUBE, "*TM_POS 10.0000\t20.0000\t30.0000", ""), "no *TM_POS"},
         {"missing count", replace(CUBE, "*MESH_NUMVERTEX 4", ""), "no *MESH_NUMVERTEX"},
-        {"unterminated name", replace(CUBE, "*NODE_NAME \"First\"\n\t*NODE_TM", "*NODE_NAME \"First\n\t*NODE_TM"),
+        {"unterminated name",
+         replace(CUBE, "*NODE_NAME \"First\"\n\t*NODE_TM", "*NODE_NAME \"First\n\t*NODE_TM"),
          "*NODE_NAME is not a quoted string"},
-        {"negative count", replace(CUBE, "*MESH_NUMFACES 2", "*MESH_NUMFACES -2"), "*MESH_NUMFACES is negative"},
-        {"huge count", replace(CUBE, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX 2000000000"), "more than the block holds"},
-        {"index outside", replace(CUBE, "A:    1 B:    3", "A:    1 B:    4"), "face 1 uses vertex 4, outside the 4 vertices"},
-        {"negative index", replace(CUBE, "A:    1 B:    3", "A:    -1 B:    3"), "face 1 uses vertex -1"},
-        {"missing corner", replace(CUBE, "A:    1 B:    3 C:    2 AB:    1 BC:    1 CA:    0", "A:    1 B:    3"), "has no corner C:"},
-        {"cut inside a number", std::string(CUBE).substr(0, std::string(CUBE).find("*MESH_VERTEX    3\t1.0000\t2.0000\t3.0000") + 35),
+        {"negative count", replace(CUBE, "*MESH_NUMFACES 2", "*MESH_NUMFACES -2"),
+         "*MESH_NUMFACES is negative"},
+        {"huge count", replace(CUBE, "*MESH_NUMVERTEX 4", "*MESH_NUMVERTEX 2000000000"),
+         "more than the block holds"},
+        {"index outside", replace(CUBE, "A:    1 B:    3", "A:    1 B:    4"),
+         "face 1 uses vertex 4, outside the 4 vertices"},
+        {"negative index", replace(CUBE, "A:    1 B:    3", "A:    -1 B:    3"),
+         "face 1 uses vertex -1"},
+        {"missing corner",
+         replace(CUBE, "A:    1 B:    3 C:    2 AB:    1 BC:    1 CA:    0", "A:    1 B:    3"),
+         "has no corner C:"},
+        {"cut inside a number",
+         std::string(CUBE).substr(
+             0, std::string(CUBE).find("*MESH_VERTEX    3\t1.0000\t2.0000\t3.0000") + 35),
          "text ends inside *MESH_VERTEX"},
     };
-    for(const Case &c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TextHandle h(c.text, "broken.ase");
         testing::internal::CaptureStderr();
@@ -438,19 +460,21 @@ TEST(AseReader, MaterialKeysMissingTakeDefaults)
         {"*MATERIAL_AMBIENT 0.1000\t0.2000\t0.3000", nullptr, &AseMaterial::ambient, 1.0f},
         {"*MATERIAL_DIFFUSE 0.4000\t0.5000\t0.6000", nullptr, &AseMaterial::diffuse, 1.0f},
     };
-    for(const Case &c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
         TextHandle h(replace(CUBE, c.line, ""), "lacking.ase");
         testing::internal::CaptureStderr();
         AseMaterial *m = ase_get_material(&h.file, "Stone", 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         ASSERT_NE(m, nullptr);
-        if(c.field) {
+        if (c.field) {
             EXPECT_FLOAT_EQ(m->*(c.field), c.expected);
         } else {
-            for(int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ((m->*(c.colour))[i], c.expected);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FLOAT_EQ((m->*(c.colour))[i], c.expected);
         }
-        EXPECT_FLOAT_EQ(m->diffuse[0], c.colour == &AseMaterial::diffuse ? 1.0f : 0.4f);  // the rest as written
+        EXPECT_FLOAT_EQ(m->diffuse[0],
+                        c.colour == &AseMaterial::diffuse ? 1.0f : 0.4f);  // the rest as written
         ase_free_material(m);
     }
 }
@@ -477,12 +501,14 @@ TEST(AseReader, MalformedMaterialsAreRefused)
     TextHandle huge(replace(CUBE, "*MATERIAL_COUNT 2", "*MATERIAL_COUNT 2000000000"), "huge.ase");
     testing::internal::CaptureStderr();
     EXPECT_TRUE(ase_get_materials(&huge.file).empty());
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("more than the text holds"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("more than the text holds"),
+              std::string::npos);
 }
 
 TEST(AseReader, EmptyAndTinyTexts)
 {
-    for(const char *text : {"", "*GEOMOBJECT", "*GEOMOBJECT {", "*MATERIAL_LIST {\n*MATERIAL", "*MATERIAL_LIST *MATERIAL 0"}) {
+    for (const char *text : {"", "*GEOMOBJECT", "*GEOMOBJECT {", "*MATERIAL_LIST {\n*MATERIAL",
+                             "*MATERIAL_LIST *MATERIAL 0"}) {
         SCOPED_TRACE(text);
         TextHandle h(text);
         testing::internal::CaptureStderr();
@@ -497,8 +523,8 @@ namespace {
 
 struct FileObject {
     std::string name;
-    int faces = 0;        // *MESH_NUMFACES
-    int face_lines = 0;   // *MESH_FACE entries
+    int faces = 0;  // *MESH_NUMFACES
+    int face_lines = 0;  // *MESH_FACE entries
 };
 
 // What a file holds, read line by line without the reader.
@@ -507,20 +533,21 @@ std::vector<FileObject> objects_in(const std::string &path)
     std::vector<FileObject> objects;
     std::ifstream in(path);
     bool want_name = false;
-    for(std::string line; std::getline(in, line);) {
+    for (std::string line; std::getline(in, line);) {
         std::size_t start = line.find_first_not_of(" \t");
-        if(start == std::string::npos) continue;
+        if (start == std::string::npos)
+            continue;
         std::string t = line.substr(start);
-        if(t.rfind("*GEOMOBJECT", 0) == 0) {
+        if (t.rfind("*GEOMOBJECT", 0) == 0) {
             objects.emplace_back();
             want_name = true;
-        } else if(want_name && t.rfind("*NODE_NAME", 0) == 0) {
+        } else if (want_name && t.rfind("*NODE_NAME", 0) == 0) {
             std::size_t q = t.find('"');
             objects.back().name = t.substr(q + 1, t.rfind('"') - q - 1);
             want_name = false;
-        } else if(!objects.empty() && t.rfind("*MESH_NUMFACES", 0) == 0) {
+        } else if (!objects.empty() && t.rfind("*MESH_NUMFACES", 0) == 0) {
             objects.back().faces = std::stoi(t.substr(15));
-        } else if(!objects.empty() && t.rfind("*MESH_FACE ", 0) == 0) {
+        } else if (!objects.empty() && t.rfind("*MESH_FACE ", 0) == 0) {
             ++objects.back().face_lines;
         }
     }
@@ -530,9 +557,10 @@ std::vector<FileObject> objects_in(const std::string &path)
 std::vector<std::string> files_in(const std::string &dir)
 {
     std::vector<std::string> files;
-    if(DIR *d = opendir(dir.c_str())) {
-        while(dirent *e = readdir(d)) {
-            if(e->d_type == DT_REG) files.push_back(dir + "/" + e->d_name);
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d)) {
+            if (e->d_type == DT_REG)
+                files.push_back(dir + "/" + e->d_name);
         }
         closedir(d);
     }
@@ -544,18 +572,22 @@ std::vector<std::string> files_in(const std::string &dir)
 TEST(AseReader, DebianTestModels)
 {
     std::vector<std::string> files = files_in("/usr/share/assimp/models/ASE");
-    for(const std::string &f : files_in("/usr/share/assimp/models/ASE/TestUVTransform")) files.push_back(f);
+    for (const std::string &f : files_in("/usr/share/assimp/models/ASE/TestUVTransform"))
+        files.push_back(f);
     files.push_back("/usr/share/assimp/models/invalid/empty.ase");
-    if(files.size() < 3) GTEST_SKIP() << "assimp-testmodels is not installed";
+    if (files.size() < 3)
+        GTEST_SKIP() << "assimp-testmodels is not installed";
     int loaded = 0;
-    for(const std::string &path : files) {
-        if(path.find(".txt") != std::string::npos) continue;
+    for (const std::string &path : files) {
+        if (path.find(".txt") != std::string::npos)
+            continue;
         SCOPED_TRACE(path);
         testing::internal::CaptureStderr();
         AseFile *f = ase_open(path.c_str());
         std::string err = testing::internal::GetCapturedStderr();
-        bool refused = path.find("UTF16") != std::string::npos || path.find("empty.ase") != std::string::npos;
-        if(refused) {
+        bool refused =
+            path.find("UTF16") != std::string::npos || path.find("empty.ase") != std::string::npos;
+        if (refused) {
             EXPECT_EQ(f, nullptr);
             EXPECT_EQ(err, "(keldASE) " + path + " is not an ASE file\n");
             continue;
@@ -563,7 +595,7 @@ TEST(AseReader, DebianTestModels)
         ASSERT_NE(f, nullptr) << err;
         std::vector<FileObject> expected = objects_in(path);
         ASSERT_EQ(ase_get_object_count(f), static_cast<int>(expected.size()));
-        for(std::size_t i = 0; i < expected.size(); ++i) {
+        for (std::size_t i = 0; i < expected.size(); ++i) {
             AseObject *o = ase_get_object(f, expected[i].name.c_str(), 0);
             ASSERT_NE(o, nullptr) << expected[i].name;
             EXPECT_EQ(o->face_count, expected[i].faces);
@@ -573,10 +605,11 @@ TEST(AseReader, DebianTestModels)
         }
         int count = ase_get_material_count(f);
         auto materials = ase_get_materials(f);
-        if(count > 0) {
+        if (count > 0) {
             EXPECT_EQ(materials.size(), static_cast<std::size_t>(count));
         }
-        for(auto &m : materials) EXPECT_TRUE(m);
+        for (auto &m : materials)
+            EXPECT_TRUE(m);
         ase_close(f);
         ++loaded;
     }

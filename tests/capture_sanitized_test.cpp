@@ -20,11 +20,12 @@ TEST(CaptureSanitized, DirectRunPassesTheLeakCheck)
     GTEST_SKIP() << "not a sanitizer build";
 #endif
     // The opening part and the finale's two layers: textures, meshes, render targets, overlays.
-    const std::string show = make_show("leak_show", "0 start_part part_start\n"
-                                                    "300 rename_part volsph bg_volsph\n"
-                                                    "300 start_part bg_volsph\n"
-                                                    "300 start_part part_pic\n"
-                                                    "9000 end.\n");
+    const std::string show = make_show("leak_show",
+                                       "0 start_part part_start\n"
+                                       "300 rename_part volsph bg_volsph\n"
+                                       "300 start_part bg_volsph\n"
+                                       "300 start_part part_pic\n"
+                                       "9000 end.\n");
     ASSERT_FALSE(show.empty());
     RunResult r = run_capture({"--fps", "10", "--size", "160x120", "--to", "600", "--bench"}, show,
                               {"ASAN_OPTIONS=detect_leaks=1", "LSAN_OPTIONS="});

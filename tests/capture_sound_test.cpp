@@ -26,7 +26,8 @@ namespace {
 
 bool have_ffmpeg()
 {
-    return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") == 0;
+    return std::system("command -v ffmpeg >/dev/null 2>&1 && command -v ffprobe >/dev/null 2>&1") ==
+           0;
 }
 
 // The output of a shell command (the tests' own fixed commands only).
@@ -47,8 +48,9 @@ std::string shell(const std::string &command)
 // its DURATION tag (Matroska). -1 when there is no such stream.
 double stream_seconds(const std::string &file, const char *stream)
 {
-    std::string out = shell(std::string("ffprobe -v error -select_streams ") + stream +
-                            " -show_entries stream=duration:stream_tags=DURATION -of default=nw=1 '" + file + "'");
+    std::string out = shell(
+        std::string("ffprobe -v error -select_streams ") + stream +
+        " -show_entries stream=duration:stream_tags=DURATION -of default=nw=1 '" + file + "'");
     for (const char *key : {"duration=", "TAG:DURATION="}) {
         std::string::size_type at = out.find(key);
         if (at == std::string::npos)
@@ -93,7 +95,8 @@ protected:
         // Whatever the generated show names, this show's music is the test's own.
         for (std::string::size_type at = 0; at < conf.size();) {
             std::string::size_type end = conf.find('\n', at);
-            std::string line = conf.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+            std::string line =
+                conf.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
             if (line.rfind("music", 0) != 0)
                 kept += line;
             at = end == std::string::npos ? conf.size() : end + 1;
@@ -126,8 +129,8 @@ TEST_F(CaptureSound, AVideoOfARangeCarriesThatRangesMusic)
     };
     for (const Case &c : cases) {
         const std::string video = show + "/" + c.file;
-        RunResult r = run_capture({"--fps", c.fps, "--size", "160x120", "--from", "1000", "--to", "2000", "--video",
-                                   c.file},
+        RunResult r = run_capture({"--fps", c.fps, "--size", "160x120", "--from", "1000", "--to",
+                                   "2000", "--video", c.file},
                                   show);
         ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
         // Drawn on the capture's clock, with nothing played on a device.
@@ -140,15 +143,18 @@ TEST_F(CaptureSound, AVideoOfARangeCarriesThatRangesMusic)
         EXPECT_NEAR(a, v, 1.0 / c.fps_value) << c.file;
         // Nothing of the work is left beside the video.
         for (const fs::directory_entry &e : fs::directory_iterator(show))
-            EXPECT_EQ(e.path().filename().string().find(std::string(c.file) + "."), std::string::npos)
+            EXPECT_EQ(e.path().filename().string().find(std::string(c.file) + "."),
+                      std::string::npos)
                 << e.path();
 
         // The piece's bursts fall every 480 ms: from 1000 ms (where the one of 960 ms still
         // sounds) the next is 440 ms in.
         const std::string raw = show + "/decoded.raw";
-        shell("ffmpeg -v error -y -i '" + video + "' -map 0:a:0 -f s16le -ac 2 -ar 48000 '" + raw + "'");
+        shell("ffmpeg -v error -y -i '" + video + "' -map 0:a:0 -f s16le -ac 2 -ar 48000 '" + raw +
+              "'");
         std::vector<std::int16_t> pcm = read_pcm(raw, 0);
-        const double first_video_ms = std::ceil(1000.0 * c.fps_value / 1000.0 - 1e-9) * 1000.0 / c.fps_value;
+        const double first_video_ms =
+            std::ceil(1000.0 * c.fps_value / 1000.0 - 1e-9) * 1000.0 / c.fps_value;
         long f = first_loud_frame(pcm, 300 * 48, 2000);
         ASSERT_GE(f, 0) << c.file;
         EXPECT_NEAR(double(f) / 48.0, 1440.0 - first_video_ms, 8.0) << c.file;
@@ -169,8 +175,11 @@ TEST_F(CaptureSound, AudioWritesTheRangeAsTheOfflineRender)
         std::uint64_t first, count;
     };
     const std::vector<Case> cases = {
-        {{"--fps", "25", "--from", "1000", "--to", "2000", "--audio", "a.wav"}, 48000, 26 * 48000 / 25},
-        {{"--fps", "25", "--from", "1000", "--to", "2000", "--audio", "a.wav", "--out", "frames"}, 48000,
+        {{"--fps", "25", "--from", "1000", "--to", "2000", "--audio", "a.wav"},
+         48000,
+         26 * 48000 / 25},
+        {{"--fps", "25", "--from", "1000", "--to", "2000", "--audio", "a.wav", "--out", "frames"},
+         48000,
          26 * 48000 / 25},
         {{"--fps", "25", "--from", "2000", "--audio", "a.wav"}, 96000, 48000},
     };
@@ -181,7 +190,8 @@ TEST_F(CaptureSound, AudioWritesTheRangeAsTheOfflineRender)
         RunResult r = run_capture(args, show);
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::int16_t> wav = read_pcm(show + "/a.wav", 44);
-        std::vector<std::int16_t> want = dsys::render_music(show + "/data/bursts.mod", c.first, c.count, why);
+        std::vector<std::int16_t> want =
+            dsys::render_music(show + "/data/bursts.mod", c.first, c.count, why);
         ASSERT_EQ(want.size(), c.count * 2) << why;
         EXPECT_EQ(wav.size(), want.size());
         EXPECT_TRUE(wav == want) << "the range's sound differs from the offline render";
@@ -193,7 +203,8 @@ TEST_F(CaptureSound, AudioWritesTheRangeAsTheOfflineRender)
     EXPECT_FALSE(fs::exists(show + "/late.wav"));
     if (have_ffmpeg()) {
         // A WAV that other programs read as 48 kHz stereo, one second long.
-        EXPECT_EQ(shell("ffprobe -v error -show_entries stream=codec_name,sample_rate,channels,duration -of csv=p=0 '" +
+        EXPECT_EQ(shell("ffprobe -v error -show_entries "
+                        "stream=codec_name,sample_rate,channels,duration -of csv=p=0 '" +
                         show + "/a.wav'"),
                   "pcm_s16le,48000,2,1.000000\n");
     }
@@ -204,7 +215,8 @@ TEST_F(CaptureSound, AShowWithoutMusicStaysSilent)
     const std::string show = make_music_show("silent_show", false);
     ASSERT_FALSE(show.empty());
     if (have_ffmpeg()) {
-        RunResult r = run_capture({"--fps", "10", "--size", "160x120", "--to", "500", "--video", "silent.mp4"}, show);
+        RunResult r = run_capture(
+            {"--fps", "10", "--size", "160x120", "--to", "500", "--video", "silent.mp4"}, show);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(codec(show + "/silent.mp4", "v:0"), "h264");
         EXPECT_EQ(codec(show + "/silent.mp4", "a:0"), "");
@@ -215,4 +227,4 @@ TEST_F(CaptureSound, AShowWithoutMusicStaysSilent)
     EXPECT_FALSE(fs::exists(show + "/a.wav"));
 }
 
-} // namespace
+}  // namespace

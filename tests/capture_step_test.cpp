@@ -14,7 +14,7 @@ FrameRate rate(const char *text)
     return r;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CaptureStep, RatesAreParsedOrRefused)
 {
@@ -24,19 +24,19 @@ TEST(CaptureStep, RatesAreParsedOrRefused)
         double fps;
     };
     const Case cases[] = {
-        {"60", true, 60.0},          {"60000/1001", true, 60000.0 / 1001.0},
-        {"29.97", true, 29.97},      {"1000", true, 1000.0},
-        {"0.5", true, 0.5},          {"", false, 0},
-        {"0", false, 0},             {"-5", false, 0},
-        {"60/0", false, 0},          {"60/", false, 0},
-        {"/2", false, 0},            {"abc", false, 0},
-        {"1e3", false, 0},           {"inf", false, 0},
-        {"nan", false, 0},           {"60 ", false, 0},
-        {"1001", false, 0},          {"60/1/2", false, 0},
+        {"60", true, 60.0},     {"60000/1001", true, 60000.0 / 1001.0},
+        {"29.97", true, 29.97}, {"1000", true, 1000.0},
+        {"0.5", true, 0.5},     {"", false, 0},
+        {"0", false, 0},        {"-5", false, 0},
+        {"60/0", false, 0},     {"60/", false, 0},
+        {"/2", false, 0},       {"abc", false, 0},
+        {"1e3", false, 0},      {"inf", false, 0},
+        {"nan", false, 0},      {"60 ", false, 0},
+        {"1001", false, 0},     {"60/1/2", false, 0},
     };
     for (const Case &c : cases) {
         FrameRate r;
-        r.num = 7.0; // a refused text must leave the rate as it was
+        r.num = 7.0;  // a refused text must leave the rate as it was
         bool ok = capture::parse_frame_rate(c.text, r);
         EXPECT_EQ(ok, c.good) << '"' << c.text << '"';
         if (c.good) {
@@ -62,7 +62,7 @@ TEST(CaptureStep, FrameTimesAndTicks)
         {"60", 2, 2000.0 / 60.0, 33},
         {"60", 3, 50.0, 50},
         {"30", 1, 100.0 / 3.0, 33},
-        {"3", 3, 1000.0, 1000},   // 1000/3 three times is a whole second, not 999
+        {"3", 3, 1000.0, 1000},  // 1000/3 three times is a whole second, not 999
         {"60000/1001", 60, 1001.0, 1001},
         {"60000/1001", 60000, 1001000.0, 1001000},
         {"60", 216000, 3600000.0, 3600000},  // an hour in: no drift
@@ -70,7 +70,8 @@ TEST(CaptureStep, FrameTimesAndTicks)
     };
     for (const Case &c : cases) {
         FrameRate r = rate(c.rate);
-        EXPECT_NEAR(capture::frame_time_ms(r, c.frame), c.ms, 1e-6) << c.rate << " frame " << c.frame;
+        EXPECT_NEAR(capture::frame_time_ms(r, c.frame), c.ms, 1e-6)
+            << c.rate << " frame " << c.frame;
         EXPECT_EQ(capture::frame_tick(r, c.frame), c.tick) << c.rate << " frame " << c.frame;
     }
 }

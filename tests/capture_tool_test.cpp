@@ -32,7 +32,8 @@ Picture shrink(const Picture &src, int w, int h)
                 for (int sy = y0; sy < y1; ++sy)
                     for (int sx = x0; sx < x1; ++sx)
                         sum += src.pixel(sx, sy)[c];
-                out.rgb[(std::size_t(y) * w + x) * 3 + c] = std::uint8_t(sum / ((x1 - x0) * (y1 - y0)));
+                out.rgb[(std::size_t(y) * w + x) * 3 + c] =
+                    std::uint8_t(sum / ((x1 - x0) * (y1 - y0)));
             }
         }
     }
@@ -44,7 +45,7 @@ int count_lines(const std::string &text)
     return int(std::count(text.begin(), text.end(), '\n'));
 }
 
-} // namespace
+}  // namespace
 
 TEST(CaptureTool, BadOptionsGetOneUsageLineAndNoOutput)
 {
@@ -107,15 +108,17 @@ TEST(CaptureTool, HelpListsEveryOptionWithItsMeaningAndDefault)
         struct Entry {
             const char *option, *fallback;
         };
-        for (const Entry &e : {Entry{"--fps N|N/D", "60"}, Entry{"--from MS", "0"},
-                               Entry{"--to MS", "the script's end"},
-                               Entry{"--size WxH", "the resolution in orvalis.conf"}, Entry{"--out DIR", nullptr},
-                               Entry{"--video FILE", nullptr}, Entry{"--sheet FILE", nullptr},
-                               Entry{"--every S", "5"}, Entry{"--loading FILE", nullptr},
-                               Entry{"--bench", "off"}, Entry{"--json", nullptr}}) {
+        for (const Entry &e :
+             {Entry{"--fps N|N/D", "60"}, Entry{"--from MS", "0"},
+              Entry{"--to MS", "the script's end"},
+              Entry{"--size WxH", "the resolution in orvalis.conf"}, Entry{"--out DIR", nullptr},
+              Entry{"--video FILE", nullptr}, Entry{"--sheet FILE", nullptr},
+              Entry{"--every S", "5"}, Entry{"--loading FILE", nullptr}, Entry{"--bench", "off"},
+              Entry{"--json", nullptr}}) {
             // The option opens its line, a meaning follows it, and its default comes next.
             std::smatch m;
-            std::regex line("\n  " + std::regex_replace(std::string(e.option), std::regex("[|]"), "\\|") +
+            std::regex line("\n  " +
+                            std::regex_replace(std::string(e.option), std::regex("[|]"), "\\|") +
                             " +[a-z][^\n]+\n +default: ([^\n]+)\n");
             ASSERT_TRUE(std::regex_search(r.out, m, line)) << e.option << "\n" << r.out;
             if (e.fallback) {
@@ -127,16 +130,21 @@ TEST(CaptureTool, HelpListsEveryOptionWithItsMeaningAndDefault)
 
 TEST(CaptureTool, OptionValuesAfterAnEqualsSignOrTheNextArgument)
 {
-    const std::string show = make_show("spelling_show", "0 start_part part_start\n"
-                                                        "9000 end.\n");
+    const std::string show = make_show("spelling_show",
+                                       "0 start_part part_start\n"
+                                       "9000 end.\n");
     ASSERT_FALSE(show.empty());
     for (const std::vector<std::string> &args :
-         {std::vector<std::string>{"--fps", "10", "--size", "160x120", "--to", "1000", "--bench", "--json"},
-          std::vector<std::string>{"--fps=10", "--size=160x120", "--to=1000", "--bench", "--json", "--"}}) {
+         {std::vector<std::string>{"--fps", "10", "--size", "160x120", "--to", "1000", "--bench",
+                                   "--json"},
+          std::vector<std::string>{"--fps=10", "--size=160x120", "--to=1000", "--bench", "--json",
+                                   "--"}}) {
         RunResult r = run_capture(args, show);
         ASSERT_EQ(r.status, 0) << args[0] << "\n" << r.err;
         // 0 to 1000 ms at 10 frames a second.
-        EXPECT_NE(r.out.find("\"all\": {\"name\": \"all frames\", \"frames\": 11,"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"all\": {\"name\": \"all frames\", \"frames\": 11,"),
+                  std::string::npos)
+            << r.out;
     }
 }
 
@@ -191,7 +199,8 @@ TEST(CaptureTool, LoadingScreenShowsTheLoadingPicture)
         Picture upside_down = expected;
         for (int y = 0; y < expected.height; ++y)
             std::copy(expected.pixel(0, y), expected.pixel(0, y) + expected.width * 3,
-                      upside_down.rgb.begin() + std::size_t(expected.height - 1 - y) * expected.width * 3);
+                      upside_down.rgb.begin() +
+                          std::size_t(expected.height - 1 - y) * expected.width * 3);
         EXPECT_LT(mean_difference(screen, expected), mean_difference(screen, upside_down));
     }
 }
@@ -252,7 +261,8 @@ TEST(CaptureTool, SameRangeTwiceGivesIdenticalFrames)
         EXPECT_GT(max_channel(first.front().picture), 40) << "nothing drawn at " << c.from;
         for (std::size_t i = 0; i < first.size(); ++i) {
             EXPECT_EQ(first[i].index, second[i].index);
-            EXPECT_TRUE(first[i].picture.rgb == second[i].picture.rgb) << "frame " << first[i].index;
+            EXPECT_TRUE(first[i].picture.rgb == second[i].picture.rgb)
+                << "frame " << first[i].index;
         }
     }
 }
@@ -274,12 +284,13 @@ TEST(CaptureTool, FrameNumbersFollowFractionalRates)
 TEST(CaptureTool, ContactSheetHasAThumbnailPerStepWithItsTime)
 {
     const std::string sheet_path = (fs::current_path() / "sheet.png").string();
-    const std::string show = make_show("sheet_show", "0 start_part part_start\n"
-                                                    "9000 end.\n");
+    const std::string show = make_show("sheet_show",
+                                       "0 start_part part_start\n"
+                                       "9000 end.\n");
     ASSERT_FALSE(show.empty());
-    RunResult r = run_capture({"--fps", "10", "--size", "320x240", "--to", "3000", "--sheet", sheet_path,
-                               "--every", "1"},
-                              show);
+    RunResult r = run_capture(
+        {"--fps", "10", "--size", "320x240", "--to", "3000", "--sheet", sheet_path, "--every", "1"},
+        show);
     ASSERT_EQ(r.status, 0) << r.err;
     Picture sheet = read_png(sheet_path);
     ASSERT_FALSE(sheet.empty());
@@ -294,29 +305,36 @@ TEST(CaptureTool, ContactSheetHasAThumbnailPerStepWithItsTime)
         label.width = thumb_w;
         label.height = sheet.height - (margin + thumb_h) - margin;
         for (int y = 0; y < label.height; ++y) {
-            const std::uint8_t *row = sheet.pixel(margin + i * (thumb_w + margin), margin + thumb_h + y);
+            const std::uint8_t *row =
+                sheet.pixel(margin + i * (thumb_w + margin), margin + thumb_h + y);
             label.rgb.insert(label.rgb.end(), row, row + thumb_w * 3);
         }
-        EXPECT_GT(fraction_near(label, Rgb{230, 230, 230}, 30, WHOLE), 0.02) << "no time under thumbnail " << i;
+        EXPECT_GT(fraction_near(label, Rgb{230, 230, 230}, 30, WHOLE), 0.02)
+            << "no time under thumbnail " << i;
         labels.push_back(label);
     }
     for (int i = 1; i < 4; ++i)
-        EXPECT_GT(mean_difference(labels[i], labels[i - 1]), 0.5) << "thumbnails " << i - 1 << " and " << i;
+        EXPECT_GT(mean_difference(labels[i], labels[i - 1]), 0.5)
+            << "thumbnails " << i - 1 << " and " << i;
 }
 
 TEST(CaptureTool, VideoNamedLikeAnOptionIsStillAFile)
 {
     if (system("command -v ffprobe >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "ffmpeg is not installed";
-    const std::string show = make_show("video_show", "0 start_part part_start\n"
-                                                     "9000 end.\n");
+    const std::string show = make_show("video_show",
+                                       "0 start_part part_start\n"
+                                       "9000 end.\n");
     ASSERT_FALSE(show.empty());
-    RunResult r = run_capture({"--fps", "10", "--size", "160x120", "--to", "1000", "--video", "-y.mkv"}, show);
+    RunResult r = run_capture(
+        {"--fps", "10", "--size", "160x120", "--to", "1000", "--video", "-y.mkv"}, show);
     ASSERT_EQ(r.status, 0) << r.err;
     // Written in the folder the tool ran in, under exactly that name.
     ASSERT_TRUE(fs::exists(fs::path(show) / "-y.mkv"));
-    FILE *probe = popen("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                        "stream=width,height,nb_read_frames -of csv=p=0 ./video_show/-y.mkv", "r");
+    FILE *probe = popen(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=width,height,nb_read_frames -of csv=p=0 ./video_show/-y.mkv",
+        "r");
     ASSERT_NE(probe, nullptr);
     char line[128] = {0};
     ASSERT_NE(fgets(line, sizeof line, probe), nullptr);
@@ -331,19 +349,22 @@ TEST(CaptureTool, BenchReportsLoadTimeAndEveryRunningPart)
                                        "500 end_part part_start\n"
                                        "9000 end.\n");
     ASSERT_FALSE(show.empty());
-    RunResult r = run_capture({"--fps", "30", "--size", "160x120", "--to", "1000", "--bench", "--json"}, show);
+    RunResult r = run_capture(
+        {"--fps", "30", "--size", "160x120", "--to", "1000", "--bench", "--json"}, show);
     ASSERT_EQ(r.status, 0) << r.err;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"load_ms\": ([0-9.]+)"))) << r.out;
     EXPECT_GT(std::stod(m[1]), 0.0);
     // 0 to 1000 ms at 30 frames a second.
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"all\": \\{\"name\": \"all frames\", \"frames\": ([0-9]+)")))
+    ASSERT_TRUE(std::regex_search(
+        r.out, m, std::regex("\"all\": \\{\"name\": \"all frames\", \"frames\": ([0-9]+)")))
         << r.out;
     EXPECT_EQ(std::stoi(m[1]), 31);
     // The first frame's time is kept apart from the sorted statistics.
     ASSERT_TRUE(std::regex_search(r.out, m, std::regex("\"first_ms\": ([0-9.]+)"))) << r.out;
     EXPECT_GT(std::stod(m[1]), 0.0);
-    RunResult table = run_capture({"--fps", "30", "--size", "160x120", "--to", "1000", "--bench"}, show);
+    RunResult table =
+        run_capture({"--fps", "30", "--size", "160x120", "--to", "1000", "--bench"}, show);
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_NE(table.out.find("load time: "), std::string::npos) << table.out;
     EXPECT_NE(table.out.find("median ms"), std::string::npos) << table.out;
@@ -358,8 +379,10 @@ namespace {
 // gives them ("h264,160,120,yuv420p,11").
 std::string probe_video(const std::string &file)
 {
-    std::string command = "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                          "stream=codec_name,width,height,pix_fmt,nb_read_frames -of csv=p=0 '" + file + "'";
+    std::string command =
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,width,height,pix_fmt,nb_read_frames -of csv=p=0 '" +
+        file + "'";
     FILE *probe = popen(command.c_str(), "r");
     if (!probe)
         return "";
@@ -385,23 +408,26 @@ std::size_t count_files(const std::string &dir)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST(CaptureTool, VideoOfAnySizeIsYuv420pWithEvenSides)
 {
     if (!have_ffmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
-    const std::string show = make_show("odd_video_show", "0 start_part part_start\n"
-                                                         "9000 end.\n");
+    const std::string show = make_show("odd_video_show",
+                                       "0 start_part part_start\n"
+                                       "9000 end.\n");
     ASSERT_FALSE(show.empty());
     struct Case {
         const char *size, *probed;
     };
     // An odd side gets one pixel more; 0 to 500 ms at 10 frames a second.
-    for (const Case &c : {Case{"160x120", "h264,160,120,yuv420p,6"}, Case{"161x121", "h264,162,122,yuv420p,6"},
-                          Case{"160x121", "h264,160,122,yuv420p,6"}}) {
+    for (const Case &c :
+         {Case{"160x120", "h264,160,120,yuv420p,6"}, Case{"161x121", "h264,162,122,yuv420p,6"},
+          Case{"160x121", "h264,160,122,yuv420p,6"}}) {
         const std::string video = (fs::path(show) / (std::string(c.size) + ".mp4")).string();
-        RunResult r = run_capture({"--fps", "10", "--size", c.size, "--to", "500", "--video", video}, show);
+        RunResult r =
+            run_capture({"--fps", "10", "--size", c.size, "--to", "500", "--video", video}, show);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(probe_video(video), c.probed) << c.size;
     }
@@ -411,21 +437,24 @@ TEST(CaptureTool, InterruptedCaptureSaysWhereAndLeavesAPlayableVideo)
 {
     if (!have_ffmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
-    const std::string show = make_show("interrupted_show", "0 start_part part_start\n"
-                                                           "90000 end.\n");
+    const std::string show = make_show("interrupted_show",
+                                       "0 start_part part_start\n"
+                                       "90000 end.\n");
     ASSERT_FALSE(show.empty());
     for (int sig : {SIGINT, SIGTERM}) {
         const std::string frames = (fs::path(show) / ("frames_" + std::to_string(sig))).string();
-        const std::string video = (fs::path(show) / ("video_" + std::to_string(sig) + ".mkv")).string();
+        const std::string video =
+            (fs::path(show) / ("video_" + std::to_string(sig) + ".mkv")).string();
         Interrupt stop;
         stop.signal = sig;
         stop.when = [&](const std::string &) { return fs::exists(frames + "/frame_000005.png"); };
-        RunResult r = run_capture_interrupted({"--fps", "10", "--size", "160x120", "--to", "60000", "--out", frames,
-                                               "--video", video},
+        RunResult r = run_capture_interrupted({"--fps", "10", "--size", "160x120", "--to", "60000",
+                                               "--out", frames, "--video", video},
                                               show, stop);
         EXPECT_EQ(r.status, 128 + sig) << r.err;
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(r.err, m, std::regex("brakmoor-capture: interrupted at frame ([0-9]+) of 601\n")))
+        ASSERT_TRUE(std::regex_search(
+            r.err, m, std::regex("brakmoor-capture: interrupted at frame ([0-9]+) of 601\n")))
             << r.err;
         const std::size_t at = std::stoul(m[1]);
         EXPECT_GE(at, 6u);
@@ -438,12 +467,14 @@ TEST(CaptureTool, InterruptedCaptureSaysWhereAndLeavesAPlayableVideo)
 
 TEST(CaptureTool, OnlyADemoThatEndsBeforeFromIsSaidToEndThere)
 {
-    const std::string short_show = make_show("short_show", "0 start_part part_start\n"
-                                                           "100 end_part part_start\n"
-                                                           "1000 end.\n");
-    const std::string long_show = make_show("long_show", "0 start_part part_start\n"
-                                                         "100 end_part part_start\n"
-                                                         "200000 end.\n");
+    const std::string short_show = make_show("short_show",
+                                             "0 start_part part_start\n"
+                                             "100 end_part part_start\n"
+                                             "1000 end.\n");
+    const std::string long_show = make_show("long_show",
+                                            "0 start_part part_start\n"
+                                            "100 end_part part_start\n"
+                                            "200000 end.\n");
     ASSERT_FALSE(short_show.empty());
     ASSERT_FALSE(long_show.empty());
     struct Case {
@@ -461,8 +492,8 @@ TEST(CaptureTool, OnlyADemoThatEndsBeforeFromIsSaidToEndThere)
         stop.when = [&](const std::string &err) {
             return c.signal != 0 && err.find("end_part(part_start)") != std::string::npos;
         };
-        RunResult r = run_capture_interrupted({"--fps", "10", "--size", "64x48", "--from", "140000", "--bench"},
-                                              c.show, stop);
+        RunResult r = run_capture_interrupted(
+            {"--fps", "10", "--size", "64x48", "--from", "140000", "--bench"}, c.show, stop);
         EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find(c.not_said), std::string::npos) << r.err;

@@ -46,10 +46,16 @@ struct Case {
 
 const Expect DEFAULTS;
 
-Case ok(const char *what, const std::string &text, Expect e) { return {what, text, false, e}; }
-Case bad(const char *what, const std::string &text) { return {what, text, true, DEFAULTS}; }
+Case ok(const char *what, const std::string &text, Expect e)
+{
+    return {what, text, false, e};
+}
+Case bad(const char *what, const std::string &text)
+{
+    return {what, text, true, DEFAULTS};
+}
 
-} // namespace
+}  // namespace
 
 TEST(Config, FileFormatTable)
 {
@@ -60,50 +66,72 @@ TEST(Config, FileFormatTable)
            "; graphics settings\nfullscreen = false\nresolution = 800x600\nbpp = 32\n"
            "zbuffer = 24      ; depth bits\nstencil = dontcare\n",
            with(800, 600, 32, 24, 8, false, DONT_CARE_STENCIL)),
-        ok("shipped file", "fullscreen = false\nresolution = 640x480\nbpp = 32\nzbuffer = 24\nstencil = 8\n",
+        ok("shipped file",
+           "fullscreen = false\nresolution = 640x480\nbpp = 32\nzbuffer = 24\nstencil = 8\n",
            with(640, 480, 32, 24, 8, false, 0)),
         ok("resolution", "resolution=1024x768\n", with(1024, 768, 16, 16, 8, false, 0)),
         bad("resolution without height", "resolution=1024\n"),
         bad("resolution with x and no height", "resolution=1024x\n"),
         bad("resolution without width", "resolution=x768\n"),
         bad("resolution with capital X", "resolution=1024X768\n"),
-        ok("blanks inside numbers", "resolution = 1 024 x 7 68\n", with(1024, 768, 16, 16, 8, false, 0)),
+        ok("blanks inside numbers", "resolution = 1 024 x 7 68\n",
+           with(1024, 768, 16, 16, 8, false, 0)),
         ok("tabs dropped", "bpp\t=\t3\t2\n", with(640, 480, 32, 16, 8, false, 0)),
         ok("zero size passes the reader", "resolution=0x0\n", with(0, 0, 16, 16, 8, false, 0)),
         ok("bpp dontcare", "bpp=dontcare\n", with(640, 480, 32, 16, 8, false, DONT_CARE_BPP)),
-        ok("zbuffer dontcare", "zbuffer=dontcare\n", with(640, 480, 16, 32, 8, false, DONT_CARE_DEPTH)),
-        ok("stencil dontcare", "stencil=0\nstencil=dontcare\n", with(640, 480, 16, 16, 8, false, DONT_CARE_STENCIL)),
+        ok("zbuffer dontcare", "zbuffer=dontcare\n",
+           with(640, 480, 16, 32, 8, false, DONT_CARE_DEPTH)),
+        ok("stencil dontcare", "stencil=0\nstencil=dontcare\n",
+           with(640, 480, 16, 16, 8, false, DONT_CARE_STENCIL)),
         bad("dontcare is case-sensitive", "bpp=DontCare\n"),
         bad("negative bpp", "bpp=-16\n"),
         ok("leading digits only", "zbuffer=24bits\n", with(640, 480, 16, 24, 8, false, 0)),
-        ok("huge number saturates", "zbuffer=99999999999999999999\n", with(640, 480, 16, INT_MAX, 8, false, 0)),
+        ok("huge number saturates", "zbuffer=99999999999999999999\n",
+           with(640, 480, 16, INT_MAX, 8, false, 0)),
         bad("fullscreen True", "fullscreen=True\n"),
         bad("fullscreen empty", "fullscreen=\n"),
         ok("fullscreen true", "fullscreen=true\n", with(640, 480, 16, 16, 8, true, 0)),
         ok("section header ends reading", "[video]\nbpp=32\nfullscreen=true\n", DEFAULTS),
-        ok("line of blanks ends reading", "bpp=32\n  \t \nzbuffer=24\n", with(640, 480, 32, 16, 8, false, 0)),
-        ok("empty line is skipped", "bpp=32\n\n\nzbuffer=24\n", with(640, 480, 32, 24, 8, false, 0)),
-        ok("comment after content", "fullscreen = true ; really\nbpp=32\n", with(640, 480, 32, 16, 8, true, 0)),
-        ok("comment line dropped", "; first\nfullscreen=true\n;second\nbpp=32\n", with(640, 480, 32, 16, 8, true, 0)),
-        ok("indented comment ends reading", "bpp=32\n   ; note\nzbuffer=24\n", with(640, 480, 32, 16, 8, false, 0)),
+        ok("line of blanks ends reading", "bpp=32\n  \t \nzbuffer=24\n",
+           with(640, 480, 32, 16, 8, false, 0)),
+        ok("empty line is skipped", "bpp=32\n\n\nzbuffer=24\n",
+           with(640, 480, 32, 24, 8, false, 0)),
+        ok("comment after content", "fullscreen = true ; really\nbpp=32\n",
+           with(640, 480, 32, 16, 8, true, 0)),
+        ok("comment line dropped", "; first\nfullscreen=true\n;second\nbpp=32\n",
+           with(640, 480, 32, 16, 8, true, 0)),
+        ok("indented comment ends reading", "bpp=32\n   ; note\nzbuffer=24\n",
+           with(640, 480, 32, 16, 8, false, 0)),
         ok("later key wins", "bpp=16\nbpp=32\n", with(640, 480, 32, 16, 8, false, 0)),
-        ok("dontcare bit stays set", "bpp=dontcare\nbpp=16\n", with(640, 480, 16, 16, 8, false, DONT_CARE_BPP)),
-        ok("last line without line break", "zbuffer=24\nbpp=32", with(640, 480, 32, 24, 8, false, 0)),
-        ok("unknown keys ignored", "gamma=2.2\nBPP=24\nbpp=32\n", with(640, 480, 32, 16, 8, false, 0)),
-        ok("CRLF line ends", "fullscreen=true\r\n\r\nbpp=32\r\nzbuffer=24\r\n", with(640, 480, 32, 24, 8, true, 0)),
-        ok("vsync off", "vsync = false\n", [] { Expect e; e.vsync = false; return e; }()),
+        ok("dontcare bit stays set", "bpp=dontcare\nbpp=16\n",
+           with(640, 480, 16, 16, 8, false, DONT_CARE_BPP)),
+        ok("last line without line break", "zbuffer=24\nbpp=32",
+           with(640, 480, 32, 24, 8, false, 0)),
+        ok("unknown keys ignored", "gamma=2.2\nBPP=24\nbpp=32\n",
+           with(640, 480, 32, 16, 8, false, 0)),
+        ok("CRLF line ends", "fullscreen=true\r\n\r\nbpp=32\r\nzbuffer=24\r\n",
+           with(640, 480, 32, 24, 8, true, 0)),
+        ok("vsync off", "vsync = false\n",
+           [] {
+               Expect e;
+               e.vsync = false;
+               return e;
+           }()),
         ok("vsync on", "vsync=false\nvsync=true\n", DEFAULTS),
         bad("vsync takes only true or false", "vsync = 1\n"),
         bad("error stops at the bad entry", "bpp=32\nfullscreen=yes\nzbuffer=24\n"),
         // Lines longer than the reader's 100-character line.
-        ok("100-character line is taken", "title=" + a92 + "xx\nbpp=32\n", with(640, 480, 32, 16, 8, false, 0)),
+        ok("100-character line is taken", "title=" + a92 + "xx\nbpp=32\n",
+           with(640, 480, 32, 16, 8, false, 0)),
         ok("101-character line ends reading", "bpp=32\ntitle=" + a93 + "xx\nzbuffer=24\n",
            with(640, 480, 32, 16, 8, false, 0)),
-        ok("5000-character line ends reading", "bpp=32\ntitle=" + std::string(5000, 'z') + "\nzbuffer=24\n",
+        ok("5000-character line ends reading",
+           "bpp=32\ntitle=" + std::string(5000, 'z') + "\nzbuffer=24\n",
            with(640, 480, 32, 16, 8, false, 0)),
         ok("99-character line does not swallow the next", "title=" + a91 + "xx\nbpp=32\n",
            with(640, 480, 32, 16, 8, false, 0)),
-        ok("long line that is short without blanks", "resolution = " + std::string(300, ' ') + "800x600\nbpp=32\n",
+        ok("long line that is short without blanks",
+           "resolution = " + std::string(300, ' ') + "800x600\nbpp=32\n",
            with(800, 600, 32, 16, 8, false, 0)),
         ok("comment past the 99th column", "bpp=32" + std::string(120, ' ') + ";c\nzbuffer=24\n",
            with(640, 480, 32, 24, 8, false, 0)),
@@ -185,7 +213,7 @@ TEST(Config, ReaderSplitsAtTheFirstSeparator)
     EXPECT_EQ(e->value, "x7");
     EXPECT_EQ(e->flags, 0);
 
-    EXPECT_EQ(cfg_next_entry(), nullptr); // the line of blanks ends the entries
+    EXPECT_EQ(cfg_next_entry(), nullptr);  // the line of blanks ends the entries
     cfg_free();
     EXPECT_EQ(cfg_next_entry(), nullptr);
 }
@@ -200,7 +228,8 @@ TEST(Config, MusicNamesTheSoundtracksFile)
     const MusicCase cases[] = {
         {"no music key: a silent show", "bpp = 32\n", ""},
         {"a path", "music = data/brakmoor.xm\nbpp = 32\n", "data/brakmoor.xm"},
-        {"blanks dropped, a comment after it", "music = data/my song.ogg ; the piece\n", "data/mysong.ogg"},
+        {"blanks dropped, a comment after it", "music = data/my song.ogg ; the piece\n",
+         "data/mysong.ogg"},
         {"empty value: none", "music =\n", ""},
         {"a later key wins", "music = a.xm\nmusic = b.it\n", "b.it"},
         {"after a line of blanks: not read", "bpp = 32\n  \nmusic = a.xm\n", ""},

@@ -53,7 +53,10 @@ std::string show_dir()
     return env && *env ? env : std::string(ORVALIS_BUILD_DIR) + "/show";
 }
 
-std::string show_path(const std::string &rel) { return show_dir() + "/" + rel; }
+std::string show_path(const std::string &rel)
+{
+    return show_dir() + "/" + rel;
+}
 
 std::string read_file(const std::string &path)
 {
@@ -91,7 +94,8 @@ const PictureSpec PICTURES[] = {
 bool png_header(const std::string &path, unsigned *w, unsigned *h, int *depth, int *color_type)
 {
     std::string b = read_file(path);
-    if(b.size() < 33 || b.compare(1, 3, "PNG") != 0 || b.compare(12, 4, "IHDR") != 0) return false;
+    if (b.size() < 33 || b.compare(1, 3, "PNG") != 0 || b.compare(12, 4, "IHDR") != 0)
+        return false;
     auto be32 = [&](size_t at) {
         return (unsigned(uint8_t(b[at])) << 24) | (unsigned(uint8_t(b[at + 1])) << 16) |
                (unsigned(uint8_t(b[at + 2])) << 8) | unsigned(uint8_t(b[at + 3]));
@@ -103,7 +107,10 @@ bool png_header(const std::string &path, unsigned *w, unsigned *h, int *depth, i
     return true;
 }
 
-bool power_of_two(unsigned v) { return v && !(v & (v - 1)); }
+bool power_of_two(unsigned v)
+{
+    return v && !(v & (v - 1));
+}
 
 // A picture as load_image gives it: 0xAARRGGBB pixels, rows from the top.
 struct Pixels {
@@ -114,7 +121,8 @@ struct Pixels {
     float luma(unsigned x, unsigned y) const
     {
         uint32_t p = px[y * w + x];
-        return (0.299f * ((p >> 16) & 255) + 0.587f * ((p >> 8) & 255) + 0.114f * (p & 255)) / 255.0f;
+        return (0.299f * ((p >> 16) & 255) + 0.587f * ((p >> 8) & 255) + 0.114f * (p & 255)) /
+               255.0f;
     }
 };
 
@@ -122,17 +130,19 @@ Pixels load_pixels(const std::string &path)
 {
     Pixels p;
     uint32_t *buf = load_image(path.c_str(), &p.w, &p.h);
-    if(buf) p.px.assign(buf, buf + size_t(p.w) * p.h);
+    if (buf)
+        p.px.assign(buf, buf + size_t(p.w) * p.h);
     free_image(buf);
     return p;
 }
 
-template <class F> float mean_over(const Pixels &p, F f, float x0 = 0, float y0 = 0, float x1 = 1, float y1 = 1)
+template <class F>
+float mean_over(const Pixels &p, F f, float x0 = 0, float y0 = 0, float x1 = 1, float y1 = 1)
 {
     double sum = 0;
     long n = 0;
-    for(unsigned y = unsigned(y0 * p.h); y < unsigned(y1 * p.h); ++y)
-        for(unsigned x = unsigned(x0 * p.w); x < unsigned(x1 * p.w); ++x) {
+    for (unsigned y = unsigned(y0 * p.h); y < unsigned(y1 * p.h); ++y)
+        for (unsigned x = unsigned(x0 * p.w); x < unsigned(x1 * p.w); ++x) {
             sum += f(x, y);
             ++n;
         }
@@ -151,9 +161,9 @@ std::vector<ScriptLine> read_script(std::string *errors)
     std::vector<ScriptLine> lines;
     StderrCapture cap;
     dsys::ScriptStream *s = dsys::open_script(show_path("data/demoscript").c_str());
-    if(s) {
+    if (s) {
         dsys::ScriptCommand c;
-        while(dsys::read_command(s, &c, 0xFFFFFFFFul) == 0) {
+        while (dsys::read_command(s, &c, 0xFFFFFFFFul) == 0) {
             lines.push_back({c.time, c.type, c.argument ? *c.argument : std::string()});
             c.argument.reset();
         }
@@ -168,17 +178,19 @@ float max_vertex_distance(const SceneObject &o)
 {
     const VertexArray &va = o.get_mesh().get_vertex_array();
     float r = 0;
-    for(unsigned i = 0; i < va.get_count(); ++i) r = std::max(r, va.get_data()[i].pos.length());
+    for (unsigned i = 0; i < va.get_count(); ++i)
+        r = std::max(r, va.get_data()[i].pos.length());
     return r;
 }
 
 std::string lower(std::string s)
 {
-    for(char &c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char &c : s)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
-} // namespace
+}  // namespace
 
 // ---- files without a GL context ----
 
@@ -205,20 +217,22 @@ TEST(ContentFiles, ScriptRunsEveryPartForItsWholeTimeline)
     EXPECT_EQ(lines.back().type, dsys::CMD_END) << "the script ends with end.";
 
     // Follow the renames back to the registered names, and time every run of every part.
-    const std::set<std::string> registered = {"volsph", "part_start", "part_hairy", "part_tunnel",
-                                              "part_statues", "part_tunnel2", "part_pic"};
+    const std::set<std::string> registered = {"volsph",      "part_start",   "part_hairy",
+                                              "part_tunnel", "part_statues", "part_tunnel2",
+                                              "part_pic"};
     std::map<std::string, std::string> origin;  // current name -> registered name
-    for(const std::string &n : registered) origin[n] = n;
+    for (const std::string &n : registered)
+        origin[n] = n;
     std::map<std::string, unsigned long> started;
     std::map<std::string, unsigned long> longest;
     unsigned long last = 0;
-    for(const ScriptLine &l : lines) {
+    for (const ScriptLine &l : lines) {
         EXPECT_GE(l.time, last) << "times must not decrease: " << l.arg;
         last = l.time;
         std::istringstream words(l.arg);
         std::string a, b;
         words >> a >> b;
-        switch(l.type) {
+        switch (l.type) {
         case dsys::CMD_RENAME_PART:
             ASSERT_TRUE(origin.count(a)) << "rename of an unknown part " << a;
             EXPECT_FALSE(started.count(a)) << "renamed while running: " << a;
@@ -242,20 +256,23 @@ TEST(ContentFiles, ScriptRunsEveryPartForItsWholeTimeline)
             break;
         }
     }
-    for(const auto &s : started) longest[origin[s.first]] = std::max(longest[origin[s.first]], last - s.second);
+    for (const auto &s : started)
+        longest[origin[s.first]] = std::max(longest[origin[s.first]], last - s.second);
 
     // The part time each effect needs to show everything it does.
     const std::map<std::string, unsigned long> needed = {
-        {"part_start", 21000},   {"part_tunnel", 12600}, {"part_statues", 32000}, {"part_hairy", 10000},
-        {"part_tunnel2", 24000}, {"volsph", 16000},      {"part_pic", 31500}};
-    for(const auto &n : needed) EXPECT_GE(longest[n.first], n.second) << n.first << " is cut short";
+        {"part_start", 21000}, {"part_tunnel", 12600},  {"part_statues", 32000},
+        {"part_hairy", 10000}, {"part_tunnel2", 24000}, {"volsph", 16000},
+        {"part_pic", 31500}};
+    for (const auto &n : needed)
+        EXPECT_GE(longest[n.first], n.second) << n.first << " is cut short";
     EXPECT_GE(last, 150000ul);
     EXPECT_LE(last, 185000ul);
 }
 
 TEST(ContentFiles, PicturesArePowerOfTwoEightBitRgbOrRgba)
 {
-    for(const PictureSpec &p : PICTURES) {
+    for (const PictureSpec &p : PICTURES) {
         unsigned w, h;
         int depth, type;
         ASSERT_TRUE(png_header(show_path(p.path), &w, &h, &depth, &type)) << p.path;
@@ -264,8 +281,9 @@ TEST(ContentFiles, PicturesArePowerOfTwoEightBitRgbOrRgba)
         EXPECT_EQ(type, p.channels == 4 ? 6 : 2) << p.path;
     }
     // Texture maps named by the model files too.
-    for(const fs::directory_entry &e : fs::directory_iterator(show_path("data"))) {
-        if(e.path().extension() != ".png") continue;
+    for (const fs::directory_entry &e : fs::directory_iterator(show_path("data"))) {
+        if (e.path().extension() != ".png")
+            continue;
         unsigned w, h;
         int depth, type;
         ASSERT_TRUE(png_header(e.path().string(), &w, &h, &depth, &type)) << e.path();
@@ -279,21 +297,21 @@ TEST(ContentFiles, PicturesLoadAndSuitTheirBlending)
 {
     StderrCapture cap;
     std::map<std::string, Pixels> pics;
-    for(const PictureSpec &p : PICTURES) {
+    for (const PictureSpec &p : PICTURES) {
         pics[p.path] = load_pixels(show_path(p.path));
         EXPECT_FALSE(pics[p.path].px.empty()) << p.path;
     }
     EXPECT_EQ(cap.finish(), "");
 
     // Full-screen frames blended with their own alpha: clear in the middle, mostly transparent.
-    for(const char *f : {"data/overlay1.png", "data/overlay2.png"}) {
+    for (const char *f : {"data/overlay1.png", "data/overlay2.png"}) {
         const Pixels &p = pics[f];
         auto a = [&](unsigned x, unsigned y) { return p.alpha(x, y); };
         EXPECT_LT(mean_over(p, a), 0.45f) << f;
         EXPECT_LT(mean_over(p, a, 0.3f, 0.3f, 0.7f, 0.7f), 0.1f) << f;
     }
     // Added pictures: black means nothing, so most of them is black.
-    for(const char *f : {"data/full-greetz-without-background.png", "data/psys02.png"}) {
+    for (const char *f : {"data/full-greetz-without-background.png", "data/psys02.png"}) {
         const Pixels &p = pics[f];
         EXPECT_LT(mean_over(p, [&](unsigned x, unsigned y) { return p.luma(x, y); }), 0.2f) << f;
     }
@@ -304,7 +322,7 @@ TEST(ContentFiles, PicturesLoadAndSuitTheirBlending)
     const Pixels &lava = pics["data/vol/lava02.png"];
     EXPECT_LT(mean_over(lava, [&](unsigned x, unsigned y) { return lava.red(x, y); }), 0.04f);
     // Credits and title are text on a transparent ground.
-    for(int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i) {
         std::string f = "data/credits/credit" + std::to_string(i) + ".png";
         const Pixels &p = pics[f];
         float a = mean_over(p, [&](unsigned x, unsigned y) { return p.alpha(x, y); });
@@ -356,18 +374,19 @@ protected:
         opt.normals_cache = false;
         opt.materials = &mats;
         Scene *s = nullptr;
-        ASSERT_TRUE(LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
-                                        rel.c_str(), &s, opt));
+        ASSERT_TRUE(LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(bytes.data()),
+                                        bytes.size(), rel.c_str(), &s, opt));
         delete s;
         int maps = 0;
-        for(const SceneMaterialInfo &m : mats)
-            for(const SceneMapInfo &map : m.maps) {
+        for (const SceneMaterialInfo &m : mats)
+            for (const SceneMapInfo &map : m.maps) {
                 ++maps;
                 std::string raw = map.file;
                 EXPECT_NE(bytes.find(raw + '\0'), std::string::npos)
                     << rel << ": map " << raw << " is not written in lower case";
                 EXPECT_EQ(raw, lower(raw));
-                EXPECT_TRUE(fs::exists(show_path("data/" + raw))) << rel << " names a missing picture " << raw;
+                EXPECT_TRUE(fs::exists(show_path("data/" + raw)))
+                    << rel << " names a missing picture " << raw;
             }
         EXPECT_GE(maps, at_least) << rel;
     }
@@ -378,8 +397,9 @@ protected:
         std::vector<uint8_t> rgb(640 * 480 * 3);
         glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         long lit = 0;
-        for(size_t i = 0; i < rgb.size(); i += 3)
-            if(std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) > threshold) ++lit;
+        for (size_t i = 0; i < rgb.size(); i += 3)
+            if (std::max({rgb[i], rgb[i + 1], rgb[i + 2]}) > threshold)
+                ++lit;
         return float(lit) / (640 * 480);
     }
 
@@ -388,8 +408,9 @@ protected:
     {
         std::vector<uint8_t> rgb(640 * 480 * 3), flipped(rgb.size());
         glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
-        for(int y = 0; y < 480; ++y)
-            std::copy(rgb.begin() + (479 - y) * 640 * 3, rgb.begin() + (480 - y) * 640 * 3, flipped.begin() + y * 640 * 3);
+        for (int y = 0; y < 480; ++y)
+            std::copy(rgb.begin() + (479 - y) * 640 * 3, rgb.begin() + (480 - y) * 640 * 3,
+                      flipped.begin() + y * 640 * 3);
         pngfixture::write_rgb(name, 640, 480, flipped);
     }
 
@@ -404,15 +425,16 @@ protected:
     static void look_through(Camera &cam)
     {
         cam.activate(XFORM_LOCAL_PRS);
-        set_matrix(XFORM_PROJECTION, create_projection_matrix(cam.get_fov(), 1.333333f, 1.0f, 1000.0f));
+        set_matrix(XFORM_PROJECTION,
+                   create_projection_matrix(cam.get_fov(), 1.333333f, 1.0f, 1000.0f));
     }
 };
 
 TEST_F(ContentTest, EveryPictureBecomesATexture)
 {
     StderrCapture cap;
-    for(const fs::directory_entry &e : fs::recursive_directory_iterator(show_path("data"))) {
-        if(e.path().extension() == ".png") {
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(show_path("data"))) {
+        if (e.path().extension() == ".png") {
             EXPECT_NE(get_texture(e.path().string()), nullptr) << e.path();
         }
     }
@@ -422,16 +444,17 @@ TEST_F(ContentTest, EveryPictureBecomesATexture)
 TEST_F(ContentTest, SpheresNameNoMapsAndStayInsideTheUnitSphere)
 {
     // Loaded as the first part loads them, before any texture folder is set.
-    for(const char *name : {"SphereLow", "SphereMed"}) {
+    for (const char *name : {"SphereLow", "SphereMed"}) {
         StderrCapture cap;
         std::unique_ptr<SceneObject> o(load_object_ase(name, "spheres.ase", ASE_FROM_FILE));
         EXPECT_EQ(cap.finish(), "") << name;
         ASSERT_NE(o, nullptr) << name;
-        for(int slot = 0; slot < 4; ++slot) EXPECT_EQ(o->get_material().get_texture(slot), nullptr) << name;
+        for (int slot = 0; slot < 4; ++slot)
+            EXPECT_EQ(o->get_material().get_texture(slot), nullptr) << name;
         const VertexArray &va = o->get_mesh().get_vertex_array();
         ASSERT_GT(va.get_count(), 100u) << name;
         float umin = 1, umax = 0;
-        for(unsigned i = 0; i < va.get_count(); ++i) {
+        for (unsigned i = 0; i < va.get_count(); ++i) {
             const Vertex &v = va.get_data()[i];
             // The fur displacement takes acos of the coordinates.
             ASSERT_LE(std::fabs(v.pos.x), 1.0f) << name;
@@ -452,16 +475,17 @@ TEST_F(ContentTest, BrakmoorObjectsHaveMaterialsAndAReflectionMap)
 {
     set_load_path((show_dir() + "/data/").c_str(), PATH_TEXTURES);
     int reflecting = 0;
-    for(const char *name : {"brakmoor", "zendrik", "grelmot", "sovin"}) {
+    for (const char *name : {"brakmoor", "zendrik", "grelmot", "sovin"}) {
         StderrCapture cap;
         std::unique_ptr<SceneObject> o(load_object_ase(name, "brakmoor.ase", ASE_FROM_FILE));
         EXPECT_EQ(cap.finish(), "") << name;
         ASSERT_NE(o, nullptr) << name;
         EXPECT_NE(o->get_material().get_texture(0), nullptr) << name << " has a texture map";
-        if(o->get_material().get_texture(2)) ++reflecting;
+        if (o->get_material().get_texture(2))
+            ++reflecting;
         float r = max_vertex_distance(*o);
         // Sizes for the staging: the centre is drawn at scale 3, the others orbit at radius 30.
-        if(std::string(name) == "brakmoor") {
+        if (std::string(name) == "brakmoor") {
             EXPECT_NE(o->get_material().get_texture(2), nullptr);
             EXPECT_GT(r * 3, 10.0f);
             EXPECT_LT(r * 3, 22.0f);
@@ -480,7 +504,8 @@ TEST_F(ContentTest, StatuesSceneHasPathCameraKnotsAndStars)
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->get_active_camera(), nullptr);
     int lights = 0;
-    for(int i = 0; i < 8; ++i) lights += s->get_light_slot(i) != nullptr;
+    for (int i = 0; i < 8; ++i)
+        lights += s->get_light_slot(i) != nullptr;
     EXPECT_GE(lights, 2);
 
     Curve *path = s->get_curve("cpath01");
@@ -489,29 +514,33 @@ TEST_F(ContentTest, StatuesSceneHasPathCameraKnotsAndStars)
     SceneObject *k1 = s->get_object("tknot1"), *k2 = s->get_object("tknot2");
     ASSERT_NE(k1, nullptr);
     ASSERT_NE(k2, nullptr);
-    EXPECT_EQ(k1->get_mesh().get_vertex_array().get_count(), k2->get_mesh().get_vertex_array().get_count());
+    EXPECT_EQ(k1->get_mesh().get_vertex_array().get_count(),
+              k2->get_mesh().get_vertex_array().get_count());
     // Drawn at 0.6 of their size at (+-70, 30, +-70): they stay clear of each other and the path.
     EXPECT_LT(max_vertex_distance(*k1) * 0.6f, 30.0f);
     EXPECT_LT(max_vertex_distance(*k2) * 0.6f, 30.0f);
     const float copies[4][2] = {{70, 70}, {-70, -70}, {-70, 70}, {70, -70}};
     path->set_arc_parametrization(true);
-    for(int i = 0; i <= 320; ++i) {
+    for (int i = 0; i <= 320; ++i) {
         Vector3 p = path->interpolate(i / 320.0f);
-        for(const auto &c : copies) {
+        for (const auto &c : copies) {
             float d = (p - Vector3(c[0], 30, c[1])).length();
-            EXPECT_GT(d, max_vertex_distance(*k1) * 0.6f + 3) << "the path runs into a knot at " << i;
+            EXPECT_GT(d, max_vertex_distance(*k1) * 0.6f + 3)
+                << "the path runs into a knot at " << i;
         }
         EXPECT_GT(p.y, 3.0f) << "the path stays above the ground";
     }
-    for(const char *name : {"stars1", "stars2"}) {
+    for (const char *name : {"stars1", "stars2"}) {
         SceneObject *st = s->get_object(name);
         ASSERT_NE(st, nullptr) << name;
         EXPECT_NE(st->get_material().get_texture(0), nullptr) << name;
         EXPECT_GT(st->get_material().emissive_color.r, 0.9f) << name << " glows by itself";
-        EXPECT_LT(max_vertex_distance(*st) + 250, 1000.0f) << name << " within the far plane from the path";
+        EXPECT_LT(max_vertex_distance(*st) + 250, 1000.0f)
+            << name << " within the far plane from the path";
     }
     int textured = 0;
-    for(SceneObject *o : s->get_object_list()) textured += o->get_material().get_texture(0) != nullptr;
+    for (SceneObject *o : s->get_object_list())
+        textured += o->get_material().get_texture(0) != nullptr;
     EXPECT_EQ(textured, int(s->get_object_list().size()));
 
     // From the first point of the path: the plaza and its statues fill a good part of the view.
@@ -534,7 +563,7 @@ TEST_F(ContentTest, TunnelWallsFaceTheCameraCircle)
     const VertexArray &va = tube->get_mesh().get_vertex_array();
     Vector3 at = tube->get_prs().position;
     int inward = 0;
-    for(unsigned i = 0; i < va.get_count(); ++i) {
+    for (unsigned i = 0; i < va.get_count(); ++i) {
         const Vertex &v = va.get_data()[i];
         Vector3 p = v.pos + at;
         Vector3 flat(p.x, 0, p.z);
@@ -546,12 +575,13 @@ TEST_F(ContentTest, TunnelWallsFaceTheCameraCircle)
     EXPECT_EQ(inward, int(va.get_count())) << "walls face inwards";
 
     // The flight as the effect makes it: on the circle, looking 0.8 radians ahead.
-    for(float t : {0.0f, 1.0f, 2.5f, 4.0f}) {
+    for (float t : {0.0f, 1.0f, 2.5f, 4.0f}) {
         cam->set_position(Vector3(50 * std::sin(t), 0, 50 * std::cos(t)));
         cam->set_target(Vector3(50 * std::sin(t + 0.8f), 0, 50 * std::cos(t + 0.8f)));
         begin_frame();
         s->render(XFORM_LOCAL_PRS);
-        if(t == 1.0f) keep_frame("tunnel.png");
+        if (t == 1.0f)
+            keep_frame("tunnel.png");
         EXPECT_GT(lit_share(), 0.95f) << "inside the tunnel at t = " << t;
     }
 }
@@ -572,7 +602,8 @@ TEST_F(ContentTest, SecondTunnelFramesTheThingAndItsRing)
     EXPECT_NEAR(at.z, 0.0f, 0.001f);
     TargetCamera *cam = dynamic_cast<TargetCamera *>(s->get_active_camera());
     ASSERT_NE(cam, nullptr);
-    EXPECT_LT((cam->get_target(XFORM_LOCAL_PRS) - at).length(), 1.0f) << "the camera looks at the thing";
+    EXPECT_LT((cam->get_target(XFORM_LOCAL_PRS) - at).length(), 1.0f)
+        << "the camera looks at the thing";
     float dist = (cam->get_prs().position - at).length();
     float half_height = dist * std::tan(cam->get_fov() / 2);
     EXPECT_GT(half_height, max_vertex_distance(*torus) * 1.02f) << "the ring fits the view";
@@ -592,7 +623,8 @@ TEST_F(ContentTest, CentreEmblemDrawsAsTheStartPartStagesIt)
     begin_frame();
     TargetCamera cam(Vector3(0, 20, -70), Vector3(0, 0, 0));
     look_through(cam);
-    PointLight l0(Vector3(100, 100, -100), Color(1.0f, 1.0f, 1.0f, 1.0f)), l1(Vector3(-100, 30, -80), Color(1.0f, 1.0f, 1.0f, 1.0f));
+    PointLight l0(Vector3(100, 100, -100), Color(1.0f, 1.0f, 1.0f, 1.0f)),
+        l1(Vector3(-100, 30, -80), Color(1.0f, 1.0f, 1.0f, 1.0f));
     l0.set_gl_light(0, XFORM_LOCAL_PRS);
     l1.set_gl_light(1, XFORM_LOCAL_PRS);
     o->set_scaling(Vector3(3, 3, 3));
@@ -613,7 +645,8 @@ class ShowFolderClock {
 public:
     ShowFolderClock() : old_dir(fs::current_path())
     {
-        if(!dsys::rt_tex[0]) dsys::init();
+        if (!dsys::rt_tex[0])
+            dsys::init();
         old_tick = dsys::set_tick_function(faketick::read);
         fs::current_path(show_dir());
     }
@@ -673,8 +706,8 @@ TEST_F(ContentTest, LavaGlowLayersIntoAHaloWithoutBurningOut)
     };
     float centre = 0, white = 0;
     int n = 0;
-    for(int y = 200; y < 280; ++y)
-        for(int x = 280; x < 360; ++x, ++n) {
+    for (int y = 200; y < 280; ++y)
+        for (int x = 280; x < 360; ++x, ++n) {
             centre += luma_at(x, y);
             white += luma_at(x, y) > 0.97f;
         }
@@ -682,7 +715,8 @@ TEST_F(ContentTest, LavaGlowLayersIntoAHaloWithoutBurningOut)
     EXPECT_GT(centre / n, 0.1f);
     // The halo: between the core's edge (about 97 pixels from the centre) and the outer shells.
     float halo = 0;
-    for(int d = 110; d < 170; ++d) halo += luma_at(320 - d, 240) + luma_at(320 + d, 240);
+    for (int d = 110; d < 170; ++d)
+        halo += luma_at(320 - d, 240) + luma_at(320 + d, 240);
     EXPECT_GT(halo / 120, 0.03f) << "no glow round the core";
 }
 
@@ -701,8 +735,8 @@ TEST_F(ContentTest, FurShellsCoverTheBall)
     const std::vector<uint8_t> rgb = read_frame();
     // In the middle of the ball the fur's warm colour shows, not the bare white sphere.
     double r = 0, b = 0;
-    for(int y = 220; y < 260; ++y)
-        for(int x = 300; x < 340; ++x) {
+    for (int y = 220; y < 260; ++y)
+        for (int x = 300; x < 340; ++x) {
             r += rgb[(size_t(y) * 640 + x) * 3];
             b += rgb[(size_t(y) * 640 + x) * 3 + 2];
         }
@@ -711,32 +745,38 @@ TEST_F(ContentTest, FurShellsCoverTheBall)
 
 TEST(ContentAssimp, ModelFilesReadWithoutError)
 {
-    if(!fs::exists("/usr/bin/assimp")) GTEST_SKIP() << "assimp-utils is not installed";
-    for(const char *f : {"data/spheres.ase", "data/brakmoor.ase", "data/statues.3ds", "data/tunnel.3ds",
-                         "data/tunnel2.3ds"}) {
+    if (!fs::exists("/usr/bin/assimp"))
+        GTEST_SKIP() << "assimp-utils is not installed";
+    for (const char *f : {"data/spheres.ase", "data/brakmoor.ase", "data/statues.3ds",
+                          "data/tunnel.3ds", "data/tunnel2.3ds"}) {
         int status = 0;
         std::string out = run_command("/usr/bin/assimp info '" + show_path(f) + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << f << "\n" << out;
         EXPECT_EQ(out.find("ERROR"), std::string::npos) << f << "\n" << out;
-        EXPECT_NE(out.find("Importing file ...                   OK"), std::string::npos) << f << "\n" << out;
+        EXPECT_NE(out.find("Importing file ...                   OK"), std::string::npos)
+            << f << "\n"
+            << out;
     }
 }
 
 TEST(ContentMaker, WritesTheSameBytesEveryRun)
 {
     std::string tool = std::string(ORVALIS_BUILD_DIR) + "/mkcontent";
-    if(!fs::exists(tool)) GTEST_SKIP() << "the content maker is not built";
+    if (!fs::exists(tool))
+        GTEST_SKIP() << "the content maker is not built";
     fs::path fresh = fs::current_path() / "show-again";
     fs::remove_all(fresh);
     int status = 0;
     std::string out = run_command("'" + tool + "' '" + fresh.string() + "' 2>&1", &status);
     ASSERT_EQ(status, 0) << out;
     int files = 0;
-    for(const fs::directory_entry &e : fs::recursive_directory_iterator(fresh)) {
-        if(!e.is_regular_file()) continue;
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(fresh)) {
+        if (!e.is_regular_file())
+            continue;
         ++files;
         std::string rel = fs::relative(e.path(), fresh).string();
-        EXPECT_TRUE(read_file(e.path().string()) == read_file(show_path(rel))) << rel << " differs from build/show";
+        EXPECT_TRUE(read_file(e.path().string()) == read_file(show_path(rel)))
+            << rel << " differs from build/show";
     }
     EXPECT_GE(files, 30);
     fs::remove_all(fresh);

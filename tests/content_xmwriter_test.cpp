@@ -23,10 +23,10 @@ XmInstrument sine(double rate, double hz, int frames, bool sixteen_bit, int loop
 {
     XmInstrument ins;
     ins.name = "sine";
-    for(int i = 0; i < frames; ++i)
+    for (int i = 0; i < frames; ++i)
         ins.data.push_back(int16_t(std::lround(20000.0 * std::sin(2 * M_PI * hz * i / rate))));
     ins.sixteen_bit = sixteen_bit;
-    if(loop_cycles) {
+    if (loop_cycles) {
         ins.loop_start = 0;
         ins.loop_length = uint32_t(std::lround(loop_cycles * rate / hz));
     }
@@ -42,7 +42,7 @@ XmModule empty_module(std::vector<int> pattern_rows, std::vector<uint8_t> orders
     m.speed = 6;
     m.bpm = 120;
     m.orders = std::move(orders);
-    for(int rows : pattern_rows) {
+    for (int rows : pattern_rows) {
         XmPattern p;
         p.rows = rows;
         p.cells.resize(size_t(rows) * CHANNELS);
@@ -70,24 +70,29 @@ XmCell note(uint8_t n, uint8_t ins, int volume = 64, uint8_t effect = 0, uint8_t
 struct Sound {
     std::vector<float> lr;  // stereo interleaved
     std::string log;
-    double duration = 0;    // the song's length as libopenmpt plays it, seconds
+    double duration = 0;  // the song's length as libopenmpt plays it, seconds
     double seconds() const { return double(lr.size() / 2) / RATE; }
     // Mean power of [from, to) seconds of channel ch (0 left, 1 right, 2 both).
-    double power(double from, double to, int ch = 2) const {
+    double power(double from, double to, int ch = 2) const
+    {
         size_t a = size_t(from * RATE), b = std::min(lr.size() / 2, size_t(to * RATE));
         double sum = 0;
-        for(size_t i = a; i < b; ++i) {
-            if(ch != 1) sum += double(lr[2 * i]) * lr[2 * i];
-            if(ch != 0) sum += double(lr[2 * i + 1]) * lr[2 * i + 1];
+        for (size_t i = a; i < b; ++i) {
+            if (ch != 1)
+                sum += double(lr[2 * i]) * lr[2 * i];
+            if (ch != 0)
+                sum += double(lr[2 * i + 1]) * lr[2 * i + 1];
         }
         return b > a ? sum / double(b - a) : 0.0;
     }
     // Frequency from the rising zero crossings of the left channel in [from, to) seconds.
-    double frequency(double from, double to) const {
+    double frequency(double from, double to) const
+    {
         std::vector<double> ups;
-        for(size_t i = size_t(from * RATE) + 1; i < size_t(to * RATE) && i < lr.size() / 2; ++i) {
+        for (size_t i = size_t(from * RATE) + 1; i < size_t(to * RATE) && i < lr.size() / 2; ++i) {
             float a = lr[2 * (i - 1)], b = lr[2 * i];
-            if(a < 0 && b >= 0) ups.push_back(double(i - 1) + a / (a - b));
+            if (a < 0 && b >= 0)
+                ups.push_back(double(i - 1) + a / (a - b));
         }
         return ups.size() < 2 ? 0.0 : (ups.size() - 1) * double(RATE) / (ups.back() - ups.front());
     }
@@ -102,7 +107,7 @@ Sound play(const XmModule &m)
     s.duration = mod.get_duration_seconds();
     std::vector<float> block(2 * 4800);
     size_t n;
-    while((n = mod.read_interleaved_stereo(RATE, block.size() / 2, block.data())) > 0)
+    while ((n = mod.read_interleaved_stereo(RATE, block.size() / 2, block.data())) > 0)
         s.lr.insert(s.lr.end(), block.begin(), block.begin() + long(2 * n));
     s.log = log.str();
     return s;
@@ -134,7 +139,8 @@ TEST(XmWriter, NotesPlayAtTheirPitchAndTimeThroughTheOrderList)
     // 0-2 s: the first instrument (pattern 1), 2-3 s the second (pattern 0), 3-5 s the first again.
     EXPECT_NEAR(s.frequency(0.1, 1.9), cases[0].hz, cases[0].hz * 0.002) << cases[0].what;
     EXPECT_NEAR(s.frequency(2.05, 2.45), cases[1].hz, cases[1].hz * 0.002) << cases[1].what;
-    EXPECT_NEAR(s.frequency(3.1, 4.9), cases[0].hz, cases[0].hz * 0.002) << "the order list's third entry";
+    EXPECT_NEAR(s.frequency(3.1, 4.9), cases[0].hz, cases[0].hz * 0.002)
+        << "the order list's third entry";
     // The E-5 on row 4 of pattern 0 (2.5 s) sounds only from then on.
     XmModule only_e = empty_module({8}, {0});
     only_e.instruments = {cases[0].ins};
@@ -147,20 +153,21 @@ TEST(XmWriter, NotesPlayAtTheirPitchAndTimeThroughTheOrderList)
 
 TEST(XmWriter, LoopsSustainAndReleaseAsTheInstrumentSays)
 {
-    XmInstrument one_shot = sine(48000, 480, 4800, true);          // 0.1 s, no loop
-    XmInstrument held = sine(48000, 480, 4800, true, 48);          // looped
-    held.volume_envelope = {{0, 64}, {12, 0}};                     // release over 12 ticks (0.25 s)
+    XmInstrument one_shot = sine(48000, 480, 4800, true);  // 0.1 s, no loop
+    XmInstrument held = sine(48000, 480, 4800, true, 48);  // looped
+    held.volume_envelope = {{0, 64}, {12, 0}};  // release over 12 ticks (0.25 s)
     held.sustain_point = 0;
     XmModule m = empty_module({32}, {0});
     m.instruments = {one_shot, held};
     cell(m, 0, 0, 0) = note(A4, 1);
     cell(m, 0, 0, 1) = note(A4, 2);
-    cell(m, 0, 16, 1).note = XM_KEY_OFF;                           // at 2 s
+    cell(m, 0, 16, 1).note = XM_KEY_OFF;  // at 2 s
     Sound s = play(m);
     EXPECT_EQ(s.log, "");
     double both = s.power(0.02, 0.08), full = s.power(0.15, 0.3);  // the one-shot is over by 0.1 s
     EXPECT_GT(both, 3.0 * full) << "the one-shot and the held note together";
-    EXPECT_GT(s.power(1.8, 1.95), 0.8 * full) << "the loop holds at the sustain point until the key off";
+    EXPECT_GT(s.power(1.8, 1.95), 0.8 * full)
+        << "the loop holds at the sustain point until the key off";
     EXPECT_LT(s.power(2.3, 3.9), 1e-6 * full) << "released after the key off";
 
     // Without the held voice, the one-shot has ended after its 0.1 s; a note cut silences at once.
@@ -169,7 +176,7 @@ TEST(XmWriter, LoopsSustainAndReleaseAsTheInstrumentSays)
     cell(cut, 0, 0, 0) = note(A4, 1);
     cell(cut, 0, 0, 1) = note(A4, 2);
     cell(cut, 0, 2, 1).effect = XM_FX_EXTENDED;
-    cell(cut, 0, 2, 1).param = 0xc0;                              // at 0.25 s
+    cell(cut, 0, 2, 1).param = 0xc0;  // at 0.25 s
     Sound c = play(cut);
     EXPECT_GT(c.power(0.15, 0.24), 1e-3);
     EXPECT_LT(c.power(0.27, 0.9), 1e-8);
@@ -180,8 +187,8 @@ TEST(XmWriter, VolumeColumnAndPanningShapeTheSound)
     XmInstrument held = sine(48000, 480, 4800, true, 48);
     XmModule m = empty_module({16}, {0});
     m.instruments = {held};
-    cell(m, 0, 0, 0) = note(A4, 1, 64, XM_FX_PANNING, 0x00);   // hard left, full
-    cell(m, 0, 8, 0) = note(A4, 1, 16, XM_FX_PANNING, 0xff);   // hard right, a quarter
+    cell(m, 0, 0, 0) = note(A4, 1, 64, XM_FX_PANNING, 0x00);  // hard left, full
+    cell(m, 0, 8, 0) = note(A4, 1, 16, XM_FX_PANNING, 0xff);  // hard right, a quarter
     Sound s = play(m);
     EXPECT_EQ(s.log, "");
     double left = s.power(0.2, 0.9, 0), right = s.power(1.2, 1.9, 1);

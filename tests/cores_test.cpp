@@ -33,26 +33,28 @@ void write_all(const std::string &path, const std::string &bytes)
 // The reader alone, without the interpreter and the parts: what it hands out as the clock runs.
 TEST(GlFreeCores, ScriptReaderHandsOutDueLines)
 {
-    write_all("demoscript", "# intro first\r\n"
-                            "100 start_part intro\r\n"
-                            "150 nonsense here\r\n"
-                            "200   fade 500 1\r\n"
-                            "300 end.\n");
+    write_all("demoscript",
+              "# intro first\r\n"
+              "100 start_part intro\r\n"
+              "150 nonsense here\r\n"
+              "200   fade 500 1\r\n"
+              "300 end.\n");
     dsys::ScriptStream *s = dsys::open_script("demoscript");
     ASSERT_NE(s, nullptr);
 
     struct Step {
         unsigned long now;
         int result;
-        unsigned long time;     // of the command read or pending
-        int type;               // when result is 0
-        const char *argument;   // when result is 0; nullptr: none
-        const char *err;        // what the reader reports meanwhile
+        unsigned long time;  // of the command read or pending
+        int type;  // when result is 0
+        const char *argument;  // when result is 0; nullptr: none
+        const char *err;  // what the reader reports meanwhile
     };
     const Step steps[] = {
         {50, 1, 100, -1, nullptr, ""},
         {100, 0, 100, dsys::CMD_START_PART, "intro", ""},
-        {1000, 0, 200, dsys::CMD_FADE, "500 1", "Skipping invalid line 3: Unrecognized command nonsense\n"},
+        {1000, 0, 200, dsys::CMD_FADE, "500 1",
+         "Skipping invalid line 3: Unrecognized command nonsense\n"},
         {1000, 0, 300, dsys::CMD_END, nullptr, ""},
     };
     for (const Step &step : steps) {
@@ -99,8 +101,7 @@ chunk3ds::Chunk node(int id, const std::string &name, int parent, Vector3 pivot,
                   Chunk(0xB010, chunk3ds::str(name) + chunk3ds::w16(0) + chunk3ds::w16(0) +
                                     chunk3ds::w16(static_cast<unsigned>(parent & 0xFFFF))),
                   Chunk(0xB013, chunk3ds::vec(pivot.x, pivot.y, pivot.z)),
-                  track(0xB020, {position.x, position.y, position.z}),
-                  track(0xB021, {0, 0, 0, 1}),
+                  track(0xB020, {position.x, position.y, position.z}), track(0xB021, {0, 0, 0, 1}),
                   track(0xB022, {1, 1, 1})});
 }
 
@@ -108,10 +109,11 @@ chunk3ds::Chunk node(int id, const std::string &name, int parent, Vector3 pivot,
 // short is refused with a reason.
 TEST(GlFreeCores, KeyframerReaderPlacesNodesDownTheHierarchy)
 {
-    const std::string bytes = chunk3ds::Chunk(0xB000, "",
-                                              {node(0, "base", -1, Vector3(0, 0, 0), Vector3(10, 0, 0)),
-                                               node(1, "arm", 0, Vector3(1, 0, 0), Vector3(0, 5, 0))})
-                                  .bytes();
+    const std::string bytes =
+        chunk3ds::Chunk(0xB000, "",
+                        {node(0, "base", -1, Vector3(0, 0, 0), Vector3(10, 0, 0)),
+                         node(1, "arm", 0, Vector3(1, 0, 0), Vector3(0, 5, 0))})
+            .bytes();
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     std::vector<KeyframerNode> nodes;
     std::string fault;
@@ -134,8 +136,8 @@ TEST(GlFreeCores, KeyframerReaderPlacesNodesDownTheHierarchy)
     nodes.clear();
     fault.clear();
     std::string cut = bytes.substr(0, bytes.size() - 4);
-    EXPECT_FALSE(read_keyframer(reinterpret_cast<const unsigned char *>(cut.data()), 0, cut.size(), &nodes,
-                                &fault));
+    EXPECT_FALSE(read_keyframer(reinterpret_cast<const unsigned char *>(cut.data()), 0, cut.size(),
+                                &nodes, &fault));
     EXPECT_FALSE(fault.empty());
 }
 

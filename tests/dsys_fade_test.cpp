@@ -17,12 +17,12 @@ TEST(ScreenFade, DarknessMovesLinearlyAndHolds)
         float want;
     };
     const Case cases[] = {
-        {1000, 800, 0.0f, 1.0f, 0, 0.0f},      // before the move: where it starts
+        {1000, 800, 0.0f, 1.0f, 0, 0.0f},  // before the move: where it starts
         {1000, 800, 0.0f, 1.0f, 1000, 0.0f},
         {1000, 800, 0.0f, 1.0f, 1400, 0.5f},
-        {1000, 800, 0.0f, 1.0f, 1800, 1.0f},   // reached at start + duration, then held
+        {1000, 800, 0.0f, 1.0f, 1800, 1.0f},  // reached at start + duration, then held
         {1000, 800, 0.0f, 1.0f, 90000, 1.0f},
-        {1000, 0, 1.0f, 0.0f, 1000, 0.0f},     // no duration: at once
+        {1000, 0, 1.0f, 0.0f, 1000, 0.0f},  // no duration: at once
         {1000, 400, 1.0f, 0.25f, 1200, 0.625f},
     };
     for (const Case &c : cases) {
@@ -31,7 +31,8 @@ TEST(ScreenFade, DarknessMovesLinearlyAndHolds)
         f.duration = c.duration;
         f.from = c.from;
         f.to = c.to;
-        EXPECT_NEAR(f.darkness(c.now), c.want, 1e-5f) << c.start << "+" << c.duration << " at " << c.now;
+        EXPECT_NEAR(f.darkness(c.now), c.want, 1e-5f)
+            << c.start << "+" << c.duration << " at " << c.now;
     }
 }
 
@@ -54,7 +55,7 @@ TEST_F(FadeDraw, VeilDarkensTheWholePictureAndNothingWhenClear)
 {
     struct Case {
         float darkness;
-        int want; // red of a full red screen after the veil
+        int want;  // red of a full red screen after the veil
     };
     for (const Case &c : {Case{0.0f, 255}, Case{0.5f, 128}, Case{1.0f, 0}}) {
         clear(Color(1.0f, 0.0f, 0.0f, 1.0f));

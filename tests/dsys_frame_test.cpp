@@ -31,21 +31,26 @@ std::vector<Seen> seen;
 class ProbePart : public dsys::Part {
 public:
     explicit ProbePart(const char *n, std::function<void()> act = nullptr)
-        : Part(n), action(std::move(act)) {}
-    void draw() override {
+        : Part(n), action(std::move(act))
+    {
+    }
+    void draw() override
+    {
         Seen s;
         s.name = get_name();
         s.target = get_render_target();
         glGetIntegerv(GL_VIEWPORT, s.viewport);
         s.time = time;
         seen.push_back(s);
-        if (action) action();
+        if (action)
+            action();
     }
     std::function<void()> action;
 };
 
 // Fills a rectangle of the current viewport given in normalised device coordinates.
-void fill(float x0, float y0, float x1, float y1, float r, float g, float b) {
+void fill(float x0, float y0, float x1, float y1, float r, float g, float b)
+{
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -56,20 +61,22 @@ void fill(float x0, float y0, float x1, float y1, float r, float g, float b) {
     disable_texture_unit(0);
     glColor4f(r, g, b, 1);
     glBegin(GL_QUADS);
-        glVertex3f(x0, y0, 0);
-        glVertex3f(x1, y0, 0);
-        glVertex3f(x1, y1, 0);
-        glVertex3f(x0, y1, 0);
+    glVertex3f(x0, y0, 0);
+    glVertex3f(x1, y0, 0);
+    glVertex3f(x1, y1, 0);
+    glVertex3f(x0, y1, 0);
     glEnd();
 }
 
-uint32_t pixel_at(int x, int y) {
+uint32_t pixel_at(int x, int y)
+{
     unsigned char p[4];
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
 }
 
-uint32_t texel_at(const Texture *t, int x, int y) {
+uint32_t texel_at(const Texture *t, int x, int y)
+{
     std::vector<unsigned char> img(t->width * t->height * 4);
     glBindTexture(GL_TEXTURE_2D, t->tex_id);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, img.data());
@@ -81,9 +88,11 @@ const uint32_t RED = 0xFF0000, GREEN = 0x00FF00, BLACK = 0;
 
 class Frame : public GLContextTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GLContextTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure())
+            return;
         dsys::init();
         dsys::set_tick_function(faketick::read);
         faketick::now = 5000;
@@ -91,13 +100,16 @@ protected:
         seen.clear();
         mkdir("data", 0755);
     }
-    void TearDown() override {
-        if (dsys::demo_running()) dsys::end_demo();
+    void TearDown() override
+    {
+        if (dsys::demo_running())
+            dsys::end_demo();
         dsys::remove_all_parts();
         dsys::set_tick_function(nullptr);
     }
     // Starts the demo on `script`; frame(ms) then runs one frame at that demo time.
-    void start(const std::string &script) {
+    void start(const std::string &script)
+    {
         FILE *f = std::fopen("data/demoscript", "w");
         ASSERT_NE(f, nullptr);
         std::fputs(script.c_str(), f);
@@ -106,7 +118,8 @@ protected:
         StderrCapture quiet;
         ASSERT_TRUE(dsys::start_demo());
     }
-    int frame(uint32_t ms) {
+    int frame(uint32_t ms)
+    {
         faketick::now = base + ms;
         seen.clear();
         StderrCapture echo;  // the script echo is tested elsewhere
@@ -115,27 +128,33 @@ protected:
     uint32_t base = 0;
 };
 
-std::string names() {
+std::string names()
+{
     std::string s;
-    for (const Seen &x : seen) s += x.name + ";";
+    for (const Seen &x : seen)
+        s += x.name + ";";
     return s;
 }
 
-TEST_F(Frame, InitMakesFourTargetsOfTheScreenSizeAndCleanUpDeletesThem) {
+TEST_F(Frame, InitMakesFourTargetsOfTheScreenSizeAndCleanUpDeletesThem)
+{
     for (Texture *t : dsys::rt_tex) {
         ASSERT_NE(t, nullptr);
         EXPECT_EQ(t->width, 512u);  // 640 x 480 screen
         EXPECT_EQ(t->height, 256u);
     }
     dsys::clean_up();
-    for (Texture *t : dsys::rt_tex) EXPECT_EQ(t, nullptr);
+    for (Texture *t : dsys::rt_tex)
+        EXPECT_EQ(t, nullptr);
     dsys::init();
     EXPECT_NE(dsys::rt_tex[3], nullptr);
 }
 
-TEST_F(Frame, RunningPartsDrawInNameOrderWhateverTheStartOrder) {
+TEST_F(Frame, RunningPartsDrawInNameOrderWhateverTheStartOrder)
+{
     ProbePart c("c"), a("a"), b("b"), idle("0_not_started");
-    for (ProbePart *p : {&c, &a, &b, &idle}) dsys::add_part(p);
+    for (ProbePart *p : {&c, &a, &b, &idle})
+        dsys::add_part(p);
     start("0 start_part c\n0 start_part a\n10 start_part b\n30 start_part c\n50 end.\n");
 
     ASSERT_EQ(frame(0), 0);
@@ -161,7 +180,8 @@ TEST_F(Frame, RunningPartsDrawInNameOrderWhateverTheStartOrder) {
     EXPECT_EQ(dsys::update_graphics(), 1);
 }
 
-TEST_F(Frame, RenameChangesTheDrawingPlace) {
+TEST_F(Frame, RenameChangesTheDrawingPlace)
+{
     ProbePart a("a"), b("b");
     dsys::add_part(&a);
     dsys::add_part(&b);
@@ -173,20 +193,23 @@ TEST_F(Frame, RenameChangesTheDrawingPlace) {
     ASSERT_EQ(frame(20), -1);  // end of the file ends the demo
 }
 
-TEST_F(Frame, PartOnT0IsCopiedInItsTurnAndTheFrameBufferPartDrawsFullSize) {
+TEST_F(Frame, PartOnT0IsCopiedInItsTurnAndTheFrameBufferPartDrawsFullSize)
+{
     const Texture *t0 = dsys::rt_tex[0];
     uint32_t c_lower_left = 1, c_inside_right = 1, c_above = 1, c_right = 1;
-    ProbePart a("a", [] { fill(-1, -1, 1, 1, 1, 0, 0); });     // its whole viewport red
-    ProbePart b("b", [] { fill(0, -1, 1, 1, 0, 1, 0); });      // the right half of the screen green
+    ProbePart a("a", [] { fill(-1, -1, 1, 1, 1, 0, 0); });  // its whole viewport red
+    ProbePart b("b", [] { fill(0, -1, 1, 1, 0, 1, 0); });  // the right half of the screen green
     ProbePart c("c", [&] {
         c_lower_left = pixel_at(10, 10);
         c_inside_right = pixel_at(400, 100);
         c_above = pixel_at(10, 400);
         c_right = pixel_at(600, 10);
     });
-    for (ProbePart *p : {&c, &b, &a}) dsys::add_part(p);
-    start("0 set_rtarget a t0\n0 start_part b\n0 start_part a\n0 start_part c\n"
-          "10 set_clear c true\n100 end.\n");
+    for (ProbePart *p : {&c, &b, &a})
+        dsys::add_part(p);
+    start(
+        "0 set_rtarget a t0\n0 start_part b\n0 start_part a\n0 start_part c\n"
+        "10 set_clear c true\n100 end.\n");
 
     ASSERT_EQ(frame(0), 0);
     ASSERT_EQ(names(), "a;b;c;");
@@ -215,7 +238,8 @@ TEST_F(Frame, PartOnT0IsCopiedInItsTurnAndTheFrameBufferPartDrawsFullSize) {
     EXPECT_EQ(texel_at(t0, 10, 10), RED);
 }
 
-TEST_F(Frame, TargetAndClearSetBeforeStartTakeEffectWhenStarted) {
+TEST_F(Frame, TargetAndClearSetBeforeStartTakeEffectWhenStarted)
+{
     uint32_t under_b = 1;
     ProbePart a("a", [] { fill(-1, -1, 1, 1, 0, 1, 0); });  // paints the frame green first
     ProbePart b("b", [&] { under_b = pixel_at(5, 5); });
@@ -233,7 +257,8 @@ TEST_F(Frame, TargetAndClearSetBeforeStartTakeEffectWhenStarted) {
 }
 
 // An effect may set any number; one without a texture draws to the screen as it is.
-TEST_F(Frame, ATargetNumberWithoutATextureDrawsToTheScreen) {
+TEST_F(Frame, ATargetNumberWithoutATextureDrawsToTheScreen)
+{
     ProbePart a("a"), b("b");
     a.set_render_target(9);
     b.set_render_target(-1);
@@ -249,7 +274,8 @@ TEST_F(Frame, ATargetNumberWithoutATextureDrawsToTheScreen) {
     }
 }
 
-TEST_F(Frame, EveryPartFindsTheLightsOffAndTheAmbientBlack) {
+TEST_F(Frame, EveryPartFindsTheLightsOffAndTheAmbientBlack)
+{
     GLboolean light0 = GL_TRUE, light7 = GL_TRUE;
     GLfloat ambient[4] = {1, 1, 1, 1};
     ProbePart a("a", [] {
@@ -277,12 +303,14 @@ TEST_F(Frame, EveryPartFindsTheLightsOffAndTheAmbientBlack) {
 // The finished frame as the swap sees it.
 int flips = 0;
 uint32_t flipped_centre = 1;
-void on_flip() {
+void on_flip()
+{
     ++flips;
     flipped_centre = pixel_at(320, 240);
 }
 
-TEST_F(Frame, WithNoPartsRunningAFrameStillClearsToBlackAndSwaps) {
+TEST_F(Frame, WithNoPartsRunningAFrameStillClearsToBlackAndSwaps)
+{
     start("100 end.\n");
     clear(Color(1));
     flips = 0;

@@ -16,11 +16,13 @@ class ProbePart : public dsys::Part {
 public:
     explicit ProbePart(const char *n) : Part(n) {}
     void draw() override {}
-    void start() override {
+    void start() override
+    {
         ++starts;
         Part::start();
     }
-    void stop() override {
+    void stop() override
+    {
         ++stops;
         Part::stop();
     }
@@ -28,7 +30,8 @@ public:
     bool clears() const { return clear_flag; }
     // pre_draw reads the clock without touching GL while the part draws to the frame buffer
     // and does not clear.
-    unsigned long frame_time() {
+    unsigned long frame_time()
+    {
         pre_draw();
         return time;
     }
@@ -38,18 +41,21 @@ public:
 
 class Scheduler : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dsys::set_tick_function(faketick::read);
         faketick::now = 1000;
         dsys::remove_all_parts();
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         dsys::remove_all_parts();
         dsys::set_tick_function(nullptr);
     }
 };
 
-TEST_F(Scheduler, StartingRestartsThePartClockAndKeepsOneEntry) {
+TEST_F(Scheduler, StartingRestartsThePartClockAndKeepsOneEntry)
+{
     ProbePart a("a");
     dsys::add_part(&a);
     faketick::now = 1500;
@@ -66,7 +72,8 @@ TEST_F(Scheduler, StartingRestartsThePartClockAndKeepsOneEntry) {
     EXPECT_EQ(a.stops, 1);
 }
 
-TEST_F(Scheduler, UnknownOrNotRunningNamesChangeNothing) {
+TEST_F(Scheduler, UnknownOrNotRunningNamesChangeNothing)
+{
     ProbePart a("a"), b("b");
     dsys::add_part(&a);
     dsys::add_part(&b);
@@ -80,7 +87,8 @@ TEST_F(Scheduler, UnknownOrNotRunningNamesChangeNothing) {
     EXPECT_FALSE(dsys::end_part(nullptr));
 }
 
-TEST_F(Scheduler, SecondPartUnderARegisteredNameIsNotEntered) {
+TEST_F(Scheduler, SecondPartUnderARegisteredNameIsNotEntered)
+{
     ProbePart first("same"), second("same");
     dsys::add_part(&first);
     dsys::add_part(&second);
@@ -89,7 +97,8 @@ TEST_F(Scheduler, SecondPartUnderARegisteredNameIsNotEntered) {
     EXPECT_EQ(second.starts, 0);
 }
 
-TEST_F(Scheduler, RenameMovesThePartToItsNewName) {
+TEST_F(Scheduler, RenameMovesThePartToItsNewName)
+{
     ProbePart a("a");
     dsys::add_part(&a);
     ASSERT_TRUE(dsys::rename_part("a", "z"));
@@ -100,7 +109,8 @@ TEST_F(Scheduler, RenameMovesThePartToItsNewName) {
     EXPECT_FALSE(dsys::rename_part("missing", "y"));
 }
 
-TEST_F(Scheduler, RenameOntoATakenNameLosesThePartAndReportsIt) {
+TEST_F(Scheduler, RenameOntoATakenNameLosesThePartAndReportsIt)
+{
     ProbePart a("a"), b("b");
     dsys::add_part(&a);
     dsys::add_part(&b);
@@ -115,7 +125,8 @@ TEST_F(Scheduler, RenameOntoATakenNameLosesThePartAndReportsIt) {
 
 // A running part renamed onto a taken name is out of the registry: it must not go on being
 // drawn, started or ended as the part that holds the name, whether that one runs or not.
-TEST_F(Scheduler, RunningPartRenamedOntoATakenNameStopsRunning) {
+TEST_F(Scheduler, RunningPartRenamedOntoATakenNameStopsRunning)
+{
     for (bool holder_running : {false, true}) {
         SCOPED_TRACE(holder_running ? "holder running" : "holder idle");
         dsys::remove_all_parts();
@@ -145,7 +156,8 @@ TEST_F(Scheduler, RunningPartRenamedOntoATakenNameStopsRunning) {
     }
 }
 
-TEST_F(Scheduler, RenamingARunningPartKeepsItRunningUnderTheNewName) {
+TEST_F(Scheduler, RenamingARunningPartKeepsItRunningUnderTheNewName)
+{
     ProbePart a("a"), m("m");
     dsys::add_part(&a);
     dsys::add_part(&m);
@@ -158,15 +170,16 @@ TEST_F(Scheduler, RenamingARunningPartKeepsItRunningUnderTheNewName) {
     EXPECT_TRUE(dsys::end_part("m"));  // the other running part is still found
 }
 
-TEST_F(Scheduler, RenderTargetValues) {
+TEST_F(Scheduler, RenderTargetValues)
+{
     struct Case {
         const char *target;
         bool ok;
         int number;  // the part's target afterwards (it starts at t2)
     } cases[] = {
-        {"fb", true, 4},   {"t0", true, 0},   {"t3", true, 3},    {"t1", true, 1},
-        {"t4", false, 2},  {"t7", false, 2},  {"t12", false, 2},  {"x1", false, 2},
-        {"t", false, 2},   {"tx", false, 2},  {"", false, 2},     {"FB", false, 2},
+        {"fb", true, 4},   {"t0", true, 0},   {"t3", true, 3},     {"t1", true, 1},
+        {"t4", false, 2},  {"t7", false, 2},  {"t12", false, 2},   {"x1", false, 2},
+        {"t", false, 2},   {"tx", false, 2},  {"", false, 2},      {"FB", false, 2},
         {"t-1", false, 2}, {"fb ", false, 2}, {nullptr, false, 2},
     };
     ProbePart a("a");
@@ -180,7 +193,8 @@ TEST_F(Scheduler, RenderTargetValues) {
     EXPECT_FALSE(dsys::set_rtarget("nobody", "t0"));
 }
 
-TEST_F(Scheduler, TargetAndClearSetWhileNotRunningSurviveStartAndEnd) {
+TEST_F(Scheduler, TargetAndClearSetWhileNotRunningSurviveStartAndEnd)
+{
     ProbePart a("a");
     dsys::add_part(&a);
     EXPECT_EQ(a.target(), 4);
@@ -199,7 +213,8 @@ TEST_F(Scheduler, TargetAndClearSetWhileNotRunningSurviveStartAndEnd) {
     EXPECT_FALSE(a.clears());
 }
 
-TEST_F(Scheduler, NamesCompareByteWise) {
+TEST_F(Scheduler, NamesCompareByteWise)
+{
     ProbePart upper("B"), lower("a"), tunnel("part_tunnel"), tunnel2("part_tunnel2"), none(nullptr);
     EXPECT_TRUE(upper < lower);
     EXPECT_FALSE(lower < upper);
@@ -215,7 +230,8 @@ TEST_F(Scheduler, NamesCompareByteWise) {
     EXPECT_EQ(none.starts, 0);
 }
 
-TEST_F(Scheduler, WithoutAScriptTheDemoDoesNotRun) {
+TEST_F(Scheduler, WithoutAScriptTheDemoDoesNotRun)
+{
     std::remove("data/demoscript");
     EXPECT_FALSE(dsys::start_demo());
     EXPECT_FALSE(dsys::demo_running());

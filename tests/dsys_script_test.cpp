@@ -26,13 +26,15 @@ class LogPart : public dsys::Part {
 public:
     explicit LogPart(const char *n) : Part(n) {}
     void draw() override {}
-    void start() override {
+    void start() override
+    {
         start_log += std::string(get_name()) + ";";
         Part::start();
     }
 };
 
-void write_file(const std::string &path, const std::string &text) {
+void write_file(const std::string &path, const std::string &text)
+{
     FILE *f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     std::fwrite(text.data(), 1, text.size(), f);
@@ -40,9 +42,9 @@ void write_file(const std::string &path, const std::string &text) {
 }
 
 struct Step {
-    uint32_t at;         // ms of the demo clock
-    int result;          // of run_due_commands
-    std::string echo;    // everything written to stderr in this step
+    uint32_t at;  // ms of the demo clock
+    int result;  // of run_due_commands
+    std::string echo;  // everything written to stderr in this step
     std::string starts;  // parts started in this step
 };
 
@@ -57,11 +59,14 @@ const std::string long_tail(2000 - 1023, 'z');
 // With its CR, this line fills the first piece exactly; the LF comes as the next piece.
 const std::string cr_name(1023 - 13 - 1, 'w');
 
-std::vector<Case> cases() {
+std::vector<Case> cases()
+{
     return {
         {"same time runs in one frame, in file order",
          "0 start_part b\n0   start_part a\n10 end.\n",
-         {{0, 0, "start_part(b)\nstart_part(a)\n", "b;a;"}, {9, 0, "", ""}, {10, -1, "end.\n", ""}}},
+         {{0, 0, "start_part(b)\nstart_part(a)\n", "b;a;"},
+          {9, 0, "", ""},
+          {10, -1, "end.\n", ""}}},
         {"a later time blocks an earlier one below it",
          "100 start_part a\n50 start_part b\n",
          {{60, 0, "", ""}, {100, -1, "start_part(a)\nstart_part(b)\n", "a;b;"}}},
@@ -85,9 +90,12 @@ std::vector<Case> cases() {
         {"a 2000-character line is two lines",
          "0 start_part " + long_name + long_tail + "\n0 bogus\n",
          {{0, -1,
-           "start_part(" + long_name + ") ERROR\n"
-           "Skipping invalid line 2: Unrecognized command " + long_tail + "\n"
-           "Skipping invalid line 3: Unrecognized command bogus\n",
+           "start_part(" + long_name +
+               ") ERROR\n"
+               "Skipping invalid line 2: Unrecognized command " +
+               long_tail +
+               "\n"
+               "Skipping invalid line 3: Unrecognized command bogus\n",
            ""}}},
         {"a last line of blanks without a line break is reported",
          "0 start_part a\n \t ",
@@ -100,7 +108,9 @@ std::vector<Case> cases() {
          {{0, -1, "end.\n", ""}, {1, 1, "", ""}}},
         {"comments and empty lines are counted but not reported",
          "# intro\n\n   \n\t# indented\n5\n7 bogus\n",
-         {{10, -1, "Skipping invalid line 5: 5\n\nSkipping invalid line 6: Unrecognized command bogus\n", ""}}},
+         {{10, -1,
+           "Skipping invalid line 5: 5\n\nSkipping invalid line 6: Unrecognized command bogus\n",
+           ""}}},
         {"a command word is case-sensitive and needs its full stop",
          "0 END.\n0 end\n0 Start_part a\n",
          {{0, -1,
@@ -135,9 +145,10 @@ std::vector<Case> cases() {
         {"a CR LF split across two pieces is one line end; other CRs stay",
          "0 start_part " + cr_name + "\r\n0 bogus\n0 start_part a\rb\r\n0 start_part b\r",
          {{0, -1,
-           "start_part(" + cr_name + ") ERROR\n"
-           "Skipping invalid line 2: Unrecognized command bogus\n"
-           "start_part(a\rb) ERROR\nstart_part(b\r) ERROR\n",
+           "start_part(" + cr_name +
+               ") ERROR\n"
+               "Skipping invalid line 2: Unrecognized command bogus\n"
+               "start_part(a\rb) ERROR\nstart_part(b\r) ERROR\n",
            ""}}},
         {"commands on unknown parts are echoed with ERROR",
          "0 end_part b\n0 rename_part x y\n0 set_clear x false\n0 set_rtarget x t0\n",
@@ -150,21 +161,25 @@ std::vector<Case> cases() {
 
 class Script : public ::testing::TestWithParam<Case> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         dsys::set_tick_function(faketick::read);
         faketick::now = 0xFFFFF000u;  // the demo clock also runs across the tick counter's wrap
         dsys::remove_all_parts();
         start_log.clear();
         mkdir("data", 0755);
     }
-    void TearDown() override {
-        if (dsys::demo_running()) dsys::end_demo();
+    void TearDown() override
+    {
+        if (dsys::demo_running())
+            dsys::end_demo();
         dsys::remove_all_parts();
         dsys::set_tick_function(nullptr);
     }
 };
 
-TEST_P(Script, RunsDueLinesAndEchoes) {
+TEST_P(Script, RunsDueLinesAndEchoes)
+{
     const Case &c = GetParam();
     write_file("data/demoscript", c.script);
     // "a" and "b" exist; a part with the empty name catches a missing name reaching the lookup.
@@ -195,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, Script, ::testing::ValuesIn(cases()),
                          });
 
 // The reader itself: a line that is not due stays pending and is not counted twice.
-TEST(ScriptReader, PendingLineIsParsedAgainAndCountedOnce) {
+TEST(ScriptReader, PendingLineIsParsedAgainAndCountedOnce)
+{
     write_file("reader.txt", "# c\n20 set_clear a true\n30 nonsense\n");
     dsys::ScriptStream *s = dsys::open_script("reader.txt");
     ASSERT_NE(s, nullptr);
@@ -216,7 +232,8 @@ TEST(ScriptReader, PendingLineIsParsedAgainAndCountedOnce) {
 }
 
 // The owning form reads as the plain one and closes its file when the owner lets go.
-TEST(ScriptReader, OwnedStreamClosesItsFileWhenDropped) {
+TEST(ScriptReader, OwnedStreamClosesItsFileWhenDropped)
+{
     auto open_files = [] {
         return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
                              std::filesystem::directory_iterator());

@@ -34,13 +34,13 @@ public:
 
 // What the script has made of the parts at one moment.
 struct Snapshot {
-    std::vector<std::string> running;      // names, drawing order
-    std::vector<unsigned long> elapsed;    // part times, same order
-    std::vector<std::string> names;        // every part's name, in the order added
+    std::vector<std::string> running;  // names, drawing order
+    std::vector<unsigned long> elapsed;  // part times, same order
+    std::vector<std::string> names;  // every part's name, in the order added
     std::vector<int> targets;
     std::vector<bool> clears;
     bool demo_running = false;
-    float darkness = 0.0f;                 // the screen fade now
+    float darkness = 0.0f;  // the screen fade now
 
     bool operator==(const Snapshot &o) const
     {
@@ -187,25 +187,26 @@ TEST_F(Seek, ShowScriptMatchesAReplayAtEveryCut)
 // ends early: the same agreement, and a seek past "end." leaves the demo ended.
 TEST_F(Seek, RenamesTargetsClearsAndTheEnd)
 {
-    write_script("0 start_part part_start\n"
-                 "0 set_rtarget part_hairy t2\n"
-                 "500 start_part part_hairy\n"
-                 "1000 rename_part part_hairy aa_hairy\n"
-                 "1200 set_clear aa_hairy true\n"
-                 "1500 start_part part_start\n"
-                 "2000 end_part part_start\n"
-                 "2500 set_rtarget aa_hairy fb\n"
-                 "3000 end_part aa_hairy\n"
-                 "3000 start_part part_pic\n"
-                 "4000 end.\n"
-                 "5000 start_part part_tunnel\n");
-    const unsigned long times[] = {0, 1, 499, 500, 999, 1000, 1201, 1500, 1999, 2600, 3000, 3999,
-                                   2000, 700, 0};
+    write_script(
+        "0 start_part part_start\n"
+        "0 set_rtarget part_hairy t2\n"
+        "500 start_part part_hairy\n"
+        "1000 rename_part part_hairy aa_hairy\n"
+        "1200 set_clear aa_hairy true\n"
+        "1500 start_part part_start\n"
+        "2000 end_part part_start\n"
+        "2500 set_rtarget aa_hairy fb\n"
+        "3000 end_part aa_hairy\n"
+        "3000 start_part part_pic\n"
+        "4000 end.\n"
+        "5000 start_part part_tunnel\n");
+    const unsigned long times[] = {0,    1,    499,  500,  999,  1000, 1201, 1500,
+                                   1999, 2600, 3000, 3999, 2000, 700,  0};
     const dsys::FrameGrid grids[] = {{1000.0, 1.0}, {30.0, 1.0}, {60000.0, 1001.0}};
     for (const dsys::FrameGrid &grid : grids)
         for (unsigned long t : times)
-            EXPECT_EQ(seek(t, grid, 12345), replay(t, grid)) << "at " << t << " ms, " << grid.num
-                                                             << "/" << grid.den << " fps";
+            EXPECT_EQ(seek(t, grid, 12345), replay(t, grid))
+                << "at " << t << " ms, " << grid.num << "/" << grid.den << " fps";
 
     faketick::now = 100;
     EXPECT_EQ(dsys::seek(4500), -1);
@@ -226,11 +227,12 @@ TEST_F(Seek, RenamesTargetsClearsAndTheEnd)
 // latest frame in a window found without walking the frames agrees with walking them.
 TEST_F(Seek, HistoryHoldsTheFramesAReplayDrew)
 {
-    write_script("100 start_part part_start\n"
-                 "1100 end_part part_start\n"
-                 "2000 start_part part_start\n"
-                 "2300 start_part part_start\n"
-                 "9000 end.\n");
+    write_script(
+        "100 start_part part_start\n"
+        "1100 end_part part_start\n"
+        "2000 start_part part_start\n"
+        "2300 start_part part_start\n"
+        "9000 end.\n");
     const dsys::FrameGrid grid{30.0, 1.0};
     faketick::now = 0;
     ASSERT_EQ(dsys::seek(2500, grid), 0);
@@ -254,8 +256,8 @@ TEST_F(Seek, HistoryHoldsTheFramesAReplayDrew)
     struct Window {
         unsigned long from, to;
     };
-    const Window windows[] = {{0, 1}, {0, 34}, {200, 300}, {400, 401}, {450, 999}, {999, 1000},
-                              {0, 5000}, {600, 700}, {5000, 6000}, {467, 468}};
+    const Window windows[] = {{0, 1},      {0, 34},   {200, 300}, {400, 401},   {450, 999},
+                              {999, 1000}, {0, 5000}, {600, 700}, {5000, 6000}, {467, 468}};
     for (const Window &w : windows) {
         unsigned long latest = 0;
         bool any = false;
@@ -286,8 +288,9 @@ TEST(FrameGrid, TicksAreTheCaptureToolsTicks)
         for (std::uint64_t k = 0; k < 20000; k += 7)
             ASSERT_EQ(grid.tick(k), capture::frame_tick(r, k)) << rate << " frame " << k;
         for (double ms : {0.0, 1.0, 999.0, 1000.0, 16.0, 17.0, 140000.0, 33.0})
-            EXPECT_EQ(grid.first_at_or_after(ms), capture::first_frame_at_or_after(r, ms)) << rate << " " << ms;
+            EXPECT_EQ(grid.first_at_or_after(ms), capture::first_frame_at_or_after(r, ms))
+                << rate << " " << ms;
     }
 }
 
-} // namespace
+}  // namespace

@@ -16,7 +16,7 @@ protected:
     void TearDown() override { dsys::set_tick_function(nullptr); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DrivenTimer, CountsFromStartAcrossTheWrap)
 {

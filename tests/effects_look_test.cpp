@@ -16,16 +16,18 @@ TEST(EffectsLook, GreetingsBackdropFillsTheCornersAsItTurns)
     s.fps = "10";
     s.width = 320;
     s.height = 240;
-    const Region corners[] = {{0.0, 0.0, 0.08, 0.08}, {0.92, 0.0, 1.0, 0.08},
-                              {0.0, 0.92, 0.08, 1.0}, {0.92, 0.92, 1.0, 1.0}};
+    const Region corners[] = {{0.0, 0.0, 0.08, 0.08},
+                              {0.92, 0.0, 1.0, 0.08},
+                              {0.0, 0.92, 0.08, 1.0},
+                              {0.92, 0.92, 1.0, 1.0}};
     // Before the greetings come in, at two angles of the turning backdrop.
     for (unsigned long ms : {1000ul, 3500ul}) {
         Frame f = render_part_time("part_hairy", ms, s);
         ASSERT_FALSE(f.picture.empty()) << last_stderr();
         EXPECT_EQ(last_stderr().find("greetz-surround"), std::string::npos) << last_stderr();
         for (const Region &r : corners)
-            EXPECT_GT(mean_color(f.picture, r).luma(), 8.0) << "corner at " << r.x0 << "," << r.y0
-                                                            << " at " << ms << " ms";
+            EXPECT_GT(mean_color(f.picture, r).luma(), 8.0)
+                << "corner at " << r.x0 << "," << r.y0 << " at " << ms << " ms";
     }
 }
 
@@ -51,8 +53,9 @@ TEST(EffectsLook, GreetingsBackdropEdgeDoesNotShowAsItTurns)
             const Rgb first = mean_color(frames[0], r);
             for (size_t i = 1; i < frames.size(); ++i) {
                 const Rgb later = mean_color(frames[i], r);
-                const double step = std::max({std::abs(later.r - first.r), std::abs(later.g - first.g),
-                                              std::abs(later.b - first.b)});
+                const double step =
+                    std::max({std::abs(later.r - first.r), std::abs(later.g - first.g),
+                              std::abs(later.b - first.b)});
                 EXPECT_LT(step, 1.0) << "band at " << x0 << "," << y0 << " changes between "
                                      << times[0] << " and " << times[i] << " ms";
             }

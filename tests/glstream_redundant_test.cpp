@@ -15,7 +15,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Standard output of a shell command, and its exit status.
-std::string run(const std::string &command, int &status) {
+std::string run(const std::string &command, int &status)
+{
     std::string out;
     FILE *p = popen(command.c_str(), "r");
     if (!p) {
@@ -29,7 +30,8 @@ std::string run(const std::string &command, int &status) {
     return out;
 }
 
-TEST(GLStream, NoFrameSetsWhatIsAlreadySet) {
+TEST(GLStream, NoFrameSetsWhatIsAlreadySet)
+{
     int status = 0;
     run("command -v apitrace >/dev/null && command -v python3 >/dev/null", status);
     if (status != 0)
@@ -48,12 +50,13 @@ TEST(GLStream, NoFrameSetsWhatIsAlreadySet) {
             capture_test::capture_program() + "' --fps 1/2 --bench >/dev/null 2>&1",
         status);
     ASSERT_EQ(status, 0) << "tracing the capture failed";
-    const std::string report = run("python3 '" ORVALIS_SOURCE_DIR
-                                   "/tools/glstream/redundant_calls.py' --quiet '" + trace + "' 2>&1",
-                                   status);
-    fs::remove(trace); // tens of megabytes of pictures
+    const std::string report =
+        run("python3 '" ORVALIS_SOURCE_DIR "/tools/glstream/redundant_calls.py' --quiet '" + trace +
+                "' 2>&1",
+            status);
+    fs::remove(trace);  // tens of megabytes of pictures
     EXPECT_EQ(status, 0) << report;
     EXPECT_NE(report.find("0 redundant state calls in frames 1 to"), std::string::npos) << report;
 }
 
-} // namespace
+}  // namespace

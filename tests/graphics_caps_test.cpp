@@ -36,7 +36,8 @@ TEST(Capabilities, PlainSubstringSearchOfTheExtensionString)
     EXPECT_FALSE(mesa.point_sprites);
 
     // A name that begins a longer extension's name counts.
-    SysCaps prefix = parse_capabilities("GL_ARB_shadow_ambient GL_ATI_envmap_bumpmap GL_ARB_point_sprites");
+    SysCaps prefix =
+        parse_capabilities("GL_ARB_shadow_ambient GL_ATI_envmap_bumpmap GL_ARB_point_sprites");
     EXPECT_TRUE(prefix.shadow_maps);
     EXPECT_TRUE(prefix.bump_env);
     EXPECT_TRUE(prefix.point_sprites);
@@ -100,7 +101,7 @@ TEST(ContextChecks, ExactnessTable)
         const char *what;
         int bpp, depth_bits, stencil_bits;
         unsigned flags;
-        ObtainedMode got; // r, g, b, depth, stencil
+        ObtainedMode got;  // r, g, b, depth, stencil
         std::string reason;
     };
     const Case cases[] = {
@@ -126,8 +127,13 @@ TEST(ContextChecks, ExactnessTable)
         {"stencil dont care, none given", 32, 24, 8, DONT_CARE_STENCIL, {8, 8, 8, 24, 0}, ""},
         {"colour is checked first", 32, 16, 4, 0, {5, 6, 5, 24, 8}, BPP},
         {"depth before stencil", 32, 16, 4, 0, {8, 8, 8, 24, 8}, DEPTH},
-        {"all dont care", 32, 16, 4, DONT_CARE_BPP | DONT_CARE_DEPTH | DONT_CARE_STENCIL,
-         {1, 1, 1, 0, 0}, ""},
+        {"all dont care",
+         32,
+         16,
+         4,
+         DONT_CARE_BPP | DONT_CARE_DEPTH | DONT_CARE_STENCIL,
+         {1, 1, 1, 0, 0},
+         ""},
     };
     for (const Case &c : cases) {
         GraphicsInitParameters want;
@@ -143,21 +149,21 @@ TEST(ContextChecks, ResolutionBoundsTable)
 {
     struct Case {
         int x, y, bpp;
-        int max_w, max_h; // the driver's bound, 0 when unknown
+        int max_w, max_h;  // the driver's bound, 0 when unknown
         bool out_of_memory;
-        bool before_window; // refused before a window is made
+        bool before_window;  // refused before a window is made
         bool refused;
     };
     const Case cases[] = {
         {640, 480, 32, 16384, 16384, false, false, false},
         {0, 480, 32, 16384, 16384, false, true, true},
         {640, 0, 32, 16384, 16384, false, true, true},
-        {16383, 16, 32, 16384, 16384, false, false, false}, // a row of 65532 bytes
-        {16384, 16, 32, 0, 0, false, true, true},           // 65536 bytes
-        {16384, 16, 24, 0, 0, false, false, false},         // 3 bytes a pixel: 49152
+        {16383, 16, 32, 16384, 16384, false, false, false},  // a row of 65532 bytes
+        {16384, 16, 32, 0, 0, false, true, true},  // 65536 bytes
+        {16384, 16, 24, 0, 0, false, false, false},  // 3 bytes a pixel: 49152
         {32767, 16, 16, 0, 0, false, false, false},
         {32768, 16, 16, 0, 0, false, true, true},
-        {16, 65535, 32, 0, 0, false, false, false},         // no driver bound known
+        {16, 65535, 32, 0, 0, false, false, false},  // no driver bound known
         {16, 65536, 32, 0, 0, false, true, true},
         {16, 16385, 32, 16384, 16384, false, false, true},
         {16384, 16384, 16, 16384, 16384, false, false, false},
@@ -171,9 +177,8 @@ TEST(ContextChecks, ResolutionBoundsTable)
         const std::string size = std::to_string(c.x) + "x" + std::to_string(c.y);
         SCOPED_TRACE(size + "x" + std::to_string(c.bpp));
         std::string early = resolution_failure(gip);
-        std::string late = early.empty()
-                               ? driver_resolution_failure(gip, c.max_w, c.max_h, c.out_of_memory)
-                               : "";
+        std::string late =
+            early.empty() ? driver_resolution_failure(gip, c.max_w, c.max_h, c.out_of_memory) : "";
         EXPECT_EQ(!early.empty(), c.before_window) << early;
         std::string reason = early + late;
         EXPECT_EQ(!reason.empty(), c.refused) << reason;

@@ -32,7 +32,7 @@ std::string gl_string(GLenum name)
     return s ? reinterpret_cast<const char *>(s) : "";
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(GLContextTest, LogHoldsSdlModeAndCapabilityReportInOrder)
 {
@@ -163,10 +163,7 @@ TEST_F(GLContextTest, EntryPointsAreFetchedAndWork)
 TEST_F(GLContextTest, BothMatrixLoadersHandGlTheTranspose)
 {
     // Translation in the last column, as the engine stores it.
-    Matrix4x4 m(1, 2, 3, 10,
-                4, 5, 6, 20,
-                7, 8, 9, 30,
-                0, 0, 0, 1);
+    Matrix4x4 m(1, 2, 3, 10, 4, 5, 6, 20, 7, 8, 9, 30, 0, 0, 0, 1);
     SysCaps caps = get_system_capabilities();
     ASSERT_TRUE(caps.load_transpose);
     for (bool transpose_ext : {true, false}) {
@@ -182,7 +179,7 @@ TEST_F(GLContextTest, BothMatrixLoadersHandGlTheTranspose)
         for (int row = 0; row < 4; ++row)
             for (int col = 0; col < 4; ++col)
                 EXPECT_EQ(g[col * 4 + row], m.m[row][col]) << row << "," << col;
-        EXPECT_EQ(g[12], 10.0f); // GL keeps the translation in elements 12..14
+        EXPECT_EQ(g[12], 10.0f);  // GL keeps the translation in elements 12..14
         glLoadIdentity();
     }
     fetch_extension_entry_points(caps);

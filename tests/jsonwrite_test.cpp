@@ -19,7 +19,8 @@ TEST(JsonWrite, StringsEscapeWhatJsonNeedsAndPassWellFormedUtf8)
              Case{"a\nb\rc\td", "\"a\\nb\\rc\\td\""},
              Case{std::string("nul\0bell\x07", 9), "\"nul\\u0000bell\\u0007\""},
              Case{"\x1f", "\"\\u001f\""},
-             Case{"caf\xc3\xa9 \xe2\x97\x86 \xf0\x9f\x8e\xb5", "\"caf\xc3\xa9 \xe2\x97\x86 \xf0\x9f\x8e\xb5\""},
+             Case{"caf\xc3\xa9 \xe2\x97\x86 \xf0\x9f\x8e\xb5",
+                  "\"caf\xc3\xa9 \xe2\x97\x86 \xf0\x9f\x8e\xb5\""},
              // No UTF-8: Latin-1 bytes, a stray continuation byte, an overlong slash, a
              // surrogate, a cut sequence at the end.
              Case{"caf\xe9", "\"caf\\u00e9\""},
@@ -55,8 +56,10 @@ TEST(JsonWrite, ObjectsKeepTheirOrderInBothLayouts)
     Json j = Json::object();
     j.set("z", Json::string("last key first")).set("a\"b", inner).set("empty", Json::object());
     j.set("none", Json::array());
-    EXPECT_EQ(j.text(), "{\"z\":\"last key first\",\"a\\\"b\":[1,false,null],\"empty\":{},\"none\":[]}");
-    EXPECT_EQ(j.text(JsonLayout::SPACED),
-              "{\"z\": \"last key first\", \"a\\\"b\": [1, false, null], \"empty\": {}, \"none\": []}");
+    EXPECT_EQ(j.text(),
+              "{\"z\":\"last key first\",\"a\\\"b\":[1,false,null],\"empty\":{},\"none\":[]}");
+    EXPECT_EQ(
+        j.text(JsonLayout::SPACED),
+        "{\"z\": \"last key first\", \"a\\\"b\": [1, false, null], \"empty\": {}, \"none\": []}");
     EXPECT_EQ(Json::raw("{\"kept\":true}").text(JsonLayout::SPACED), "{\"kept\":true}");
 }

@@ -27,7 +27,8 @@ namespace {
 
 using namespace chunk3ds;
 
-const Chunk TRIANGLE = object("Tri", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), faces({{0, 1, 2}})}));
+const Chunk TRIANGLE =
+    object("Tri", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), faces({{0, 1, 2}})}));
 
 struct Loaded {
     std::unique_ptr<Scene> scene;
@@ -43,7 +44,8 @@ Loaded load(const std::string &bytes, const char *name = "test.3ds", bool cache 
     o.normals_cache = cache;
     Scene *s = nullptr;
     StderrCapture capture;
-    r.ok = LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), name, &s, o);
+    r.ok = LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
+                               name, &s, o);
     r.err = capture.finish();
     r.scene.reset(s);
     return r;
@@ -60,7 +62,8 @@ void expect_near(const Vector3 &a, const Vector3 &b, float eps = 1e-5f)
 
 TEST(Loaders3ds, MeshWithoutLocalAxesKeepsSwappedVerticesAndReversedFaces)
 {
-    Loaded r = load(file3ds({object("Tri", mesh({vertices({{1, 2, 3}, {4, 5, 6}, {7, 9, 8}}), faces({{0, 1, 2}})}))}));
+    Loaded r = load(file3ds(
+        {object("Tri", mesh({vertices({{1, 2, 3}, {4, 5, 6}, {7, 9, 8}}), faces({{0, 1, 2}})}))}));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.err, "");
     SceneObject *o = r.scene->get_object("Tri");
@@ -83,7 +86,8 @@ TEST(Loaders3ds, LocalAxesMoveTheMeshIntoItsOwnFrame)
 {
     // Identity axes (rows X, Y, Z as the file writes them) and origin (10, 0, 0).
     Chunk axes(0x4160, vec(1, 0, 0) + vec(0, 1, 0) + vec(0, 0, 1) + vec(10, 0, 0));
-    Loaded r = load(file3ds({object("Box", mesh({vertices({{1, 2, 3}, {0, 0, 0}, {0, 1, 0}}), axes, faces({{0, 1, 2}})}))}));
+    Loaded r = load(file3ds({object(
+        "Box", mesh({vertices({{1, 2, 3}, {0, 0, 0}, {0, 1, 0}}), axes, faces({{0, 1, 2}})}))}));
     ASSERT_TRUE(r.ok) << r.err;
     SceneObject *o = r.scene->get_object("Box");
     ASSERT_NE(o, nullptr);
@@ -106,11 +110,11 @@ TEST(Loaders3ds, PointsWithoutFacesBecomeACurve)
 TEST(Loaders3ds, TextureCoordinatesFlipV)
 {
     std::string uv = w16(3) + f32(0.25f) + f32(0.75f) + f32(0) + f32(0) + f32(1) + f32(1);
-    Loaded r = load(file3ds({object("Tri", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), Chunk(0x4140, uv),
-                                                 faces({{0, 1, 2}})}))}));
+    Loaded r = load(file3ds({object("Tri", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+                                                 Chunk(0x4140, uv), faces({{0, 1, 2}})}))}));
     ASSERT_TRUE(r.ok) << r.err;
     const Vertex &v = r.scene->get_object("Tri")->get_mesh().get_vertex_array().get_data()[0];
-    for(int set = 0; set < 2; ++set) {
+    for (int set = 0; set < 2; ++set) {
         EXPECT_FLOAT_EQ(v.tex[set].u, 0.25f);
         EXPECT_FLOAT_EQ(v.tex[set].v, -0.75f);
     }
@@ -118,13 +122,16 @@ TEST(Loaders3ds, TextureCoordinatesFlipV)
 
 TEST(Loaders3ds, MaterialsColoursPercentagesAndTheirOrder)
 {
-    Chunk mat(0xAFFF, "",
-              {Chunk(0xA000, str("Gold")), Chunk(0xA010, "", {color24(255, 0, 0), color24(1, 1, 1)}),
-               Chunk(0xA020, "", {Chunk(0x0010, vec(0.5f, 0.25f, 2.0f))}), Chunk(0xA041, "", {percent(50)}),
-               Chunk(0xA030, "", {color24(255, 255, 255)}), Chunk(0xA040, "", {Chunk(0x0031, f32(0.3f))}),
-               Chunk(0xA050, "", {percent(25)}), Chunk(0xA084, "", {percent(40)})});
-    Chunk tri = object("Tri", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
-                                     faces({{0, 1, 2}}, {Chunk(0x4130, str("Gold") + w16(1) + w16(0))})}));
+    Chunk mat(
+        0xAFFF, "",
+        {Chunk(0xA000, str("Gold")), Chunk(0xA010, "", {color24(255, 0, 0), color24(1, 1, 1)}),
+         Chunk(0xA020, "", {Chunk(0x0010, vec(0.5f, 0.25f, 2.0f))}),
+         Chunk(0xA041, "", {percent(50)}), Chunk(0xA030, "", {color24(255, 255, 255)}),
+         Chunk(0xA040, "", {Chunk(0x0031, f32(0.3f))}), Chunk(0xA050, "", {percent(25)}),
+         Chunk(0xA084, "", {percent(40)})});
+    Chunk tri =
+        object("Tri", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+                            faces({{0, 1, 2}}, {Chunk(0x4130, str("Gold") + w16(1) + w16(0))})}));
     std::vector<SceneMaterialInfo> infos;
     SceneLoadOptions o;
     o.load_textures = false;
@@ -132,8 +139,8 @@ TEST(Loaders3ds, MaterialsColoursPercentagesAndTheirOrder)
     o.materials = &infos;
     std::string bytes = file3ds({mat, tri});
     Scene *raw = nullptr;
-    ASSERT_TRUE(LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), "m.3ds",
-                                    &raw, o));
+    ASSERT_TRUE(LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(bytes.data()),
+                                    bytes.size(), "m.3ds", &raw, o));
     std::unique_ptr<Scene> scene(raw);
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0].name, "Gold");
@@ -153,12 +160,13 @@ TEST(Loaders3ds, MaterialsColoursPercentagesAndTheirOrder)
 TEST(Loaders3ds, LightsAndCameras)
 {
     Chunk light(0x4600, vec(1, 2, 3),
-                {Chunk(0x0010, vec(1, 0, 0)), Chunk(0x4625), Chunk(0x465A, f32(300)), Chunk(0x465B, f32(2.5f))});
+                {Chunk(0x0010, vec(1, 0, 0)), Chunk(0x4625), Chunk(0x465A, f32(300)),
+                 Chunk(0x465B, f32(2.5f))});
     std::string cam_body = vec(0, -10, 0) + vec(0, 0, 0) + f32(0) + f32(48);
     Chunk cam1 = object("Cam1", Chunk(0x4700, cam_body, {Chunk(0x4720, f32(1) + f32(1000))}));
     Chunk cam2 = object("Cam2", Chunk(0x4700, vec(5, 5, 5) + vec(0, 0, 0) + f32(0) + f32(35)));
-    Loaded r = load(file3ds({Chunk(0x2100, "", {Chunk(0x0010, vec(0.1f, 0.2f, 0.3f))}), object("Lamp", light), cam1,
-                             cam2, TRIANGLE}));
+    Loaded r = load(file3ds({Chunk(0x2100, "", {Chunk(0x0010, vec(0.1f, 0.2f, 0.3f))}),
+                             object("Lamp", light), cam1, cam2, TRIANGLE}));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_FLOAT_EQ(r.scene->get_ambient_light().b, 0.3f);
@@ -187,7 +195,8 @@ TEST(Loaders3ds, LightsAndCameras)
 TEST(Loaders3ds, NinthLightIsNotKept)
 {
     std::vector<Chunk> edit;
-    for(int i = 0; i < 9; ++i) edit.push_back(object("L" + std::to_string(i), Chunk(0x4600, vec(0, 0, 0))));
+    for (int i = 0; i < 9; ++i)
+        edit.push_back(object("L" + std::to_string(i), Chunk(0x4600, vec(0, 0, 0))));
     Loaded r = load(file3ds(edit));
     ASSERT_TRUE(r.ok) << r.err;
     EXPECT_NE(r.scene->get_light("L7"), nullptr);
@@ -197,8 +206,9 @@ TEST(Loaders3ds, NinthLightIsNotKept)
 TEST(Loaders3ds, NormalsCacheIsUsedWhenItMatchesAndIgnoredOtherwise)
 {
     const char *path = "cached.3ds";
-    std::string bytes = file3ds({TRIANGLE, object("Tri2", mesh({vertices({{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}),
-                                                                 faces({{0, 1, 2}})}))});
+    std::string bytes = file3ds(
+        {TRIANGLE,
+         object("Tri2", mesh({vertices({{0, 0, 0}, {0, 0, 1}, {0, 1, 0}}), faces({{0, 1, 2}})}))});
     pngfixture::write_bytes(path, bytes);
     std::remove("cached.3ds.normals");
     SetNormalFileSaving(true);
@@ -218,18 +228,20 @@ TEST(Loaders3ds, NormalsCacheIsUsedWhenItMatchesAndIgnoredOtherwise)
     pngfixture::write_bytes("cached.3ds.normals", marked);
     ASSERT_TRUE(LoadScene(path, &raw));
     std::unique_ptr<Scene> scene(raw);
-    EXPECT_EQ(scene->get_object("Tri")->get_mesh().get_vertex_array().get_data()[0].normal, Vector3(0, 0, 7));
+    EXPECT_EQ(scene->get_object("Tri")->get_mesh().get_vertex_array().get_data()[0].normal,
+              Vector3(0, 0, 7));
 
     // A cache that does not match, or is damaged, is ignored: the normals are computed.
     std::string wrong_count = marked;
     wrong_count[0] = 3;
     std::string cut = marked.substr(0, marked.size() - 5);
     std::string one_entry = marked.substr(0, at);  // the entry of Tri2 only
-    for(const std::string &bad : {wrong_count, cut, one_entry}) {
+    for (const std::string &bad : {wrong_count, cut, one_entry}) {
         pngfixture::write_bytes("cached.3ds.normals", bad);
         ASSERT_TRUE(LoadScene(path, &raw));
         scene.reset(raw);
-        const Vector3 &normal = scene->get_object("Tri")->get_mesh().get_vertex_array().get_data()[0].normal;
+        const Vector3 &normal =
+            scene->get_object("Tri")->get_mesh().get_vertex_array().get_data()[0].normal;
         EXPECT_NEAR(normal.length(), 1.0f, 1e-5);
     }
     std::remove(path);
@@ -238,17 +250,21 @@ TEST(Loaders3ds, NormalsCacheIsUsedWhenItMatchesAndIgnoredOtherwise)
 
 TEST(Loaders3ds, ObjectsSharingANameEachGetTheirCachedNormals)
 {
-    Chunk a = object("Twin", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), faces({{0, 1, 2}})}));
+    Chunk a =
+        object("Twin", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), faces({{0, 1, 2}})}));
     Loaded r = load(file3ds({a, a}));
     ASSERT_TRUE(r.ok);
     std::string cache = w16(2) + w16(0);
-    for(float z : {5.0f, 6.0f}) {
+    for (float z : {5.0f, 6.0f}) {
         cache += str("Twin") + w16(3) + w16(0);
-        for(int i = 0; i < 3; ++i) cache += vec(0, 0, z);
+        for (int i = 0; i < 3; ++i)
+            cache += vec(0, 0, z);
     }
-    ASSERT_TRUE(ReadNormalsData(reinterpret_cast<const unsigned char *>(cache.data()), cache.size(), r.scene.get()));
+    ASSERT_TRUE(ReadNormalsData(reinterpret_cast<const unsigned char *>(cache.data()), cache.size(),
+                                r.scene.get()));
     std::vector<float> got;
-    for(SceneObject *o : r.scene->get_object_list()) got.push_back(o->get_mesh().get_vertex_array().get_data()[2].normal.z);
+    for (SceneObject *o : r.scene->get_object_list())
+        got.push_back(o->get_mesh().get_vertex_array().get_data()[2].normal.z);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_NE(got[0], got[1]);
 }
@@ -262,7 +278,7 @@ TEST(Loaders3ds, OwningAndPointerFormsOfLoadSceneAgree)
     Scene *raw = nullptr;
     ASSERT_TRUE(LoadScene(path, &raw));
     std::unique_ptr<Scene> given(raw);
-    for(const Scene *s : {owned.get(), given.get()}) {
+    for (const Scene *s : {owned.get(), given.get()}) {
         ASSERT_EQ(s->get_object_list().size(), 1u);
         EXPECT_EQ(s->get_object_list().front()->name, "Tri");
     }
@@ -271,7 +287,7 @@ TEST(Loaders3ds, OwningAndPointerFormsOfLoadSceneAgree)
     const std::string not_3ds = "not a 3DS file at all";
     pngfixture::write_bytes(path, not_3ds);
     Scene *untouched = given.get();
-    for(const char *p : {path, "/nonexistent/forms.3ds"}) {
+    for (const char *p : {path, "/nonexistent/forms.3ds"}) {
         StderrCapture capture;
         EXPECT_EQ(LoadScene(p), nullptr) << p;
         EXPECT_FALSE(LoadScene(p, &untouched)) << p;
@@ -282,8 +298,8 @@ TEST(Loaders3ds, OwningAndPointerFormsOfLoadSceneAgree)
     options.load_textures = false;
     options.normals_cache = false;
     StderrCapture capture;
-    EXPECT_EQ(LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(not_3ds.data()), not_3ds.size(), "m.3ds",
-                                  options),
+    EXPECT_EQ(LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(not_3ds.data()),
+                                  not_3ds.size(), "m.3ds", options),
               nullptr);
     capture.finish();
     std::remove(path);
@@ -291,7 +307,8 @@ TEST(Loaders3ds, OwningAndPointerFormsOfLoadSceneAgree)
 
 TEST(Loaders3ds, LoadObjectFindsOneMeshByName)
 {
-    pngfixture::write_bytes("one.3ds", file3ds({TRIANGLE, object("Other", mesh({vertices({{0, 0, 0}}), faces({})}))}));
+    pngfixture::write_bytes(
+        "one.3ds", file3ds({TRIANGLE, object("Other", mesh({vertices({{0, 0, 0}}), faces({})}))}));
     std::unique_ptr<SceneObject> o(LoadObject("one.3ds", "Tri"));
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->name, "Tri");
@@ -305,15 +322,19 @@ TEST(Loaders3ds, LoadObjectFindsOneMeshByName)
 TEST(Loaders3ds, DamagedFilesLeaveOutWhatCannotBeRead)
 {
     std::string good = file3ds({TRIANGLE});
-    std::string huge_count = file3ds({object("Big", mesh({Chunk(0x4110, w16(60000) + vec(0, 0, 0))}))});
+    std::string huge_count =
+        file3ds({object("Big", mesh({Chunk(0x4110, w16(60000) + vec(0, 0, 0))}))});
     std::string short_chunk = file3ds({TRIANGLE, object("Bad", mesh({Chunk(0x4110, w16(0))}))});
     // A sub-chunk whose length (4) is below 6.
     short_chunk.replace(short_chunk.size() - 8 + 2, 4, std::string("\x04\0\0\0", 4));
-    std::string outside = file3ds({object("Out", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), faces({{0, 1, 3}})}))});
-    std::string uv_count = file3ds({object("UV", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
-                                                      Chunk(0x4140, w16(2) + std::string(16, '\0')), faces({{0, 1, 2}})}))});
-    std::string no_file = file3ds({Chunk(0xAFFF, "", {Chunk(0xA000, str("M")), Chunk(0xA200, "", {percent(100)})}),
-                                  TRIANGLE});
+    std::string outside = file3ds(
+        {object("Out", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}), faces({{0, 1, 3}})}))});
+    std::string uv_count = file3ds(
+        {object("UV", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+                            Chunk(0x4140, w16(2) + std::string(16, '\0')), faces({{0, 1, 2}})}))});
+    std::string no_file =
+        file3ds({Chunk(0xAFFF, "", {Chunk(0xA000, str("M")), Chunk(0xA200, "", {percent(100)})}),
+                 TRIANGLE});
     struct Case {
         const char *what;
         std::string bytes;
@@ -321,30 +342,37 @@ TEST(Loaders3ds, DamagedFilesLeaveOutWhatCannotBeRead)
         const char *message;
         const char *kept;  // an object that must still be there
     } cases[] = {
-        {"cut inside an object", good.substr(0, good.size() - 10), true, "file ends inside object \"Tri\"", nullptr},
+        {"cut inside an object", good.substr(0, good.size() - 10), true,
+         "file ends inside object \"Tri\"", nullptr},
         {"count beyond the chunk", huge_count, true, "too short for its 60000 vertices", nullptr},
         {"length below 6", short_chunk, true, "below 6", "Tri"},
-        {"corner outside the vertices", outside, true, "face 0 uses vertex 3, outside the 3 vertices", nullptr},
-        {"texture-coordinate count", uv_count, true, "texture-coordinate count 2 differs from the vertex count 3", nullptr},
+        {"corner outside the vertices", outside, true,
+         "face 0 uses vertex 3, outside the 3 vertices", nullptr},
+        {"texture-coordinate count", uv_count, true,
+         "texture-coordinate count 2 differs from the vertex count 3", nullptr},
         {"map without its file name", no_file, true, "without its file-name chunk", "Tri"},
         {"empty", "", false, "not a 3DS file", nullptr},
-        {"no editor chunk", Chunk(0x4D4D, "", {Chunk(0x0002, f32(0))}).bytes(), false, "no 0x3D3D", nullptr},
-        {"cut between objects", file3ds({TRIANGLE, TRIANGLE}).substr(0, 22 + TRIANGLE.bytes().size()), true,
+        {"no editor chunk", Chunk(0x4D4D, "", {Chunk(0x0002, f32(0))}).bytes(), false, "no 0x3D3D",
+         nullptr},
+        {"cut between objects",
+         file3ds({TRIANGLE, TRIANGLE}).substr(0, 22 + TRIANGLE.bytes().size()), true,
          "the file is cut short", "Tri"},
-        {"fog is skipped whole", file3ds({Chunk(0x2200, f32(1) + f32(2) + f32(0) + f32(0)), TRIANGLE}), true, nullptr, "Tri"},
+        {"fog is skipped whole",
+         file3ds({Chunk(0x2200, f32(1) + f32(2) + f32(0) + f32(0)), TRIANGLE}), true, nullptr,
+         "Tri"},
     };
-    for(const Case &c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Loaded r = load(c.bytes, "bad.3ds");
         EXPECT_EQ(r.ok, c.loads);
-        if(!c.message) {
+        if (!c.message) {
             EXPECT_EQ(r.err, "");
         } else {
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
             EXPECT_EQ(r.err.rfind("(3DS) bad.3ds: ", 0), 0u) << r.err;
             EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         }
-        if(c.kept) {
+        if (c.kept) {
             ASSERT_TRUE(r.scene);
             EXPECT_NE(r.scene->get_object(c.kept), nullptr);
         }
@@ -368,12 +396,21 @@ const std::vector<RealFile> &real_files()
 {
     static const std::vector<RealFile> files = {
         {"/usr/share/assimp/models/3DS/CameraRollAnim.3ds", {{"Box01", 12}}, 1},
-        {"/usr/share/assimp/models/3DS/CameraRollAnimWithChildObject.3ds", {{"Box01", 12}, {"Box02", 12}}, 1},
+        {"/usr/share/assimp/models/3DS/CameraRollAnimWithChildObject.3ds",
+         {{"Box01", 12}, {"Box02", 12}},
+         1},
         {"/usr/share/assimp/models/3DS/TargetCameraAnim.3ds", {{"Box01", 12}}, 1},
         {"/usr/share/assimp/models/3DS/fels.3ds", {{"Default", 768}}, 0},
         {"/usr/share/assimp/models/3DS/test1.3ds",
-         {{"Box01", 12}, {"Box02", 12}, {"Box04", 12}, {"Box05", 12}, {"Box06", 12}, {"Box07", 12}, {"Box08", 12},
-          {"Box09", 12}, {"Box10", 12}},
+         {{"Box01", 12},
+          {"Box02", 12},
+          {"Box04", 12},
+          {"Box05", 12},
+          {"Box06", 12},
+          {"Box07", 12},
+          {"Box08", 12},
+          {"Box09", 12},
+          {"Box10", 12}},
          0},
         {"/usr/share/assimp/models/3DS/RotatingCube.3DS", {{"Box01", 12}}, 0},
         {"/usr/share/assimp/models/3DS/cube_with_diffuse_texture.3DS", {{"Quader01", 12}}, 0},
@@ -395,15 +432,16 @@ const std::vector<RealFile> &real_files()
 
 TEST(Loaders3ds, DebianTestModels)
 {
-    if(!glcontext::file_exists(real_files()[0].path)) GTEST_SKIP() << "assimp-testmodels is not installed";
-    for(const RealFile &f : real_files()) {
+    if (!glcontext::file_exists(real_files()[0].path))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    for (const RealFile &f : real_files()) {
         SCOPED_TRACE(f.path);
         std::string bytes = pngfixture::read_bytes(f.path);
         Loaded r = load(bytes, f.path);
         ASSERT_TRUE(r.ok) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.scene->get_object_list().size(), f.objects.size());
-        for(const RealObject &o : f.objects) {
+        for (const RealObject &o : f.objects) {
             SceneObject *so = r.scene->get_object(o.name);
             ASSERT_NE(so, nullptr) << o.name;
             EXPECT_EQ(so->get_mesh().get_triangle_array().get_count(), o.triangles) << o.name;
@@ -413,6 +451,8 @@ TEST(Loaders3ds, DebianTestModels)
     // The empty file of the invalid folder is refused with its line.
     Loaded empty = load("", "/usr/share/assimp/models/invalid/empty.3ds");
     EXPECT_FALSE(empty.ok);
-    EXPECT_EQ(empty.err, "(3DS) /usr/share/assimp/models/invalid/empty.3ds: not a 3DS file: it does not begin with a "
-                         "0x4D4D chunk\n");
+    EXPECT_EQ(empty.err,
+              "(3DS) /usr/share/assimp/models/invalid/empty.3ds: not a 3DS file: it does not begin "
+              "with a "
+              "0x4D4D chunk\n");
 }

@@ -197,7 +197,7 @@ TEST(LoadersAse, ObjectMaterialMeshAndTransform)
     // The file's vertices are in world space: the node's own transform puts them back there.
     const Matrix4x4 world = o.get_prs(0).get_matrix();
     const Vector3 file_vertices[3] = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 0, 1)};
-    for(int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i) {
         Vector3 w = va.get_data()[i].pos.transformed(world);
         EXPECT_NEAR(w.x, file_vertices[i].x, 1e-5) << i;
         EXPECT_NEAR(w.y, file_vertices[i].y, 1e-5) << i;
@@ -207,7 +207,7 @@ TEST(LoadersAse, ObjectMaterialMeshAndTransform)
     EXPECT_FLOAT_EQ(va.get_data()[0].tex[1].v, 0.5f);
     EXPECT_EQ(va.get_data()[0].color, Color(1.0f));
     // Recomputed smooth normals of the flat quad in the engine's y = 0 plane, not the file's.
-    for(unsigned i = 0; i < 4; ++i) {
+    for (unsigned i = 0; i < 4; ++i) {
         EXPECT_NEAR(std::fabs(va.get_data()[i].normal.y), 1.0f, 1e-5) << i;
         EXPECT_NEAR(va.get_data()[i].normal.z, 0.0f, 1e-5) << i;
     }
@@ -235,7 +235,9 @@ TEST(LoadersAse, MaterialReferences)
 
     Captured lost = import("Lost", SPHERES, ASE_FROM_MEMORY);
     EXPECT_EQ(lost.object, nullptr);
-    EXPECT_NE(lost.err.find("\"Lost\": *MATERIAL_REF 4 names no usable material"), std::string::npos) << lost.err;
+    EXPECT_NE(lost.err.find("\"Lost\": *MATERIAL_REF 4 names no usable material"),
+              std::string::npos)
+        << lost.err;
 
     Captured missing = import("Nobody", SPHERES, ASE_FROM_MEMORY);
     EXPECT_EQ(missing.object, nullptr);
@@ -244,45 +246,53 @@ TEST(LoadersAse, MaterialReferences)
 
 TEST(LoadersAse, MoreVerticesThanSixteenBitIndicesAreRefused)
 {
-    std::string text = "*3DSMAX_ASCIIEXPORT\n*GEOMOBJECT {\n*NODE_NAME \"Big\"\n*TM_POS 0 0 0\n*TM_ROTAXIS 0 0 1\n"
-                       "*TM_ROTANGLE 0\n*TM_SCALE 1 1 1\n*MESH_NUMVERTEX 65537\n*MESH_NUMFACES 0\n";
-    for(int i = 0; i < 65537; ++i) text += "*MESH_VERTEX " + std::to_string(i) + " 0 0 0\n";
+    std::string text =
+        "*3DSMAX_ASCIIEXPORT\n*GEOMOBJECT {\n*NODE_NAME \"Big\"\n*TM_POS 0 0 0\n*TM_ROTAXIS 0 0 1\n"
+        "*TM_ROTANGLE 0\n*TM_SCALE 1 1 1\n*MESH_NUMVERTEX 65537\n*MESH_NUMFACES 0\n";
+    for (int i = 0; i < 65537; ++i)
+        text += "*MESH_VERTEX " + std::to_string(i) + " 0 0 0\n";
     text += "}\n";
     Captured c = import("Big", text.c_str(), ASE_FROM_MEMORY);
     EXPECT_EQ(c.object, nullptr);
-    EXPECT_NE(c.err.find("65537 vertices, more than 16-bit indices address"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("65537 vertices, more than 16-bit indices address"), std::string::npos)
+        << c.err;
 }
 
 TEST(LoadersAse, DebianTestModelsImportEveryObject)
 {
-    const char *files[] = {
-        "/usr/share/assimp/models/ASE/ThreeCubesGreen.ASE", "/usr/share/assimp/models/ASE/MotionCaptureROM.ase",
-        "/usr/share/assimp/models/ASE/TestFormatDetection", "/usr/share/assimp/models/ASE/anim2.ASE",
-        "/usr/share/assimp/models/ASE/TestUVTransform/UVTransform_Normal.ASE"};
-    if(!glcontext::file_exists(files[0])) GTEST_SKIP() << "assimp-testmodels is not installed";
+    const char *files[] = {"/usr/share/assimp/models/ASE/ThreeCubesGreen.ASE",
+                           "/usr/share/assimp/models/ASE/MotionCaptureROM.ase",
+                           "/usr/share/assimp/models/ASE/TestFormatDetection",
+                           "/usr/share/assimp/models/ASE/anim2.ASE",
+                           "/usr/share/assimp/models/ASE/TestUVTransform/UVTransform_Normal.ASE"};
+    if (!glcontext::file_exists(files[0]))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
     set_load_path("/nonexistent-textures/", PATH_TEXTURES);
-    for(const char *path : files) {
+    for (const char *path : files) {
         SCOPED_TRACE(path);
         AseFile *f = ase_open(path);
         ASSERT_NE(f, nullptr);
         int n = ase_get_object_count(f);
-        for(int i = 0; i < n; ++i) {
+        for (int i = 0; i < n; ++i) {
             AseObject *record = ase_get_object(f, nullptr, i);
             ASSERT_NE(record, nullptr);
             Captured c = import(record->name.c_str(), path, ASE_FROM_FILE);
             ASSERT_NE(c.object, nullptr) << record->name << c.err;
-            EXPECT_EQ(c.object->get_mesh().get_triangle_array().get_count(), static_cast<unsigned>(record->face_count));
+            EXPECT_EQ(c.object->get_mesh().get_triangle_array().get_count(),
+                      static_cast<unsigned>(record->face_count));
             // Seams and hard edges split vertices; none goes missing.
             const VertexArray &va = c.object->get_mesh().get_vertex_array();
             EXPECT_GE(va.get_count(), static_cast<unsigned>(record->vertex_count));
             // Exporters write world-space vertices: placed by the node, each lands where the file has it.
             const Matrix4x4 world = c.object->get_prs(0).get_matrix();
             float size = 0.0f;
-            for(const AseVertex &v : record->vertices) size = std::max(size, v.position.length());
-            for(unsigned k = 0; k < va.get_count(); ++k) {
+            for (const AseVertex &v : record->vertices)
+                size = std::max(size, v.position.length());
+            for (unsigned k = 0; k < va.get_count(); ++k) {
                 const Vector3 w = va.get_data()[k].pos.transformed(world);
                 float nearest = 1e30f;
-                for(const AseVertex &v : record->vertices) nearest = std::min(nearest, (w - v.position).length());
+                for (const AseVertex &v : record->vertices)
+                    nearest = std::min(nearest, (w - v.position).length());
                 EXPECT_LE(nearest, 1e-4f * std::max(size, 1.0f)) << record->name << " vertex " << k;
             }
             ase_free_object(record);
@@ -298,29 +308,36 @@ namespace {
 // vertices), with a second channel of its own, under the node matrix given.
 std::string seam_quad(const std::string &tm_rows, const std::string &material_keys)
 {
-    return std::string("*3DSMAX_ASCIIEXPORT\t200\n*MATERIAL_LIST {\n\t*MATERIAL_COUNT 1\n\t*MATERIAL 0 {\n"
-                       "\t\t*MATERIAL_NAME \"Plain\"\n") +
-           material_keys +
-           "\t}\n}\n*GEOMOBJECT {\n\t*NODE_NAME \"Quad\"\n\t*NODE_TM {\n" + tm_rows +
-           "\t\t*TM_POS 0.0 0.0 0.0\n\t\t*TM_ROTAXIS 0.0 0.0 0.0\n\t\t*TM_ROTANGLE 0.0\n\t\t*TM_SCALE 1.0 1.0 1.0\n\t}\n"
+    return std::string(
+               "*3DSMAX_ASCIIEXPORT\t200\n*MATERIAL_LIST {\n\t*MATERIAL_COUNT 1\n\t*MATERIAL 0 {\n"
+               "\t\t*MATERIAL_NAME \"Plain\"\n") +
+           material_keys + "\t}\n}\n*GEOMOBJECT {\n\t*NODE_NAME \"Quad\"\n\t*NODE_TM {\n" +
+           tm_rows +
+           "\t\t*TM_POS 0.0 0.0 0.0\n\t\t*TM_ROTAXIS 0.0 0.0 0.0\n\t\t*TM_ROTANGLE "
+           "0.0\n\t\t*TM_SCALE 1.0 1.0 1.0\n\t}\n"
            "\t*MESH {\n\t\t*MESH_NUMVERTEX 4\n\t\t*MESH_NUMFACES 2\n\t\t*MESH_VERTEX_LIST {\n"
            "\t\t\t*MESH_VERTEX 0\t0.0\t0.0\t0.0\n\t\t\t*MESH_VERTEX 1\t1.0\t0.0\t0.0\n"
            "\t\t\t*MESH_VERTEX 2\t0.0\t1.0\t0.0\n\t\t\t*MESH_VERTEX 3\t1.0\t1.0\t0.0\n\t\t}\n"
-           "\t\t*MESH_FACE_LIST {\n\t\t\t*MESH_FACE 0:  A: 0 B: 1 C: 2\n\t\t\t*MESH_FACE 1:  A: 1 B: 3 C: 2\n\t\t}\n"
+           "\t\t*MESH_FACE_LIST {\n\t\t\t*MESH_FACE 0:  A: 0 B: 1 C: 2\n\t\t\t*MESH_FACE 1:  A: 1 "
+           "B: 3 C: 2\n\t\t}\n"
            "\t\t*MESH_NUMTVERTEX 5\n\t\t*MESH_TVERTLIST {\n"
-           "\t\t\t*MESH_TVERT 0\t0.0\t0.0\t0.0\n\t\t\t*MESH_TVERT 1\t0.5\t0.0\t0.0\n\t\t\t*MESH_TVERT 2\t0.0\t1.0\t0.0\n"
+           "\t\t\t*MESH_TVERT 0\t0.0\t0.0\t0.0\n\t\t\t*MESH_TVERT "
+           "1\t0.5\t0.0\t0.0\n\t\t\t*MESH_TVERT 2\t0.0\t1.0\t0.0\n"
            "\t\t\t*MESH_TVERT 3\t0.6\t0.0\t0.0\n\t\t\t*MESH_TVERT 4\t1.0\t1.0\t0.0\n\t\t}\n"
-           "\t\t*MESH_NUMTVFACES 2\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE 0\t0\t1\t2\n\t\t\t*MESH_TFACE 1\t3\t4\t2\n\t\t}\n"
+           "\t\t*MESH_NUMTVFACES 2\n\t\t*MESH_TFACELIST {\n\t\t\t*MESH_TFACE "
+           "0\t0\t1\t2\n\t\t\t*MESH_TFACE 1\t3\t4\t2\n\t\t}\n"
            "\t\t*MESH_MAPPINGCHANNEL 2 {\n\t\t\t*MESH_NUMTVERTEX 2\n\t\t\t*MESH_TVERTLIST {\n"
-           "\t\t\t\t*MESH_TVERT 0\t0.25\t0.25\t0.0\n\t\t\t\t*MESH_TVERT 1\t0.75\t0.75\t0.0\n\t\t\t}\n"
+           "\t\t\t\t*MESH_TVERT 0\t0.25\t0.25\t0.0\n\t\t\t\t*MESH_TVERT "
+           "1\t0.75\t0.75\t0.0\n\t\t\t}\n"
            "\t\t\t*MESH_NUMTVFACES 2\n\t\t\t*MESH_TFACELIST {\n\t\t\t\t*MESH_TFACE 0\t0\t0\t0\n"
            "\t\t\t\t*MESH_TFACE 1\t1\t1\t1\n\t\t\t}\n\t\t}\n\t}\n\t*MATERIAL_REF 0\n}\n";
 }
 
-const char *const FULL_MATERIAL = "\t\t*MATERIAL_AMBIENT 0.1 0.1 0.1\n\t\t*MATERIAL_DIFFUSE 0.2 0.3 0.4\n"
-                                  "\t\t*MATERIAL_SPECULAR 0.0 0.0 0.0\n\t\t*MATERIAL_SHINE 0.1\n"
-                                  "\t\t*MATERIAL_SHINESTRENGTH 0.0\n\t\t*MATERIAL_TRANSPARENCY 0.0\n"
-                                  "\t\t*MATERIAL_SELFILLUM 0.0\n";
+const char *const FULL_MATERIAL =
+    "\t\t*MATERIAL_AMBIENT 0.1 0.1 0.1\n\t\t*MATERIAL_DIFFUSE 0.2 0.3 0.4\n"
+    "\t\t*MATERIAL_SPECULAR 0.0 0.0 0.0\n\t\t*MATERIAL_SHINE 0.1\n"
+    "\t\t*MATERIAL_SHINESTRENGTH 0.0\n\t\t*MATERIAL_TRANSPARENCY 0.0\n"
+    "\t\t*MATERIAL_SELFILLUM 0.0\n";
 
 }  // namespace
 
@@ -329,10 +346,12 @@ const char *const FULL_MATERIAL = "\t\t*MATERIAL_AMBIENT 0.1 0.1 0.1\n\t\t*MATER
 // short of a key it does not need still loads.
 TEST(LoadersAse, SeamsChannelsMirroringAndMaterialDefaults)
 {
-    const std::string identity = "\t\t*TM_ROW0 1.0 0.0 0.0\n\t\t*TM_ROW1 0.0 1.0 0.0\n\t\t*TM_ROW2 0.0 0.0 1.0\n"
-                                 "\t\t*TM_ROW3 0.0 0.0 0.0\n";
-    const std::string mirrored = "\t\t*TM_ROW0 -1.0 0.0 0.0\n\t\t*TM_ROW1 0.0 1.0 0.0\n\t\t*TM_ROW2 0.0 0.0 1.0\n"
-                                 "\t\t*TM_ROW3 0.0 0.0 0.0\n";
+    const std::string identity =
+        "\t\t*TM_ROW0 1.0 0.0 0.0\n\t\t*TM_ROW1 0.0 1.0 0.0\n\t\t*TM_ROW2 0.0 0.0 1.0\n"
+        "\t\t*TM_ROW3 0.0 0.0 0.0\n";
+    const std::string mirrored =
+        "\t\t*TM_ROW0 -1.0 0.0 0.0\n\t\t*TM_ROW1 0.0 1.0 0.0\n\t\t*TM_ROW2 0.0 0.0 1.0\n"
+        "\t\t*TM_ROW3 0.0 0.0 0.0\n";
     std::string no_selfillum(FULL_MATERIAL);
     no_selfillum.erase(no_selfillum.find("\t\t*MATERIAL_SELFILLUM"));
     struct Case {
@@ -344,7 +363,7 @@ TEST(LoadersAse, SeamsChannelsMirroringAndMaterialDefaults)
         {"mirrored node", seam_quad(mirrored, FULL_MATERIAL), true},
         {"material without *MATERIAL_SELFILLUM", seam_quad(identity, no_selfillum), false},
     };
-    for(Case &c : cases) {
+    for (Case &c : cases) {
         SCOPED_TRACE(c.what);
         Captured q = import("Quad", c.text.c_str(), ASE_FROM_MEMORY);
         ASSERT_NE(q.object, nullptr) << q.err;
@@ -362,13 +381,15 @@ TEST(LoadersAse, SeamsChannelsMirroringAndMaterialDefaults)
             Vector3 file_pos;
             TexCoord set0, set1;
         } expected[2][3] = {
-            {{Vector3(0, 0, 0), {0, 0}, {0.25f, 0.25f}}, {Vector3(0, 1, 0), {0, 1}, {0.25f, 0.25f}},
+            {{Vector3(0, 0, 0), {0, 0}, {0.25f, 0.25f}},
+             {Vector3(0, 1, 0), {0, 1}, {0.25f, 0.25f}},
              {Vector3(1, 0, 0), {0.5f, 0}, {0.25f, 0.25f}}},
-            {{Vector3(1, 0, 0), {0.6f, 0}, {0.75f, 0.75f}}, {Vector3(0, 1, 0), {0, 1}, {0.75f, 0.75f}},
+            {{Vector3(1, 0, 0), {0.6f, 0}, {0.75f, 0.75f}},
+             {Vector3(0, 1, 0), {0, 1}, {0.75f, 0.75f}},
              {Vector3(1, 1, 0), {1, 1}, {0.75f, 0.75f}}},
         };
-        for(int k = 0; k < 2; ++k)
-            for(int corner = 0; corner < 3; ++corner) {
+        for (int k = 0; k < 2; ++k)
+            for (int corner = 0; corner < 3; ++corner) {
                 SCOPED_TRACE(testing::Message() << "face " << k << " corner " << corner);
                 int slot = c.mirrored && corner > 0 ? 3 - corner : corner;
                 const Vertex &v = va.get_data()[ta.get_data()[k].v[slot]];
@@ -390,29 +411,37 @@ TEST(LoadersAse, SeamsChannelsMirroringAndMaterialDefaults)
 TEST(LoadersAse, DebianModelsTextureCoordinatesFollowTheTextureFaces)
 {
     const std::string dir = "/usr/share/assimp/models/ASE/";
-    const std::vector<std::string> files = {dir + "TestUVTransform/UVTransform_Normal.ASE",
-                                            dir + "TestUVTransform/UVTransform_ScaleUV2x_Rotate45.ASE",
-                                            dir + "anim2.ASE", dir + "RotatingCube.ASE"};
-    if(!glcontext::file_exists(files[0])) GTEST_SKIP() << "assimp-testmodels is not installed";
-    for(const std::string &path : files) {
+    const std::vector<std::string> files = {
+        dir + "TestUVTransform/UVTransform_Normal.ASE",
+        dir + "TestUVTransform/UVTransform_ScaleUV2x_Rotate45.ASE", dir + "anim2.ASE",
+        dir + "RotatingCube.ASE"};
+    if (!glcontext::file_exists(files[0]))
+        GTEST_SKIP() << "assimp-testmodels is not installed";
+    for (const std::string &path : files) {
         SCOPED_TRACE(path);
         std::ifstream in(path);
         std::string line, name;
         std::vector<std::array<float, 2>> tverts;
         std::vector<std::array<int, 3>> tfaces, faces;
         bool channel = false;
-        while(std::getline(in, line)) {
+        while (std::getline(in, line)) {
             char text[256];
             int i, a, b, c;
             float u, v;
-            if(line.find("*MESH_MAPPINGCHANNEL") != std::string::npos) channel = true;
-            if(!name.empty() && line.find("*GEOMOBJECT") != std::string::npos) break;  // the first object only
-            if(name.empty() && std::sscanf(line.c_str(), " *NODE_NAME \"%255[^\"]\"", text) == 1) name = text;
-            else if(std::sscanf(line.c_str(), " *MESH_FACE %d: A: %d B: %d C: %d", &i, &a, &b, &c) == 4)
+            if (line.find("*MESH_MAPPINGCHANNEL") != std::string::npos)
+                channel = true;
+            if (!name.empty() && line.find("*GEOMOBJECT") != std::string::npos)
+                break;  // the first object only
+            if (name.empty() && std::sscanf(line.c_str(), " *NODE_NAME \"%255[^\"]\"", text) == 1)
+                name = text;
+            else if (std::sscanf(line.c_str(), " *MESH_FACE %d: A: %d B: %d C: %d", &i, &a, &b,
+                                 &c) == 4)
                 faces.push_back({a, b, c});
-            else if(!channel && std::sscanf(line.c_str(), " *MESH_TVERT %d %f %f", &i, &u, &v) == 3)
+            else if (!channel &&
+                     std::sscanf(line.c_str(), " *MESH_TVERT %d %f %f", &i, &u, &v) == 3)
                 tverts.push_back({u, v});
-            else if(!channel && std::sscanf(line.c_str(), " *MESH_TFACE %d %d %d %d", &i, &a, &b, &c) == 4)
+            else if (!channel &&
+                     std::sscanf(line.c_str(), " *MESH_TFACE %d %d %d %d", &i, &a, &b, &c) == 4)
                 tfaces.push_back({a, b, c});
         }
         ASSERT_FALSE(tfaces.empty());
@@ -422,8 +451,8 @@ TEST(LoadersAse, DebianModelsTextureCoordinatesFollowTheTextureFaces)
         const VertexArray &va = o.object->get_mesh().get_vertex_array();
         const TriangleArray &ta = o.object->get_mesh().get_triangle_array();
         ASSERT_EQ(ta.get_count(), faces.size());
-        for(std::size_t k = 0; k < faces.size() && k < 6; ++k)
-            for(int corner = 0; corner < 3; ++corner) {
+        for (std::size_t k = 0; k < faces.size() && k < 6; ++k)
+            for (int corner = 0; corner < 3; ++corner) {
                 // The engine's corners are the file's A, C, B.
                 static const int file_corner[3] = {0, 2, 1};
                 const std::array<float, 2> &t = tverts[tfaces[k][file_corner[corner]]];

@@ -27,14 +27,17 @@ ToolRun run(const std::string &args)
     ToolRun r;
     std::string command = TOOL + " " + args + " 2>info.err";
     FILE *p = popen(command.c_str(), "r");
-    if(!p) return r;
+    if (!p)
+        return r;
     char buf[4096];
     std::size_t n;
-    while((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        r.out.append(buf, n);
     int status = pclose(p);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if(FILE *e = fopen("info.err", "r")) {
-        while((n = fread(buf, 1, sizeof buf, e)) > 0) r.err.append(buf, n);
+    if (FILE *e = fopen("info.err", "r")) {
+        while ((n = fread(buf, 1, sizeof buf, e)) > 0)
+            r.err.append(buf, n);
         fclose(e);
     }
     return r;
@@ -49,7 +52,8 @@ class LoadersInfo : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if(access(TOOL.c_str(), X_OK) != 0) GTEST_SKIP() << "orvalis-info is not built";
+        if (access(TOOL.c_str(), X_OK) != 0)
+            GTEST_SKIP() << "orvalis-info is not built";
     }
 };
 
@@ -57,20 +61,26 @@ protected:
 
 TEST_F(LoadersInfo, JsonLinesForEachKindOfFile)
 {
-    ToolRun r = run("--json " + SEEDS + "3ds/full.3ds " + SEEDS + "ase/two_objects.ase " + SEEDS + "png/rgb.png");
+    ToolRun r = run("--json " + SEEDS + "3ds/full.3ds " + SEEDS + "ase/two_objects.ase " + SEEDS +
+                    "png/rgb.png");
     EXPECT_EQ(r.status, 0) << r.err;
     std::size_t first = r.out.find('\n'), second = r.out.find('\n', first + 1);
     ASSERT_NE(second, std::string::npos) << r.out;
     std::string scene = r.out.substr(0, first), ase = r.out.substr(first + 1, second - first - 1),
                 png = r.out.substr(second + 1);
     EXPECT_TRUE(has(scene, "\"format\":\"3ds\"")) << scene;
-    EXPECT_TRUE(has(scene, "{\"name\":\"Box\",\"vertices\":4,\"triangles\":2,\"material\":\"Stone\"")) << scene;
+    EXPECT_TRUE(
+        has(scene, "{\"name\":\"Box\",\"vertices\":4,\"triangles\":2,\"material\":\"Stone\""))
+        << scene;
     EXPECT_TRUE(has(scene, "\"file\":\"stone.png\"")) << scene;
     EXPECT_TRUE(has(scene, "\"lights\":[{\"name\":\"Lamp\",\"position\":[1,3,2]}]")) << scene;
     EXPECT_TRUE(has(scene, "\"cameras\":[{\"name\":\"Cam\"")) << scene;
-    EXPECT_TRUE(has(scene, "\"curves\":[{\"name\":\"Path\",\"points\":[[0,0,0],[10,0,0],[20,0,5]]}]")) << scene;
+    EXPECT_TRUE(
+        has(scene, "\"curves\":[{\"name\":\"Path\",\"points\":[[0,0,0],[10,0,0],[20,0,5]]}]"))
+        << scene;
     EXPECT_TRUE(has(ase, "\"format\":\"ase\"")) << ase;
-    EXPECT_TRUE(has(ase, "{\"name\":\"Ball\",\"vertices\":4,\"triangles\":2,\"material_ref\":0")) << ase;
+    EXPECT_TRUE(has(ase, "{\"name\":\"Ball\",\"vertices\":4,\"triangles\":2,\"material_ref\":0"))
+        << ase;
     EXPECT_TRUE(has(png, "\"format\":\"png\",\"width\":2,\"height\":2")) << png;
     EXPECT_TRUE(has(png, "\"loads\":true")) << png;
 }
@@ -91,20 +101,21 @@ TEST_F(LoadersInfo, RefusedFilesExitNonZeroWithTheReason)
     EXPECT_TRUE(has(missing.err, "/nonexistent/scene.3ds")) << missing.err;
 
     ToolRun empty = run("/usr/share/assimp/models/invalid/empty.3ds");
-    if(access("/usr/share/assimp/models/invalid/empty.3ds", R_OK) == 0) {
+    if (access("/usr/share/assimp/models/invalid/empty.3ds", R_OK) == 0) {
         EXPECT_NE(empty.status, 0);
         EXPECT_TRUE(has(empty.err, "not a 3DS file")) << empty.err;
     }
 
     ToolRun text = run(SEEDS + "3ds/full.3ds");
     EXPECT_EQ(text.status, 0);
-    EXPECT_TRUE(has(text.out, "object \"Box\": 4 vertices, 2 triangles, material \"Stone\"")) << text.out;
+    EXPECT_TRUE(has(text.out, "object \"Box\": 4 vertices, 2 triangles, material \"Stone\""))
+        << text.out;
     EXPECT_TRUE(has(text.out, "curve \"Path\": 3 control points")) << text.out;
 }
 
 TEST_F(LoadersInfo, HelpOnStdoutAndEveryBadOptionNamed)
 {
-    for(const char *spelling : {"--help", "-h"}) {
+    for (const char *spelling : {"--help", "-h"}) {
         ToolRun help = run(spelling);
         EXPECT_EQ(help.status, 0) << spelling;
         EXPECT_EQ(help.err, "") << spelling;
@@ -116,13 +127,15 @@ TEST_F(LoadersInfo, HelpOnStdoutAndEveryBadOptionNamed)
     struct Case {
         const char *args, *said;
     };
-    for(const Case &c : {Case{"--bogus x.png", "unknown option '--bogus'"}, Case{"-x x.png", "unknown option '-x'"},
-                         Case{"--json=1 x.png", "--json takes no value"},
-                         Case{"x.png --textures", "--textures needs a value"}, Case{"--json", "no file given"}}) {
+    for (const Case &c :
+         {Case{"--bogus x.png", "unknown option '--bogus'"},
+          Case{"-x x.png", "unknown option '-x'"}, Case{"--json=1 x.png", "--json takes no value"},
+          Case{"x.png --textures", "--textures needs a value"}, Case{"--json", "no file given"}}) {
         ToolRun r = run(c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
-        EXPECT_TRUE(has(r.err, std::string("orvalis-info: ") + c.said + "\nusage: orvalis-info")) << r.err;
+        EXPECT_TRUE(has(r.err, std::string("orvalis-info: ") + c.said + "\nusage: orvalis-info"))
+            << r.err;
     }
 }
 
@@ -131,16 +144,22 @@ TEST_F(LoadersInfo, NamesReachJsonAsUtf8WithOnlyWhatJsonMustEscape)
     struct Case {
         std::string name, json;
     };
-    for(const Case &c : {Case{"donn\xc3\xa9""es.png", "donn\xc3\xa9""es.png"},
-                         Case{"\xe2\x82\xac \xf0\x9f\x8e\xa8.png", "\xe2\x82\xac \xf0\x9f\x8e\xa8.png"},
-                         Case{"say \"hi\" \\ now.png", "say \\\"hi\\\" \\\\ now.png"},
-                         Case{"tab\there.png", "tab\\there.png"},
-                         // Bytes that are no UTF-8 (Latin-1, an overlong slash) stay valid JSON text.
-                         Case{"caf\xe9.png", "caf\\u00e9.png"}, Case{"over\xc0\xaflong.png", "over\\u00c0\\u00aflong.png"}}) {
+    for (const Case &c :
+         {Case{"donn\xc3\xa9"
+               "es.png",
+               "donn\xc3\xa9"
+               "es.png"},
+          Case{"\xe2\x82\xac \xf0\x9f\x8e\xa8.png", "\xe2\x82\xac \xf0\x9f\x8e\xa8.png"},
+          Case{"say \"hi\" \\ now.png", "say \\\"hi\\\" \\\\ now.png"},
+          Case{"tab\there.png", "tab\\there.png"},
+          // Bytes that are no UTF-8 (Latin-1, an overlong slash) stay valid JSON text.
+          Case{"caf\xe9.png", "caf\\u00e9.png"},
+          Case{"over\xc0\xaflong.png", "over\\u00c0\\u00aflong.png"}}) {
         std::remove(c.name.c_str());
         ASSERT_EQ(symlink((SEEDS + "png/rgb.png").c_str(), c.name.c_str()), 0) << c.json;
         std::string quoted = "'";
-        for(char ch : c.name) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        for (char ch : c.name)
+            quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
         ToolRun r = run("--json " + quoted + "'");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(has(r.out, "{\"file\":\"" + c.json + "\",\"format\":\"png\"")) << r.out;
@@ -153,16 +172,19 @@ TEST_F(LoadersInfo, ProblemsOfAFileAreListedInJsonAndText)
     // full.3ds names four textures that are not beside it.
     ToolRun missing = run("--json " + SEEDS + "3ds/full.3ds");
     EXPECT_EQ(missing.status, 0) << missing.err;  // the scene itself loads
-    EXPECT_TRUE(has(missing.out, "\"problems\":[\"object \\\"Box\\\": texture slot 0: " + SEEDS +
-                                     "3ds/stone.png does not load (cannot be read: No such file or directory)\","))
+    EXPECT_TRUE(
+        has(missing.out,
+            "\"problems\":[\"object \\\"Box\\\": texture slot 0: " + SEEDS +
+                "3ds/stone.png does not load (cannot be read: No such file or directory)\","))
         << missing.out;
     ToolRun text = run(SEEDS + "3ds/full.3ds");
-    EXPECT_TRUE(has(text.out, "  4 problems:\n    object \"Box\": texture slot 0: " + SEEDS + "3ds/stone.png does not load"))
+    EXPECT_TRUE(has(text.out, "  4 problems:\n    object \"Box\": texture slot 0: " + SEEDS +
+                                  "3ds/stone.png does not load"))
         << text.out;
 
     // With the textures where --textures says, nothing is wrong.
     mkdir("textures", 0755);
-    for(const char *name : {"stone.png", "bump.png", "env.png", "glow.png"}) {
+    for (const char *name : {"stone.png", "bump.png", "env.png", "glow.png"}) {
         std::string to = std::string("textures/") + name;
         std::remove(to.c_str());
         ASSERT_EQ(symlink((SEEDS + "png/rgb.png").c_str(), to.c_str()), 0) << to;
@@ -170,7 +192,8 @@ TEST_F(LoadersInfo, ProblemsOfAFileAreListedInJsonAndText)
     ToolRun found = run("--json --textures textures " + SEEDS + "3ds/full.3ds");
     EXPECT_EQ(found.status, 0) << found.err;
     EXPECT_TRUE(has(found.out, "\"problems\":[]}")) << found.out;
-    EXPECT_FALSE(has(run("--textures textures " + SEEDS + "3ds/full.3ds").out, "problem")) << "text output";
+    EXPECT_FALSE(has(run("--textures textures " + SEEDS + "3ds/full.3ds").out, "problem"))
+        << "text output";
 
     // A file cut short loads what it can; the loader's own faults come first.
     FILE *in = std::fopen((SEEDS + "3ds/full.3ds").c_str(), "rb");
@@ -184,8 +207,10 @@ TEST_F(LoadersInfo, ProblemsOfAFileAreListedInJsonAndText)
     std::fclose(out);
     ToolRun cut = run("--json cut.3ds");
     EXPECT_EQ(cut.status, 1);
-    EXPECT_TRUE(has(cut.out, "\"problems\":[\"file ends inside the material at offset 46")) << cut.out;
-    EXPECT_TRUE(has(cut.out, "\"the file is cut short: chunk 0x4D4D at offset 0 claims")) << cut.out;
+    EXPECT_TRUE(has(cut.out, "\"problems\":[\"file ends inside the material at offset 46"))
+        << cut.out;
+    EXPECT_TRUE(has(cut.out, "\"the file is cut short: chunk 0x4D4D at offset 0 claims"))
+        << cut.out;
 }
 
 // Each object's vertices where the engine puts them at time 0, in the file's own axes (the seeds'
@@ -194,18 +219,24 @@ TEST_F(LoadersInfo, ProblemsOfAFileAreListedInJsonAndText)
 TEST_F(LoadersInfo, ObjectExtentsInTheFilesOwnAxes)
 {
     ToolRun r = run("--json " + SEEDS + "ase/two_objects.ase");
-    EXPECT_TRUE(has(r.out, "\"name\":\"Ball\",\"vertices\":4,\"triangles\":2,\"material_ref\":0,"
-                           "\"world_min\":[0,0,0],\"world_max\":[1,2,3],\"uv_min\":[0.100000001,0.100000001],"
-                           "\"uv_max\":[0.899999976,0.899999976]"))
+    EXPECT_TRUE(
+        has(r.out,
+            "\"name\":\"Ball\",\"vertices\":4,\"triangles\":2,\"material_ref\":0,"
+            "\"world_min\":[0,0,0],\"world_max\":[1,2,3],\"uv_min\":[0.100000001,0.100000001],"
+            "\"uv_max\":[0.899999976,0.899999976]"))
         << r.out;
     const std::string cubes = "/usr/share/assimp/models/ASE/ThreeCubesGreen.ASE";
-    if(access(cubes.c_str(), R_OK) != 0) GTEST_SKIP() << "assimp-testmodels is not installed";
+    if (access(cubes.c_str(), R_OK) != 0)
+        GTEST_SKIP() << "assimp-testmodels is not installed";
     // Quader01's file vertices run from x -100 to 0; the node matrix is not applied twice.
     ToolRun json = run("--json " + cubes), text = run(cubes);
-    EXPECT_TRUE(has(json.out, "{\"name\":\"Quader01\",\"vertices\":8,\"triangles\":12,\"material_ref\":0,"
-                              "\"world_min\":[-100,-152.493"))
+    EXPECT_TRUE(has(json.out,
+                    "{\"name\":\"Quader01\",\"vertices\":8,\"triangles\":12,\"material_ref\":0,"
+                    "\"world_min\":[-100,-152.493"))
         << json.out;
     EXPECT_FALSE(has(json.out, "uv_min")) << json.out;
-    EXPECT_TRUE(has(text.out, "world (-100, -152.493, -13.4349)..(-0, -52.4931, 86.5651), no texture coordinates"))
+    EXPECT_TRUE(
+        has(text.out,
+            "world (-100, -152.493, -13.4349)..(-0, -52.4931, 86.5651), no texture coordinates"))
         << text.out;
 }

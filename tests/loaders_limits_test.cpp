@@ -30,10 +30,10 @@ namespace {
 
 struct Reader {
     const char *what;
-    std::uint64_t bound;      // 0: none on the file's size
-    const char *message_head; // before the path
+    std::uint64_t bound;  // 0: none on the file's size
+    const char *message_head;  // before the path
     std::function<bool(const char *)> accepts;
-    const char *message_mid = ": cannot be read: "; // between the path and the reason
+    const char *message_mid = ": cannot be read: ";  // between the path and the reason
 };
 
 const Reader READERS[] = {
@@ -83,7 +83,7 @@ const Reader READERS[] = {
 };
 
 struct ReaderRun {
-    bool finished = false; // within the time limit, by itself
+    bool finished = false;  // within the time limit, by itself
     bool accepted = false;
     std::string err;
 };
@@ -131,7 +131,7 @@ void make_sparse(const std::string &path, std::uint64_t size)
     close(fd);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ContentLimits, NonRegularAndOverLargeFilesAreRefusedBeforeReading)
 {
@@ -160,7 +160,8 @@ TEST(ContentLimits, NonRegularAndOverLargeFilesAreRefusedBeforeReading)
             ReaderRun run = run_reader(r, in.path);
             ASSERT_TRUE(run.finished) << "the reader did not come back: " << run.err;
             EXPECT_FALSE(run.accepted);
-            EXPECT_EQ(run.err, std::string(r.message_head) + in.path + r.message_mid + in.reason + "\n");
+            EXPECT_EQ(run.err,
+                      std::string(r.message_head) + in.path + r.message_mid + in.reason + "\n");
         }
         if (r.bound == 0)
             continue;

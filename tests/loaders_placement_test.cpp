@@ -30,10 +30,11 @@ std::unique_ptr<Scene> load(const std::string &bytes, std::string *err = nullptr
     options.normals_cache = false;
     Scene *scene = nullptr;
     testing::internal::CaptureStderr();
-    bool ok = LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), "test.3ds",
-                                  &scene, options);
+    bool ok = LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(bytes.data()),
+                                  bytes.size(), "test.3ds", &scene, options);
     std::string text = testing::internal::GetCapturedStderr();
-    if(err) *err = text;
+    if (err)
+        *err = text;
     EXPECT_TRUE(ok) << text;
     return std::unique_ptr<Scene>(scene);
 }
@@ -44,7 +45,7 @@ std::vector<Vector3> world_vertices(const SceneObject &o)
     std::vector<Vector3> out;
     const Matrix4x4 m = o.get_prs(0).get_matrix();
     const VertexArray &va = o.get_mesh().get_vertex_array();
-    for(unsigned i = 0; i < va.get_count(); ++i) {
+    for (unsigned i = 0; i < va.get_count(); ++i) {
         Vector3 w = va.get_data()[i].pos.transformed(m);
         out.push_back(Vector3(w.x, w.z, w.y));
     }
@@ -53,14 +54,16 @@ std::vector<Vector3> world_vertices(const SceneObject &o)
 
 const SceneObject *find(Scene &scene, const std::string &name)
 {
-    for(const SceneObject *o : scene.get_object_list())
-        if(o->name == name) return o;
+    for (const SceneObject *o : scene.get_object_list())
+        if (o->name == name)
+            return o;
     return nullptr;
 }
 
 Chunk axes(const Vector3 &x, const Vector3 &y, const Vector3 &z, const Vector3 &origin)
 {
-    return Chunk(0x4160, vec(x.x, x.y, x.z) + vec(y.x, y.y, y.z) + vec(z.x, z.y, z.z) + vec(origin.x, origin.y, origin.z));
+    return Chunk(0x4160, vec(x.x, x.y, x.z) + vec(y.x, y.y, y.z) + vec(z.x, z.y, z.z) +
+                             vec(origin.x, origin.y, origin.z));
 }
 
 Chunk triangle_object(const std::string &name, const std::vector<Vector3> &v, Chunk matrix)
@@ -75,7 +78,8 @@ Chunk track(uint16_t id, const std::vector<float> &values)
     Chunk::put32(&body, 1);
     Chunk::put32(&body, 0);
     body += w16(0);
-    for(float f : values) body += f32(f);
+    for (float f : values)
+        body += f32(f);
     return Chunk(id, body);
 }
 
@@ -90,14 +94,15 @@ struct Node {
 Chunk keyframer(const std::vector<Node> &nodes)
 {
     std::vector<Chunk> kids;
-    for(const Node &n : nodes) {
-        kids.push_back(Chunk(0xB002, "",
-                             {Chunk(0xB030, w16(static_cast<unsigned>(n.id))),
-                              Chunk(0xB010, str(n.name) + w16(0) + w16(0) + w16(static_cast<unsigned>(n.parent & 0xFFFF))),
-                              Chunk(0xB013, vec(n.pivot.x, n.pivot.y, n.pivot.z)),
-                              track(0xB020, {n.position.x, n.position.y, n.position.z}),
-                              track(0xB021, {n.angle, n.axis.x, n.axis.y, n.axis.z}),
-                              track(0xB022, {1, 1, 1})}));
+    for (const Node &n : nodes) {
+        kids.push_back(Chunk(
+            0xB002, "",
+            {Chunk(0xB030, w16(static_cast<unsigned>(n.id))),
+             Chunk(0xB010,
+                   str(n.name) + w16(0) + w16(0) + w16(static_cast<unsigned>(n.parent & 0xFFFF))),
+             Chunk(0xB013, vec(n.pivot.x, n.pivot.y, n.pivot.z)),
+             track(0xB020, {n.position.x, n.position.y, n.position.z}),
+             track(0xB021, {n.angle, n.axis.x, n.axis.y, n.axis.z}), track(0xB022, {1, 1, 1})}));
     }
     return Chunk(0xB000, "", kids);
 }
@@ -105,7 +110,7 @@ Chunk keyframer(const std::vector<Node> &nodes)
 void expect_near(const std::vector<Vector3> &got, const std::vector<Vector3> &want, float tolerance)
 {
     ASSERT_EQ(got.size(), want.size());
-    for(std::size_t i = 0; i < got.size(); ++i) {
+    for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_NEAR(got[i].x, want[i].x, tolerance) << "vertex " << i;
         EXPECT_NEAR(got[i].y, want[i].y, tolerance) << "vertex " << i;
         EXPECT_NEAR(got[i].z, want[i].z, tolerance) << "vertex " << i;
@@ -124,35 +129,62 @@ TEST(LoadersPlacement, MeshMatricesAndKeyframerPlaceVerticesWhereTheFileHasThem)
     struct Case {
         const char *what;
         Chunk matrix;
-        std::vector<Node> nodes;        // the keyframer, none without
-        Vector3 moved;                  // where frame 0 puts the object relative to its stored vertices
+        std::vector<Node> nodes;  // the keyframer, none without
+        Vector3 moved;  // where frame 0 puts the object relative to its stored vertices
         Vector3 engine_scale;
         bool mirrored;
     } cases[] = {
-        {"rotation about z", axes(Y, X * -1.0f, Z, Vector3(5, 0, 0)), {}, O, Vector3(1, 1, 1), false},
-        {"rotation about a slanted axis", axes(Vector3(0, 0.6f, 0.8f), Vector3(0, 0.8f, -0.6f), Vector3(-1, 0, 0), O), {}, O,
-         Vector3(1, 1, 1), false},
-        {"scale", axes(X * 2.0f, Y * 3.0f, Z * 4.0f, Vector3(1, 1, 1)), {}, O, Vector3(2, 4, 3), false},
+        {"rotation about z",
+         axes(Y, X * -1.0f, Z, Vector3(5, 0, 0)),
+         {},
+         O,
+         Vector3(1, 1, 1),
+         false},
+        {"rotation about a slanted axis",
+         axes(Vector3(0, 0.6f, 0.8f), Vector3(0, 0.8f, -0.6f), Vector3(-1, 0, 0), O),
+         {},
+         O,
+         Vector3(1, 1, 1),
+         false},
+        {"scale",
+         axes(X * 2.0f, Y * 3.0f, Z * 4.0f, Vector3(1, 1, 1)),
+         {},
+         O,
+         Vector3(2, 4, 3),
+         false},
         {"mirrored", axes(X * -1.0f, Y, Z, Vector3(0, 2, 0)), {}, O, Vector3(1, 1, -1), true},
         // Node position 3 minus pivot 1 is the matrix's origin 2: only with the pivot do they agree.
-        {"pivot", axes(X, Y, Z, Vector3(2, 0, 0)), {{"Tri", 0, -1, Vector3(1, 0, 0), Vector3(3, 0, 0), 0, O}}, O,
-         Vector3(1, 1, 1), false},
+        {"pivot",
+         axes(X, Y, Z, Vector3(2, 0, 0)),
+         {{"Tri", 0, -1, Vector3(1, 0, 0), Vector3(3, 0, 0), 0, O}},
+         O,
+         Vector3(1, 1, 1),
+         false},
         // The child's key is relative to its parent, turned a quarter about z: (0, 5, 0) becomes
         // (-5, 0, 0) from the parent's (10, 0, 0).
-        {"parent and child", axes(Y, X * -1.0f, Z, Vector3(5, 0, 0)),
-         {{"Parent", 0, -1, O, Vector3(10, 0, 0), -half_pi, Z}, {"Tri", 1, 0, O, Vector3(0, 5, 0), 0, O}}, O,
-         Vector3(1, 1, 1), false},
+        {"parent and child",
+         axes(Y, X * -1.0f, Z, Vector3(5, 0, 0)),
+         {{"Parent", 0, -1, O, Vector3(10, 0, 0), -half_pi, Z},
+          {"Tri", 1, 0, O, Vector3(0, 5, 0), 0, O}},
+         O,
+         Vector3(1, 1, 1),
+         false},
         // A position key away from the matrix's origin moves the object at frame 0.
-        {"keyed elsewhere", axes(X, Y, Z, O), {{"Tri", 0, -1, O, Vector3(0, 0, 7), 0, O}}, Vector3(0, 0, 7),
-         Vector3(1, 1, 1), false},
+        {"keyed elsewhere",
+         axes(X, Y, Z, O),
+         {{"Tri", 0, -1, O, Vector3(0, 0, 7), 0, O}},
+         Vector3(0, 0, 7),
+         Vector3(1, 1, 1),
+         false},
     };
-    for(Case &c : cases) {
+    for (Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Chunk> edit = {triangle_object("Tri", tri, c.matrix)};
-        if(!c.nodes.empty() && c.nodes[0].name == "Parent")
+        if (!c.nodes.empty() && c.nodes[0].name == "Parent")
             edit.push_back(triangle_object("Parent", tri, axes(X, Y, Z, O)));
         std::vector<Chunk> after;
-        if(!c.nodes.empty()) after.push_back(keyframer(c.nodes));
+        if (!c.nodes.empty())
+            after.push_back(keyframer(c.nodes));
         std::string err;
         std::unique_ptr<Scene> scene = load(file3ds(edit, after), &err);
         ASSERT_TRUE(scene);
@@ -160,7 +192,8 @@ TEST(LoadersPlacement, MeshMatricesAndKeyframerPlaceVerticesWhereTheFileHasThem)
         const SceneObject *o = find(*scene, "Tri");
         ASSERT_NE(o, nullptr);
         std::vector<Vector3> want;
-        for(const Vector3 &v : tri) want.push_back(v + c.moved);
+        for (const Vector3 &v : tri)
+            want.push_back(v + c.moved);
         expect_near(world_vertices(*o), want, 1e-4f);
         const PRS prs = o->get_prs(XFORM_LOCAL_PRS);
         EXPECT_NEAR(prs.scale.x, c.engine_scale.x, 1e-5f);
@@ -177,11 +210,17 @@ TEST(LoadersPlacement, MeshMatricesAndKeyframerPlaceVerticesWhereTheFileHasThem)
 TEST(LoadersPlacement, ChildOfACameraKeepsItsMeshMatrix)
 {
     const std::vector<Vector3> tri = {Vector3(6, 1, 0), Vector3(5, 2, 1), Vector3(4, 0, 3)};
-    Chunk camera_node(0xB003, "", {Chunk(0xB030, w16(0)), Chunk(0xB010, str("Cam") + w16(0) + w16(0) + w16(0xFFFF)),
-                                   track(0xB020, {100, 0, 0})});
-    Chunk kf(0xB000, "", {camera_node, keyframer({{"Tri", 1, 0, Vector3(), Vector3(50, 0, 0), 0, Vector3()}}).kids[0]});
+    Chunk camera_node(
+        0xB003, "",
+        {Chunk(0xB030, w16(0)), Chunk(0xB010, str("Cam") + w16(0) + w16(0) + w16(0xFFFF)),
+         track(0xB020, {100, 0, 0})});
+    Chunk kf(0xB000, "",
+             {camera_node,
+              keyframer({{"Tri", 1, 0, Vector3(), Vector3(50, 0, 0), 0, Vector3()}}).kids[0]});
     std::unique_ptr<Scene> scene =
-        load(file3ds({triangle_object("Tri", tri, axes(Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1), Vector3(5, 0, 0)))},
+        load(file3ds({triangle_object("Tri", tri,
+                                      axes(Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0, 0, 1),
+                                           Vector3(5, 0, 0)))},
                      {kf}));
     ASSERT_TRUE(scene);
     const SceneObject *o = find(*scene, "Tri");
@@ -200,7 +239,9 @@ struct StoredObject {
 std::vector<StoredObject> stored_bounds(const std::string &d)
 {
     std::vector<StoredObject> out;
-    auto u16 = [&d](std::size_t p) { return unsigned(uint8_t(d[p])) | unsigned(uint8_t(d[p + 1])) << 8; };
+    auto u16 = [&d](std::size_t p) {
+        return unsigned(uint8_t(d[p])) | unsigned(uint8_t(d[p + 1])) << 8;
+    };
     auto u32 = [&](std::size_t p) { return uint32_t(u16(p)) | uint32_t(u16(p + 2)) << 16; };
     auto f = [&](std::size_t p) {
         uint32_t bits = u32(p);
@@ -210,24 +251,27 @@ std::vector<StoredObject> stored_bounds(const std::string &d)
     };
     std::string name;
     std::function<void(std::size_t, std::size_t)> walk = [&](std::size_t pos, std::size_t end) {
-        while(pos + 6 <= end) {
+        while (pos + 6 <= end) {
             unsigned id = u16(pos);
             std::size_t len = u32(pos + 2);
-            if(len < 6 || pos + len > end) return;
+            if (len < 6 || pos + len > end)
+                return;
             std::size_t body = pos + 6;
-            if(id == 0x4D4D || id == 0x3D3D || id == 0x4100) {
+            if (id == 0x4D4D || id == 0x3D3D || id == 0x4100) {
                 walk(body, pos + len);
-            } else if(id == 0x4000) {
+            } else if (id == 0x4000) {
                 std::size_t zero = d.find('\0', body);
                 name = d.substr(body, zero - body);
                 walk(zero + 1, pos + len);
-            } else if(id == 0x4110) {
+            } else if (id == 0x4110) {
                 unsigned n = u16(body);
                 StoredObject s{name, Vector3(1e30f, 1e30f, 1e30f), Vector3(-1e30f, -1e30f, -1e30f)};
-                for(unsigned i = 0; i < n; ++i) {
+                for (unsigned i = 0; i < n; ++i) {
                     Vector3 v(f(body + 2 + 12 * i), f(body + 6 + 12 * i), f(body + 10 + 12 * i));
-                    s.min = Vector3(std::min(s.min.x, v.x), std::min(s.min.y, v.y), std::min(s.min.z, v.z));
-                    s.max = Vector3(std::max(s.max.x, v.x), std::max(s.max.y, v.y), std::max(s.max.z, v.z));
+                    s.min = Vector3(std::min(s.min.x, v.x), std::min(s.min.y, v.y),
+                                    std::min(s.min.z, v.z));
+                    s.max = Vector3(std::max(s.max.x, v.x), std::max(s.max.y, v.y),
+                                    std::max(s.max.z, v.z));
                 }
                 out.push_back(s);
             }
@@ -245,30 +289,40 @@ std::vector<StoredObject> stored_bounds(const std::string &d)
 TEST(LoadersPlacement, DebianModelsLandOnTheirStoredVertices)
 {
     const std::string dir = "/usr/share/assimp/models/3DS/", glmark = "/usr/share/glmark2/models/";
-    const std::vector<std::string> files = {
-        dir + "test1.3ds", dir + "RotatingCube.3DS", dir + "cube_with_diffuse_texture.3DS",
-        dir + "cube_with_specular_texture.3DS", dir + "cubes_with_alpha.3DS", dir + "CameraRollAnim.3ds",
-        dir + "CameraRollAnimWithChildObject.3ds", dir + "TargetCameraAnim.3ds", dir + "fels.3ds",
-        glmark + "asteroid-low.3ds", glmark + "cube.3ds", glmark + "horse.3ds", glmark + "cat.3ds"};
+    const std::vector<std::string> files = {dir + "test1.3ds",
+                                            dir + "RotatingCube.3DS",
+                                            dir + "cube_with_diffuse_texture.3DS",
+                                            dir + "cube_with_specular_texture.3DS",
+                                            dir + "cubes_with_alpha.3DS",
+                                            dir + "CameraRollAnim.3ds",
+                                            dir + "CameraRollAnimWithChildObject.3ds",
+                                            dir + "TargetCameraAnim.3ds",
+                                            dir + "fels.3ds",
+                                            glmark + "asteroid-low.3ds",
+                                            glmark + "cube.3ds",
+                                            glmark + "horse.3ds",
+                                            glmark + "cat.3ds"};
     // RotatingCube's rotation track starts at 0.14 rad about x; its vertices were stored at a
     // later frame of the turn, so at time 0 the cube is elsewhere (as the ASE export of the
     // same scene, written at frame 0, has it).
     const std::string moved_at_frame_0 = dir + "RotatingCube.3DS";
     int checked = 0;
-    for(const std::string &path : files) {
+    for (const std::string &path : files) {
         std::ifstream in(path, std::ios::binary);
-        if(!in) continue;
+        if (!in)
+            continue;
         SCOPED_TRACE(path);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::unique_ptr<Scene> scene = load(bytes);
         ASSERT_TRUE(scene);
-        for(const StoredObject &s : stored_bounds(bytes)) {
+        for (const StoredObject &s : stored_bounds(bytes)) {
             SCOPED_TRACE(s.name);
             const SceneObject *o = find(*scene, s.name);
-            if(!o) continue;  // a curve
+            if (!o)
+                continue;  // a curve
             std::vector<Vector3> w = world_vertices(*o);
             Vector3 lo = w[0], hi = w[0];
-            for(const Vector3 &v : w) {
+            for (const Vector3 &v : w) {
                 lo = Vector3(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
                 hi = Vector3(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
             }
@@ -279,5 +333,6 @@ TEST(LoadersPlacement, DebianModelsLandOnTheirStoredVertices)
             ++checked;
         }
     }
-    if(!checked) GTEST_SKIP() << "assimp-testmodels and glmark2-data are not installed";
+    if (!checked)
+        GTEST_SKIP() << "assimp-testmodels and glmark2-data are not installed";
 }

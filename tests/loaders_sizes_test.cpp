@@ -41,8 +41,9 @@ void write_grown(const std::string &path, const std::string &text, std::uint64_t
 
 std::string one_triangle_scene()
 {
-    return file3ds({object("Tri", mesh({vertices({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)}),
-                                         faces({{0, 1, 2}})}))});
+    return file3ds(
+        {object("Tri", mesh({vertices({Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)}),
+                             faces({{0, 1, 2}})}))});
 }
 
 // The normals cache of one_triangle_scene with every normal (0, 0, 1).
@@ -52,7 +53,8 @@ std::string triangle_normals()
     Chunk::put32(&cache, 1);
     cache += str("Tri");
     Chunk::put32(&cache, 3);
-    for(int i = 0; i < 3; ++i) cache += vec(0, 0, 1);
+    for (int i = 0; i < 3; ++i)
+        cache += vec(0, 0, 1);
     return cache;
 }
 
@@ -70,7 +72,8 @@ const char ASE_TEXT[] =
     "\t*NODE_TM {\n\t\t*TM_POS 0.0\t0.0\t0.0\n\t\t*TM_ROTAXIS 0.0\t0.0\t1.0\n\t\t*TM_ROTANGLE 0.0\n"
     "\t\t*TM_SCALE 1.0\t1.0\t1.0\n\t}\n"
     "\t*MESH {\n\t\t*MESH_NUMVERTEX 3\n\t\t*MESH_NUMFACES 1\n"
-    "\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 0\t0.0\t0.0\t0.0\n\t\t\t*MESH_VERTEX 1\t1.0\t0.0\t0.0\n"
+    "\t\t*MESH_VERTEX_LIST {\n\t\t\t*MESH_VERTEX 0\t0.0\t0.0\t0.0\n\t\t\t*MESH_VERTEX "
+    "1\t1.0\t0.0\t0.0\n"
     "\t\t\t*MESH_VERTEX 2\t0.0\t1.0\t0.0\n\t\t}\n"
     "\t\t*MESH_FACE_LIST {\n\t\t\t*MESH_FACE 0:\tA:\t0 B:\t1 C:\t2\n\t\t}\n\t}\n}\n";
 
@@ -78,9 +81,11 @@ const Reader READERS[] = {
     {"3DS scene", MAX_3DS_FILE_BYTES, one_triangle_scene(),
      [](const char *path) {
          Scene *raw = nullptr;
-         if(!LoadScene(path, &raw)) return false;
+         if (!LoadScene(path, &raw))
+             return false;
          std::unique_ptr<Scene> scene(raw);
-         return scene->get_object_list().size() == 1 && scene->get_object_list().front()->name == "Tri";
+         return scene->get_object_list().size() == 1 &&
+                scene->get_object_list().front()->name == "Tri";
      }},
     // The cache's entry is taken before the zero tail makes it a mismatch: the normals show
     // that the file was read.
@@ -90,18 +95,20 @@ const Reader READERS[] = {
          Scene *raw = nullptr;
          SceneLoadOptions options;
          options.normals_cache = false;
-         if(!LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(scene_bytes.data()), scene_bytes.size(),
-                                 "tri.3ds", &raw, options))
+         if (!LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(scene_bytes.data()),
+                                  scene_bytes.size(), "tri.3ds", &raw, options))
              return false;
          std::unique_ptr<Scene> scene(raw);
          ReadNormalsFile(path, scene.get());
-         const Vertex *v = scene->get_object_list().front()->get_mesh().get_vertex_array().get_data();
+         const Vertex *v =
+             scene->get_object_list().front()->get_mesh().get_vertex_array().get_data();
          return v[0].normal.x == 0.0f && v[0].normal.y == 0.0f && v[0].normal.z == 1.0f;
      }},
     {"ASE", ASE_MAX_FILE_BYTES, ASE_TEXT,
      [](const char *path) {
          AseFile *file = ase_open(path);
-         if(!file) return false;
+         if (!file)
+             return false;
          AseObject *object = ase_get_object(file, "Tri", 0);
          bool ok = ase_get_object_count(file) == 1 && object && object->vertices.size() == 3;
          ase_free_object(object);
@@ -113,17 +120,20 @@ const Reader READERS[] = {
          try {
              GraphicsInitParameters gip = LoadGraphicsContextConfig(path);
              return gip.x == 800 && gip.y == 600 && gip.bpp == 32;
-         } catch(const EngineException &) {
+         } catch (const EngineException &) {
              return false;
          }
      }},
     {"demo script", MAX_SCRIPT_FILE_BYTES, "0 start_part part_start\n15000 end_part part_start\n",
      [](const char *path) {
          dsys::ScriptStream *stream = dsys::open_script(path);
-         if(!stream) return false;
+         if (!stream)
+             return false;
          dsys::ScriptCommand first, second;
-         bool ok = dsys::read_command(stream, &first, 20000) == 0 && dsys::read_command(stream, &second, 20000) == 0 &&
-                   first.type == dsys::CMD_START_PART && second.type == dsys::CMD_END_PART && second.time == 15000;
+         bool ok = dsys::read_command(stream, &first, 20000) == 0 &&
+                   dsys::read_command(stream, &second, 20000) == 0 &&
+                   first.type == dsys::CMD_START_PART && second.type == dsys::CMD_END_PART &&
+                   second.time == 15000;
          dsys::close_script(stream);
          return ok;
      }},
@@ -133,7 +143,7 @@ const Reader READERS[] = {
 
 TEST(ReaderSizeBounds, RealFileOneByteUnderTheBoundLoadsOneByteOverIsRefused)
 {
-    for(const Reader &r : READERS) {
+    for (const Reader &r : READERS) {
         SCOPED_TRACE(r.what);
         const std::string path = "grown.in";
         write_grown(path, r.content, r.bound - 1);

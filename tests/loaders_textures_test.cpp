@@ -33,7 +33,7 @@ TEST_F(LoadersTextures, MapFileNamesAreLowercasedAfterTheTexturePath)
                // Written by some exporters: the file name with no percentage before it.
                Chunk(0xA33D, "", {Chunk(0xA300, str("stone.png"))})});
     Chunk tri = object("Tri", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
-                                     faces({{0, 1, 2}}, {Chunk(0x4130, str("Stone") + w16(0))})}));
+                                    faces({{0, 1, 2}}, {Chunk(0x4130, str("Stone") + w16(0))})}));
     pngfixture::write_bytes("textured.3ds", file3ds({mat, tri}));
     SetTexturePath("maps/");
     Scene *raw = nullptr;
@@ -54,7 +54,6 @@ TEST_F(LoadersTextures, MapFileNamesAreLowercasedAfterTheTexturePath)
     std::remove("textured.3ds");
     std::remove("textured.3ds.normals");
 }
-
 
 TEST_F(LoadersTextures, AseMapsGoToSlotsZeroAndTwoAfterTheTexturePath)
 {

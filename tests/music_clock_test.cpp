@@ -34,10 +34,10 @@ struct Jitter {
 struct Scenario {
     const char *name;
     std::vector<double> requests;  // wall ms of each request; request k follows k buffers
-    std::vector<double> reads;     // wall ms of each frame's reading
-    double settle_ms;              // from then on the clock is within `slack_ms` of the sound
+    std::vector<double> reads;  // wall ms of each frame's reading
+    double settle_ms;  // from then on the clock is within `slack_ms` of the sound
     double slack_ms;
-    double sound_offset_ms;        // the device's sound runs this late against wall time
+    double sound_offset_ms;  // the device's sound runs this late against wall time
 };
 
 std::vector<double> steady_requests(double start, double jitter_ms, Jitter &j)
@@ -64,13 +64,16 @@ std::vector<Scenario> scenarios()
 {
     Jitter j;
     std::vector<Scenario> all;
-    all.push_back({"steady device, steady frames", steady_requests(0.0, 0.0, j), frames(0.0, j), 0.0, 2.0, 0.0});
-    all.push_back({"device and frames jitter", steady_requests(0.0, 8.0, j), frames(6.0, j), 500.0, 12.0, 0.0});
-    all.push_back({"one frame takes 200 ms", steady_requests(0.0, 3.0, j), frames(0.0, j, 1000.0, 200.0), 300.0, 8.0,
-                   0.0});
+    all.push_back({"steady device, steady frames", steady_requests(0.0, 0.0, j), frames(0.0, j),
+                   0.0, 2.0, 0.0});
+    all.push_back({"device and frames jitter", steady_requests(0.0, 8.0, j), frames(6.0, j), 500.0,
+                   12.0, 0.0});
+    all.push_back({"one frame takes 200 ms", steady_requests(0.0, 3.0, j),
+                   frames(0.0, j, 1000.0, 200.0), 300.0, 8.0, 0.0});
     // The device starts 150 ms after play: the clock, which cannot stand still, runs at half
     // speed until the sound starts and then lets it catch up.
-    all.push_back({"device starts late", steady_requests(150.0, 0.0, j), frames(2.0, j), 1000.0, 8.0, 150.0});
+    all.push_back(
+        {"device starts late", steady_requests(150.0, 0.0, j), frames(2.0, j), 1000.0, 8.0, 150.0});
     {
         // The device misses 120 ms of requests, then makes them up at once.
         std::vector<double> r = steady_requests(0.0, 0.0, j);
@@ -85,7 +88,8 @@ std::vector<Scenario> scenarios()
 
 // Runs a scenario: the clock is resumed at wall time 0; each reading is checked against the
 // sound the device has played by then (one buffer's time after each request, at the rate).
-void run(const Scenario &s, const std::function<void(double wall, double reading, double sound)> &check)
+void run(const Scenario &s,
+         const std::function<void(double wall, double reading, double sound)> &check)
 {
     dsys::MusicClock clock(RATE, BUFFER);
     clock.resume(0.0);
@@ -107,7 +111,8 @@ TEST(MusicClock, NeverRunsBackAdvancesEveryFrameAndStaysWithTheSound)
         bool first = true;
         run(s, [&](double wall, double reading, double sound) {
             if (!first) {
-                EXPECT_GE(reading - last, 0.5 * (wall - last_wall) - 1e-9) << s.name << " at " << wall;
+                EXPECT_GE(reading - last, 0.5 * (wall - last_wall) - 1e-9)
+                    << s.name << " at " << wall;
                 EXPECT_GT(reading, last) << s.name << " at " << wall;
             }
             if (wall >= s.settle_ms)
@@ -124,7 +129,8 @@ TEST(MusicClock, ASlowFrameSeesTheTimeThatPassed)
 {
     // The reading after a 200 ms frame is 200 ms on, not one frame: pictures skip, sound goes on.
     Jitter j;
-    Scenario s = {"slow", steady_requests(0.0, 0.0, j), frames(0.0, j, 1000.0, 200.0), 0.0, 0.0, 0.0};
+    Scenario s = {"slow", steady_requests(0.0, 0.0, j), frames(0.0, j, 1000.0, 200.0), 0.0, 0.0,
+                  0.0};
     double before = 0.0, after = 0.0;
     std::size_t i = 0;
     run(s, [&](double wall, double reading, double) {
@@ -226,9 +232,9 @@ TEST(MusicClock, TheDemoTimerFollowsAFakeAudioPosition)
     }
     double sound_ms = tick_wall / 1.005;
     EXPECT_NEAR(double(last), sound_ms, 25.0);
-    EXPECT_GT(tick_wall - double(last), 80.0); // well apart from the wall clock after 20 s
+    EXPECT_GT(tick_wall - double(last), 80.0);  // well apart from the wall clock after 20 s
     dsys::set_tick_function(old);
     tick_clock = nullptr;
 }
 
-} // namespace
+}  // namespace

@@ -28,7 +28,8 @@ constexpr long FRAMES_PER_MS = dsys::MUSIC_RATE / 1000;
 // A burst is loud when a sample reaches this; the silence between stays far below it.
 constexpr int LOUD = 2000;
 
-std::vector<std::int16_t> render_all(dsys::MusicDecoder &d, std::size_t limit_frames = 60 * dsys::MUSIC_RATE)
+std::vector<std::int16_t> render_all(dsys::MusicDecoder &d,
+                                     std::size_t limit_frames = 60 * dsys::MUSIC_RATE)
 {
     std::vector<std::int16_t> pcm;
     std::vector<std::int16_t> piece(2 * 4096);
@@ -58,7 +59,7 @@ std::vector<long> onsets(const std::vector<std::int16_t> &pcm)
 struct Piece {
     const char *name;
     std::vector<unsigned char> bytes;
-    double seconds;         // its length
+    double seconds;  // its length
     double onset_slack_ms;  // how far the decoded start of a burst may lie from its time
 };
 
@@ -97,7 +98,8 @@ TEST_F(MusicDecoder, PlaysEachPieceForItsLengthWithTheBurstsOnTime)
         EXPECT_GE(ms, p.seconds * 1000.0 - 25.0) << p.name;
         EXPECT_LE(ms, p.seconds * 1000.0 + 600.0) << p.name;
         std::vector<long> found = onsets(pcm);
-        long bursts = long(p.seconds * 1000.0) / BURST_MS + (long(p.seconds * 1000.0) % BURST_MS ? 1 : 0);
+        long bursts =
+            long(p.seconds * 1000.0) / BURST_MS + (long(p.seconds * 1000.0) % BURST_MS ? 1 : 0);
         ASSERT_EQ(long(found.size()), bursts) << p.name;
         for (std::size_t k = 0; k < found.size(); ++k)
             EXPECT_NEAR(double(found[k]) / FRAMES_PER_MS, double(k * BURST_MS), p.onset_slack_ms)
@@ -125,7 +127,8 @@ TEST_F(MusicDecoder, SeekingLandsWhereThePieceIs)
             long from = long((next - at - 30.0) * FRAMES_PER_MS);
             long f = first_loud_frame(pcm, std::max(0L, from), LOUD);
             ASSERT_GE(f, 0) << p.name << " " << at;
-            EXPECT_NEAR(at + double(f) / FRAMES_PER_MS, next, p.onset_slack_ms + 1.0) << p.name << " " << at;
+            EXPECT_NEAR(at + double(f) / FRAMES_PER_MS, next, p.onset_slack_ms + 1.0)
+                << p.name << " " << at;
         }
         // Past the end there is nothing more to play.
         ASSERT_TRUE(d->seek(p.seconds + 5.0)) << p.name;
@@ -144,9 +147,12 @@ TEST_F(MusicDecoder, ARangeRendersExactlyWhatPlayingFromTheStartGives)
         const std::uint64_t first = 21000, count = 30000;
         std::vector<std::int16_t> range = dsys::render_music(p.name, first, count, why);
         ASSERT_EQ(range.size(), count * 2) << p.name << ": " << why;
-        EXPECT_TRUE(std::equal(range.begin(), range.end(), whole.begin() + std::ptrdiff_t(first * 2))) << p.name;
+        EXPECT_TRUE(
+            std::equal(range.begin(), range.end(), whole.begin() + std::ptrdiff_t(first * 2)))
+            << p.name;
         // Beyond the end: silence of the asked length.
-        std::vector<std::int16_t> after = dsys::render_music(p.name, whole.size() / 2 + 100, 500, why);
+        std::vector<std::int16_t> after =
+            dsys::render_music(p.name, whole.size() / 2 + 100, 500, why);
         ASSERT_EQ(after.size(), 1000u) << p.name;
         EXPECT_EQ(std::count(after.begin(), after.end(), 0), 1000) << p.name;
     }
@@ -155,7 +161,8 @@ TEST_F(MusicDecoder, ARangeRendersExactlyWhatPlayingFromTheStartGives)
 TEST_F(MusicDecoder, AFileCutInHalfPlaysWhatItHas)
 {
     for (const Piece &p : all) {
-        std::vector<unsigned char> half(p.bytes.begin(), p.bytes.begin() + std::ptrdiff_t(p.bytes.size() / 2));
+        std::vector<unsigned char> half(p.bytes.begin(),
+                                        p.bytes.begin() + std::ptrdiff_t(p.bytes.size() / 2));
         std::string name = std::string("half_") + p.name;
         ASSERT_TRUE(write_file(name, half));
         std::string why;
@@ -169,7 +176,8 @@ TEST_F(MusicDecoder, AFileCutInHalfPlaysWhatItHas)
         // sample); what is missing is not made up.
         const std::size_t start = 2 * 40 * FRAMES_PER_MS;
         ASSERT_GE(pcm.size(), start) << name;
-        EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + std::ptrdiff_t(start), whole.begin())) << name;
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + std::ptrdiff_t(start), whole.begin()))
+            << name;
         EXPECT_FALSE(pcm == whole) << name;
         EXPECT_GE(onsets(pcm).size(), 2u) << name;
     }
@@ -218,7 +226,9 @@ TEST_F(MusicDecoder, UnreadableFilesAreRefusedWithTheFileAndTheReason)
         ASSERT_EQ(truncate("huge.xm", off_t(MAX_MUSIC_FILE_BYTES) + 1), 0);
     }
     EXPECT_EQ(dsys::open_music("huge.xm", why), nullptr);
-    EXPECT_NE(why.find("huge.xm: 67108865 bytes, more than the 64 MB this reader takes"), std::string::npos) << why;
+    EXPECT_NE(why.find("huge.xm: 67108865 bytes, more than the 64 MB this reader takes"),
+              std::string::npos)
+        << why;
     fs::remove("huge.xm");
 
     // A FIFO is refused at once, never waited on.
@@ -234,7 +244,9 @@ std::vector<unsigned char> slow_module(double &row_seconds)
 {
     std::vector<unsigned char> m = make_module();
     const std::size_t patterns = 20 + 31 * 30 + 2 + 128 + 4;
-    auto cell = [&](int row, int channel) { return m.begin() + std::ptrdiff_t(patterns + std::size_t(row * 4 + channel) * 4); };
+    auto cell = [&](int row, int channel) {
+        return m.begin() + std::ptrdiff_t(patterns + std::size_t(row * 4 + channel) * 4);
+    };
     for (int row = 0; row < 64; ++row) {
         // Channel 1 held the speed; channel 2 takes the tempo, channel 3 the delay.
         auto speed = cell(row, 1), tempo = cell(row, 2), hold = cell(row, 3);
@@ -268,8 +280,8 @@ std::vector<unsigned char> long_row_xm(double &row_seconds)
     x.push_back(0x1A);
     text("test", 20);
     le(0x0104, 2);
-    le(276, 4); // the header from here: song length, restart, channels, patterns, instruments,
-    le(1, 2);   // flags, speed, BPM, then the order table
+    le(276, 4);  // the header from here: song length, restart, channels, patterns, instruments,
+    le(1, 2);  // flags, speed, BPM, then the order table
     le(0, 2);
     le(2, 2);
     le(1, 2);
@@ -278,7 +290,7 @@ std::vector<unsigned char> long_row_xm(double &row_seconds)
     le(speed, 2);
     le(125, 2);
     text("", 256);
-    le(9, 4); // the pattern: its header's length, packing, 64 rows, no data
+    le(9, 4);  // the pattern: its header's length, packing, 64 rows, no data
     x.push_back(0);
     le(64, 2);
     le(0, 2);
@@ -291,8 +303,8 @@ TEST_F(MusicDecoder, ASeekIntoAModuleRendersAtMostTheBoundToReachThePlace)
     // libopenmpt positions a module at a row's start; the seek renders the rest of the way,
     // from the piece's own start when that is within the bound.
     struct Case {
-        bool long_rows; // long_row_xm, else slow_module
-        int row;        // the place: this row's start...
+        bool long_rows;  // long_row_xm, else slow_module
+        int row;  // the place: this row's start...
         double offset;  // ...plus this many seconds (negative: the end of the row before)
         bool reached;
     };
@@ -312,7 +324,8 @@ TEST_F(MusicDecoder, ASeekIntoAModuleRendersAtMostTheBoundToReachThePlace)
     for (const Case &c : cases) {
         double row_seconds = 0.0;
         const char *name = c.long_rows ? "long_rows.xm" : "slow.mod";
-        ASSERT_TRUE(write_file(name, c.long_rows ? long_row_xm(row_seconds) : slow_module(row_seconds)));
+        ASSERT_TRUE(
+            write_file(name, c.long_rows ? long_row_xm(row_seconds) : slow_module(row_seconds)));
         std::string why;
         std::unique_ptr<dsys::MusicDecoder> d = dsys::open_music(name, why);
         ASSERT_NE(d, nullptr) << why;
@@ -325,7 +338,9 @@ TEST_F(MusicDecoder, ASeekIntoAModuleRendersAtMostTheBoundToReachThePlace)
             // Silent until the next seek, which lands again.
             EXPECT_TRUE(pcm.empty()) << what;
             ASSERT_TRUE(d->seek(c.row * row_seconds)) << what;
-            EXPECT_GE(render_all(*d, 100 * FRAMES_PER_MS).size() / 2, std::size_t(100 * FRAMES_PER_MS)) << what;
+            EXPECT_GE(render_all(*d, 100 * FRAMES_PER_MS).size() / 2,
+                      std::size_t(100 * FRAMES_PER_MS))
+                << what;
             continue;
         }
         ASSERT_GE(pcm.size() / 2, std::size_t(300 * FRAMES_PER_MS)) << what;
@@ -341,4 +356,4 @@ TEST_F(MusicDecoder, ASeekIntoAModuleRendersAtMostTheBoundToReachThePlace)
     }
 }
 
-} // namespace
+}  // namespace

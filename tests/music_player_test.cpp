@@ -139,24 +139,30 @@ TEST_F(MusicPlayer, SaysWhichClockRunsAndWhy)
         const char *what;
         std::string path;
         const char *driver;
-        bool own_clock;       // a caller drives the clock itself
-        bool music_clock;     // the music becomes the clock
-        const char *log;      // in orvalis.log
-        const char *err;      // on stderr ("" for nothing)
+        bool own_clock;  // a caller drives the clock itself
+        bool music_clock;  // the music becomes the clock
+        const char *log;  // in orvalis.log
+        const char *err;  // on stderr ("" for nothing)
     };
     const std::vector<Case> cases = {
-        {"no music", "", "dummy", false, false, "Clock: system clock (no music named in orvalis.conf)", ""},
-        {"music", "bursts.mod", "dummy", false, true, "Clock: music (bursts.mod, module (mod), 48000 Hz stereo)",
-         ""},
-        {"a bad file", "broken.xm", "dummy", false, false, "Clock: system clock (music not played: broken.xm: ",
+        {"no music", "", "dummy", false, false,
+         "Clock: system clock (no music named in orvalis.conf)", ""},
+        {"music", "bursts.mod", "dummy", false, true,
+         "Clock: music (bursts.mod, module (mod), 48000 Hz stereo)", ""},
+        {"a bad file", "broken.xm", "dummy", false, false,
+         "Clock: system clock (music not played: broken.xm: ",
          "music: broken.xm: not a module libopenmpt can read"},
-        {"a missing file", "gone.ogg", "dummy", false, false, "Clock: system clock (music not played: gone.ogg: ",
+        {"a missing file", "gone.ogg", "dummy", false, false,
+         "Clock: system clock (music not played: gone.ogg: ",
          "music: gone.ogg: No such file or directory; the show plays silently"},
-        {"no device", "bursts.mod", "nosuchdriver", false, false, "Clock: system clock (music not played: the audio device could not be opened (",
-         "music: the audio device could not be opened (No available audio device); the show plays silently"},
+        {"no device", "bursts.mod", "nosuchdriver", false, false,
+         "Clock: system clock (music not played: the audio device could not be opened (",
+         "music: the audio device could not be opened (No available audio device); the show plays "
+         "silently"},
         {"a caller's clock", "bursts.mod", "dummy", true, false,
          "Clock: the caller's own tick source; bursts.mod is not played", ""},
-        {"a caller's clock, no music", "", "dummy", true, false, "Clock: the caller's own tick source\n", ""},
+        {"a caller's clock, no music", "", "dummy", true, false,
+         "Clock: the caller's own tick source\n", ""},
     };
     for (const Case &c : cases) {
         setenv("SDL_AUDIODRIVER", c.driver, 1);
@@ -171,7 +177,8 @@ TEST_F(MusicPlayer, SaysWhichClockRunsAndWhy)
         EXPECT_EQ(dsys::music_is_open(), c.music_clock) << c.what;
         EXPECT_EQ(dsys::system_ticks_in_use(), !c.music_clock && !c.own_clock) << c.what;
         std::string log = glcontext::read_text_file("orvalis.log");
-        EXPECT_NE(log.find(std::string("[ORVALIS] ") + c.log), std::string::npos) << c.what << ":\n" << log;
+        EXPECT_NE(log.find(std::string("[ORVALIS] ") + c.log), std::string::npos) << c.what << ":\n"
+                                                                                  << log;
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.what << ":\n" << log;
         if (*c.err) {
             EXPECT_EQ(text.rfind(c.err, 0), 0u) << c.what << ": " << text;
@@ -232,7 +239,8 @@ TEST_F(MusicPlayer, ASlowFrameLeavesNoGapOrRepeatInTheSound)
     const std::size_t buffer_bytes = dsys::MUSIC_BUFFER_FRAMES * 4;
     std::size_t lead = 0;
     while (lead + buffer_bytes <= bytes.size() &&
-           std::all_of(bytes.begin() + std::ptrdiff_t(lead), bytes.begin() + std::ptrdiff_t(lead + buffer_bytes),
+           std::all_of(bytes.begin() + std::ptrdiff_t(lead),
+                       bytes.begin() + std::ptrdiff_t(lead + buffer_bytes),
                        [](char c) { return c == 0; }))
         lead += buffer_bytes;
     std::size_t frames = (bytes.size() - lead) / 4;
@@ -245,4 +253,4 @@ TEST_F(MusicPlayer, ASlowFrameLeavesNoGapOrRepeatInTheSound)
         << "the device did not get the piece as rendered offline";
 }
 
-} // namespace
+}  // namespace

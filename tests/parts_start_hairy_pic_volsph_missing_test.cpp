@@ -29,7 +29,8 @@ namespace {
 // The loaders name the file they could not read; the part's own line comes last.
 bool ends_with(const std::string &text, const std::string &tail)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // The frame buffer's mean of all channels, after the GL commands so far.
@@ -87,7 +88,8 @@ TEST_F(MissingContentTest, StartWithoutItsObjects)
     enter_folder("no_brakmoor", {});
     StderrCapture err;
     PartStart part;
-    EXPECT_TRUE(ends_with(err.finish(), "failed to load object \"brakmoor\" from \"brakmoor.ase\"\n"));
+    EXPECT_TRUE(
+        ends_with(err.finish(), "failed to load object \"brakmoor\" from \"brakmoor.ase\"\n"));
     EXPECT_STREQ(part.get_name(), "part_start");
     EXPECT_FALSE(part.complete());
     EXPECT_EQ(part.get_floor(), nullptr);
@@ -99,7 +101,8 @@ TEST_F(MissingContentTest, HairyWithoutItsSphere)
     enter_folder("no_spheres_hairy", {});
     StderrCapture err;
     PartHairy part;
-    EXPECT_TRUE(ends_with(err.finish(), "failed to load object \"SphereMed\" from \"spheres.ase\"\n"));
+    EXPECT_TRUE(
+        ends_with(err.finish(), "failed to load object \"SphereMed\" from \"spheres.ase\"\n"));
     EXPECT_STREQ(part.get_name(), "part_hairy");
     EXPECT_FALSE(part.complete());
     EXPECT_TRUE(draws_nothing(part, {0, 4000, 6000}));
@@ -124,7 +127,8 @@ TEST_F(MissingContentTest, VolSphStopsAtTheFirstMissingPiece)
     } steps[] = {
         {"volsph_nothing", {}, "failed to load object SphereLow from spheres.ase\n"},
         {"volsph_no_lava", {"data/spheres.ase"}, "failed to load data/vol/lava02.png\n"},
-        {"volsph_no_crust", {"data/spheres.ase", "data/vol/lava02.png"},
+        {"volsph_no_crust",
+         {"data/spheres.ase", "data/vol/lava02.png"},
          "failed to load data/lavacr_s.png\n"},
     };
     for (const Step &s : steps) {
@@ -142,14 +146,16 @@ TEST_F(MissingContentTest, VolSphStopsAtTheFirstMissingPiece)
     }
 
     // Without the credits the part is complete: each missing credit is named, in order.
-    enter_folder("volsph_no_credits", {"data/spheres.ase", "data/vol/lava02.png", "data/lavacr_s.png"});
+    enter_folder("volsph_no_credits",
+                 {"data/spheres.ase", "data/vol/lava02.png", "data/lavacr_s.png"});
     StderrCapture err;
     PartVolSph part;
     const std::string text = err.finish();
     EXPECT_TRUE(part.complete());
     std::string::size_type at = 0;
     for (int i = 0; i < 5; ++i) {
-        const std::string line = "could not load: data/credits/credit" + std::to_string(i) + ".png\n";
+        const std::string line =
+            "could not load: data/credits/credit" + std::to_string(i) + ".png\n";
         at = text.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << "in:\n" << text;
     }

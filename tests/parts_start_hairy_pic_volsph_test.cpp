@@ -341,7 +341,8 @@ TEST_F(EffectsTest, PicCameraHoldsAtTheEndAndReplaysItsFlight)
 
     frame_at(part, 23000);
     TargetCamera held(Vector3(30, -10, -96), Vector3(0, 0, 0));
-    EXPECT_TRUE(matrices_equal(get_matrix(XFORM_VIEW), held.get_view_matrix(XFORM_LOCAL_PRS), 1e-4f));
+    EXPECT_TRUE(
+        matrices_equal(get_matrix(XFORM_VIEW), held.get_view_matrix(XFORM_LOCAL_PRS), 1e-4f));
 
     // Started again, the flight is the same as the first time.
     start_at_zero(part);
@@ -408,7 +409,8 @@ TEST_F(EffectsTest, VolSphEndsEachFrameAtTheLastShellWithDefaultWinding)
         EXPECT_EQ(get_render_target(), nullptr);
         // Core and shell turn together.
         const float t = T / 1000.0f;
-        EXPECT_EQ(part.get_core()->get_prs().rotation, euler_quaternion(Vector3(t, 2.0f * t, 0.0f)));
+        EXPECT_EQ(part.get_core()->get_prs().rotation,
+                  euler_quaternion(Vector3(t, 2.0f * t, 0.0f)));
         EXPECT_EQ(part.get_shell()->get_prs().rotation, part.get_core()->get_prs().rotation);
     }
 }

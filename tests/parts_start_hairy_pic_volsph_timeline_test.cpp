@@ -22,12 +22,8 @@ TEST(StartTimeline, CentreFadeWindowAndAlpha)
         bool fading;
         float alpha;
     } cases[] = {
-        {1999, false, 0.0f},
-        {2000, true, 0.0f},
-        {5000, true, 0.5f},
-        {5999, true, 3.999f / 6.0f},
-        {6000, false, 0.0f},
-        {7000, false, 0.0f},
+        {1999, false, 0.0f},         {2000, true, 0.0f},  {5000, true, 0.5f},
+        {5999, true, 3.999f / 6.0f}, {6000, false, 0.0f}, {7000, false, 0.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.T);
@@ -77,12 +73,9 @@ TEST(StartTimeline, OrbitersComeInOneAfterAnother)
         unsigned long T;
         bool shown[3];
     } cases[] = {
-        {0, {false, false, false}},
-        {11999, {false, false, false}},
-        {12000, {true, false, false}},
-        {13999, {true, false, false}},
-        {14000, {true, true, false}},
-        {16000, {true, true, true}},
+        {0, {false, false, false}},    {11999, {false, false, false}},
+        {12000, {true, false, false}}, {13999, {true, false, false}},
+        {14000, {true, true, false}},  {16000, {true, true, true}},
         {30000, {true, true, true}},
     };
     for (const Case &c : cases)
@@ -148,7 +141,9 @@ TEST(HairyTimeline, DisplacedVertex)
 TEST(HairyTimeline, CoordinatesOutsideTheUnitRangeGiveNoNaN)
 {
     const Vector3 outside[] = {
-        Vector3(0.0f, 0.0f, 1.0000002f), Vector3(0.0f, -1.5f, 0.0f), Vector3(2.0f, 2.0f, -2.0f),
+        Vector3(0.0f, 0.0f, 1.0000002f),
+        Vector3(0.0f, -1.5f, 0.0f),
+        Vector3(2.0f, 2.0f, -2.0f),
     };
     for (const Vector3 &rest : outside) {
         SCOPED_TRACE(testing::Message() << rest);
@@ -212,7 +207,8 @@ TEST(PicTimeline, RipplePlaneFadeAndCamera)
     EXPECT_NEAR(part_pic::ripple_height(Vector3(0, 0, 0), 10000), 2.5f * std::sin(-30.0f), 1e-4f);
     EXPECT_NEAR(part_pic::ripple_height(Vector3(0, 0, 0), 10000), 2.47f, 0.01f);
     // The phase grows with the squared distance: at d^2 = 20 it is one radian ahead.
-    EXPECT_NEAR(part_pic::ripple_height(Vector3(4, 2, 0), 10000), 2.5f * std::sin(1.0f - 30.0f), 1e-4f);
+    EXPECT_NEAR(part_pic::ripple_height(Vector3(4, 2, 0), 10000), 2.5f * std::sin(1.0f - 30.0f),
+                1e-4f);
 
     EXPECT_FALSE(part_pic::fading_out(19999));
     EXPECT_FLOAT_EQ(part_pic::plane_alpha(20000), 1.0f);
@@ -284,17 +280,12 @@ TEST(VolSphTimeline, CreditAlphaAndSlide)
         unsigned long ms;
         float alpha;
     } cases[] = {
-        {0, 0, 0.0f},
-        {0, 900, 0.0f},
-        {0, 960, 0.0f},          // x = 0.5
+        {0, 0, 0.0f},           {0, 900, 0.0f},   {0, 960, 0.0f},  // x = 0.5
         {0, 1260, 0.70710678f},  // x = 0.25
-        {0, 1560, 1.0f},         // x = 0
-        {0, 9000, 1.0f},
-        {1, 1560, 0.0f},
-        {1, 3960, 0.0f},
+        {0, 1560, 1.0f},  // x = 0
+        {0, 9000, 1.0f},        {1, 1560, 0.0f},  {1, 3960, 0.0f},
         {1, 4260, 0.70710678f},  // three seconds after credit 0
-        {1, 4560, 1.0f},
-        {4, 13560, 1.0f},
+        {1, 4560, 1.0f},        {4, 13560, 1.0f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "credit " << c.i << " at " << c.ms);

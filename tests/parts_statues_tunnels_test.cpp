@@ -248,9 +248,12 @@ TEST_F(PartsTest, MissingScenesAreReportedAndDrawNothing)
         const char *message;
         std::unique_ptr<dsys::Part> (*make)();
     } cases[] = {
-        {"could not load scene \"statues.3ds\"\n", [] { return std::unique_ptr<dsys::Part>(new PartStatues()); }},
-        {"could not load scene \"tunnel.3ds\"\n", [] { return std::unique_ptr<dsys::Part>(new PartTunnel()); }},
-        {"could not load scene \"tunnel2.3ds\"\n", [] { return std::unique_ptr<dsys::Part>(new PartTunnel2()); }},
+        {"could not load scene \"statues.3ds\"\n",
+         [] { return std::unique_ptr<dsys::Part>(new PartStatues()); }},
+        {"could not load scene \"tunnel.3ds\"\n",
+         [] { return std::unique_ptr<dsys::Part>(new PartTunnel()); }},
+        {"could not load scene \"tunnel2.3ds\"\n",
+         [] { return std::unique_ptr<dsys::Part>(new PartTunnel2()); }},
     };
     for (const Case &c : cases) {
         StderrCapture err;
@@ -279,9 +282,9 @@ TEST_F(PartsTest, MissingScenesAreReportedAndDrawNothing)
 
 TEST_F(PartsTest, ScenesWithoutObjectsCamerasOrCurvesStillDraw)
 {
-    enter_folder("empty_scenes", {{"statues.3ds", empty_3ds()},
-                                  {"tunnel.3ds", empty_3ds()},
-                                  {"tunnel2.3ds", empty_3ds()}});
+    enter_folder(
+        "empty_scenes",
+        {{"statues.3ds", empty_3ds()}, {"tunnel.3ds", empty_3ds()}, {"tunnel2.3ds", empty_3ds()}});
     PartStatues statues;
     PartTunnel tunnel;
     PartTunnel2 tunnel2;

@@ -35,10 +35,10 @@ TEST(StatuesTimeline, BlurIntervalsAreOpenAndSwellToOneInTheirMiddles)
         int interval;
         float amount;
     } cases[] = {
-        {0, false, -1, 0.0f},     {7000, false, -1, 0.0f},  {7001, true, 0, 0.0008f},
-        {8000, true, 0, 0.70711f}, {9000, true, 0, 1.0f},    {10999, true, 0, 0.0008f},
-        {11000, false, -1, 0.0f}, {15000, false, -1, 0.0f}, {22500, false, -1, 0.0f},
-        {25250, true, 1, 1.0f},   {27999, true, 1, 0.0006f}, {28000, false, -1, 0.0f},
+        {0, false, -1, 0.0f},      {7000, false, -1, 0.0f},   {7001, true, 0, 0.0008f},
+        {8000, true, 0, 0.70711f}, {9000, true, 0, 1.0f},     {10999, true, 0, 0.0008f},
+        {11000, false, -1, 0.0f},  {15000, false, -1, 0.0f},  {22500, false, -1, 0.0f},
+        {25250, true, 1, 1.0f},    {27999, true, 1, 0.0006f}, {28000, false, -1, 0.0f},
         {40000, false, -1, 0.0f},
     };
     for (const Case &c : cases) {
@@ -77,12 +77,13 @@ TEST(StatuesTimeline, NegativeRunsBetweenTheMiddlesOfTheBlurs)
         unsigned long t;
         bool before, after;
     } cases[] = {
-        {0, true, true},       {8999, true, true},    {9001, false, true},  {15000, true, true},
-        {15000, false, false}, {25250, true, true},   {25251, true, false}, {30000, true, true},
-        {11000, false, false},
+        {0, true, true},      {8999, true, true},    {9001, false, true},
+        {15000, true, true},  {15000, false, false}, {25250, true, true},
+        {25251, true, false}, {30000, true, true},   {11000, false, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(statues_negative(c.t, c.before), c.after) << "T = " << c.t << " from " << c.before;
+        EXPECT_EQ(statues_negative(c.t, c.before), c.after)
+            << "T = " << c.t << " from " << c.before;
 }
 
 TEST(StatuesMorph, HalvesGoThereAndBackWithoutJumps)
@@ -92,8 +93,8 @@ TEST(StatuesMorph, HalvesGoThereAndBackWithoutJumps)
         bool back;
         float f;
     } cases[] = {
-        {0, false, 0.0f},    {1000, false, 0.5f}, {1999, false, 0.9995f}, {2000, true, 0.0f},
-        {3000, true, 0.5f},  {4000, false, 0.0f}, {6100, true, 0.05f},
+        {0, false, 0.0f},   {1000, false, 0.5f}, {1999, false, 0.9995f}, {2000, true, 0.0f},
+        {3000, true, 0.5f}, {4000, false, 0.0f}, {6100, true, 0.05f},
     };
     for (const Case &c : cases) {
         MorphPhase p = morph_phase(c.t, 2000);
@@ -160,7 +161,7 @@ TEST(StatuesCamera, FollowsThePathAndStaysAtItsEnd)
 TEST(TunnelTimeline, RollAngle)
 {
     EXPECT_NEAR(tunnel_roll(0), 2.5f, 1e-6f);
-    EXPECT_NEAR(tunnel_roll(3142), 0.5f, 2e-3f);   // t close to pi: 0 + 0 + 1/2
+    EXPECT_NEAR(tunnel_roll(3142), 0.5f, 2e-3f);  // t close to pi: 0 + 0 + 1/2
     EXPECT_NEAR(tunnel_roll(6283), -1.5f, 1e-3f);  // t close to 2 pi: -2 + 0 + 1/2
 }
 
@@ -196,9 +197,8 @@ TEST(Tunnel2Twist, UpdatesAtMostEvery33MsAndAgesTheZones)
         std::uint32_t t;
         bool updates;
     } steps[] = {
-        {0, false}, {20, false}, {33, false}, {34, true}, {54, false}, {67, false}, {68, true},
-        {101, false}, {102, true},
-        {10, true},  // the part was restarted: an earlier time updates at once
+        {0, false},  {20, false},  {33, false}, {34, true}, {54, false}, {67, false},
+        {68, true},  {101, false}, {102, true}, {10, true},  // the part was restarted: an earlier time updates at once
         {30, false}, {44, true},
     };
     Quaternion previous_zone0;
@@ -209,12 +209,14 @@ TEST(Tunnel2Twist, UpdatesAtMostEvery33MsAndAgesTheZones)
             EXPECT_EQ(s.last_update, before.last_update) << "time " << st.t;
             EXPECT_EQ(s.spin, before.spin) << "time " << st.t;
             for (int i = 0; i < TWIST_ZONES; ++i)
-                EXPECT_EQ(s.zones[i].orientation, before.zones[i].orientation) << st.t << " zone " << i;
+                EXPECT_EQ(s.zones[i].orientation, before.zones[i].orientation)
+                    << st.t << " zone " << i;
             continue;
         }
         EXPECT_EQ(s.last_update, st.t);
         for (int i = 1; i < TWIST_ZONES; ++i) {
-            EXPECT_EQ(s.zones[i].orientation, before.zones[i - 1].orientation) << st.t << " zone " << i;
+            EXPECT_EQ(s.zones[i].orientation, before.zones[i - 1].orientation)
+                << st.t << " zone " << i;
             EXPECT_EQ(s.zones[i].matrix, s.zones[i].orientation.get_rotation_matrix());
         }
         EXPECT_EQ(s.zones[0].matrix, s.zones[0].orientation.get_rotation_matrix());
@@ -250,9 +252,9 @@ TEST(Tunnel2Twist, VerticesTakeTheirZonesMatrix)
     for (std::uint32_t t = 34; t < 34 * 6; t += 34)
         ASSERT_TRUE(twist_zones(s, t));
     Vertex rest[3], out[3];
-    rest[0].pos = Vector3(0.0f, 0.3f, 0.0f);   // zone 0
+    rest[0].pos = Vector3(0.0f, 0.3f, 0.0f);  // zone 0
     rest[1].pos = Vector3(0.0f, 0.0f, -1.0f);  // zone 2
-    rest[2].pos = Vector3(9.0f, 0.0f, 0.0f);   // beyond every zone
+    rest[2].pos = Vector3(9.0f, 0.0f, 0.0f);  // beyond every zone
     for (Vertex &v : out) {
         v.pos = Vector3(-5, -5, -5);
         v.tex[0] = TexCoord(0.25f, 0.75f);
@@ -296,7 +298,7 @@ TEST(Tunnel2Timeline, RiseSlideTorusAndBand)
         bool shown;
         float x0, x1;
     } bands[] = {
-        {0, false, 0, 0},         {13999, false, 0, 0},     {14000, true, -0.3f, 0.0f},
+        {0, false, 0, 0},          {13999, false, 0, 0},      {14000, true, -0.3f, 0.0f},
         {17500, true, 0.2f, 0.5f}, {21000, true, 0.7f, 1.0f}, {23999, true, 1.12843f, 1.42843f},
         {24000, false, 0, 0},
     };

@@ -40,8 +40,11 @@ TEST(PicturesImage, OnePixelOfEachAcceptedKind)
         {"rgb8.png", PNG_COLOR_TYPE_RGB, 8, {0x10, 0x20, 0x30}, 0xFF102030u},
         // 16-bit channels are cut to their high byte.
         {"rgb16.png", PNG_COLOR_TYPE_RGB, 16, {0x10, 0xAB, 0x20, 0xCD, 0x30, 0xEF}, 0xFF102030u},
-        {"rgba16.png", PNG_COLOR_TYPE_RGB_ALPHA, 16,
-         {0x10, 0xFF, 0x20, 0x01, 0x30, 0x80, 0x40, 0x7F}, 0x40102030u},
+        {"rgba16.png",
+         PNG_COLOR_TYPE_RGB_ALPHA,
+         16,
+         {0x10, 0xFF, 0x20, 0x01, 0x30, 0x80, 0x40, 0x7F},
+         0x40102030u},
     };
     for (const Accepted &c : cases) {
         SCOPED_TRACE(c.name);
@@ -77,25 +80,72 @@ TEST(PicturesImage, PalettesGreysAndTransparencyExpand)
     };
     const std::vector<uint8_t> red_green = {0xFF, 0, 0, 0, 0xFF, 0};
     const Expanded cases[] = {
-        {"palette8.png", PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, red_green, {}, {0xFFFF0000u, 0xFF00FF00u}},
+        {"palette8.png",
+         PNG_COLOR_TYPE_PALETTE,
+         8,
+         {0, 1},
+         red_green,
+         {},
+         {0xFFFF0000u, 0xFF00FF00u}},
         // Entries past the tRNS list stay opaque.
-        {"palette-trns.png", PNG_COLOR_TYPE_PALETTE, 8, {0, 1}, red_green, {0x80}, {0x80FF0000u, 0xFF00FF00u}},
-        {"palette4.png", PNG_COLOR_TYPE_PALETTE, 4, {0x10}, red_green, {}, {0xFF00FF00u, 0xFFFF0000u}},
-        {"palette2.png", PNG_COLOR_TYPE_PALETTE, 2, {0x40}, red_green, {}, {0xFF00FF00u, 0xFFFF0000u}},
+        {"palette-trns.png",
+         PNG_COLOR_TYPE_PALETTE,
+         8,
+         {0, 1},
+         red_green,
+         {0x80},
+         {0x80FF0000u, 0xFF00FF00u}},
+        {"palette4.png",
+         PNG_COLOR_TYPE_PALETTE,
+         4,
+         {0x10},
+         red_green,
+         {},
+         {0xFF00FF00u, 0xFFFF0000u}},
+        {"palette2.png",
+         PNG_COLOR_TYPE_PALETTE,
+         2,
+         {0x40},
+         red_green,
+         {},
+         {0xFF00FF00u, 0xFFFF0000u}},
         {"grey8.png", PNG_COLOR_TYPE_GRAY, 8, {0x10, 0xF0}, {}, {}, {0xFF101010u, 0xFFF0F0F0u}},
-        {"grey16.png", PNG_COLOR_TYPE_GRAY, 16, {0x12, 0x34, 0xAB, 0xCD}, {}, {}, {0xFF121212u, 0xFFABABABu}},
+        {"grey16.png",
+         PNG_COLOR_TYPE_GRAY,
+         16,
+         {0x12, 0x34, 0xAB, 0xCD},
+         {},
+         {},
+         {0xFF121212u, 0xFFABABABu}},
         // Fewer bits are scaled up to the full range: 4-bit 0xA is 0xAA, 2-bit 1 is 0x55.
         {"grey4.png", PNG_COLOR_TYPE_GRAY, 4, {0xA3}, {}, {}, {0xFFAAAAAAu, 0xFF333333u}},
         {"grey2.png", PNG_COLOR_TYPE_GRAY, 2, {0x70}, {}, {}, {0xFF555555u, 0xFFFFFFFFu}},
-        {"greyalpha.png", PNG_COLOR_TYPE_GRAY_ALPHA, 8, {0x10, 0x40, 0x20, 0xFF}, {}, {}, {0x40101010u, 0xFF202020u}},
-        {"grey-trns.png", PNG_COLOR_TYPE_GRAY, 8, {0x10, 0x20}, {}, {0x10}, {0x00101010u, 0xFF202020u}},
-        {"rgb-trns.png", PNG_COLOR_TYPE_RGB, 8, {0x10, 0x20, 0x30, 0x10, 0x20, 0x31}, {}, {0x10, 0x20, 0x30},
+        {"greyalpha.png",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         8,
+         {0x10, 0x40, 0x20, 0xFF},
+         {},
+         {},
+         {0x40101010u, 0xFF202020u}},
+        {"grey-trns.png",
+         PNG_COLOR_TYPE_GRAY,
+         8,
+         {0x10, 0x20},
+         {},
+         {0x10},
+         {0x00101010u, 0xFF202020u}},
+        {"rgb-trns.png",
+         PNG_COLOR_TYPE_RGB,
+         8,
+         {0x10, 0x20, 0x30, 0x10, 0x20, 0x31},
+         {},
+         {0x10, 0x20, 0x30},
          {0x00102030u, 0xFF102031u}},
     };
     for (const Expanded &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(pngfixture::write_png(c.name, 2, 1, c.color_type, c.bit_depth, c.samples, c.palette, false,
-                                          c.trns));
+        ASSERT_TRUE(pngfixture::write_png(c.name, 2, 1, c.color_type, c.bit_depth, c.samples,
+                                          c.palette, false, c.trns));
         Loaded img;
         load(c.name, img);
         ASSERT_NE(img.pixels, nullptr);
@@ -110,13 +160,13 @@ TEST(PicturesImage, RowsComeTopFirstWithoutGaps)
 {
     // 3 x 2, so a row is not a multiple of 4 bytes in the file; plain and interlaced.
     const std::vector<uint8_t> rgb = {
-        1, 0, 0,  2, 0, 0,  3, 0, 0,   // top row
-        4, 0, 0,  5, 0, 0,  6, 0, 0,   // bottom row
+        1, 0, 0, 2, 0, 0, 3, 0, 0,  // top row
+        4, 0, 0, 5, 0, 0, 6, 0, 0,  // bottom row
     };
     for (bool interlaced : {false, true}) {
         SCOPED_TRACE(interlaced ? "interlaced" : "plain");
-        ASSERT_TRUE(pngfixture::write_png("rows.png", 3, 2, PNG_COLOR_TYPE_RGB, 8, rgb, {},
-                                          interlaced));
+        ASSERT_TRUE(
+            pngfixture::write_png("rows.png", 3, 2, PNG_COLOR_TYPE_RGB, 8, rgb, {}, interlaced));
         Loaded img;
         load("rows.png", img);
         ASSERT_NE(img.pixels, nullptr);
@@ -128,8 +178,7 @@ TEST(PicturesImage, RowsComeTopFirstWithoutGaps)
 
     // The 2 x 2 case: element 0 is the top-left pixel, element 2 the bottom-left one.
     const std::vector<uint8_t> rgba = {
-        0xAA, 0, 0, 0xFF,  0, 0xBB, 0, 0xFF,
-        0, 0, 0xCC, 0xFF,  0xDD, 0xDD, 0xDD, 0x80,
+        0xAA, 0, 0, 0xFF, 0, 0xBB, 0, 0xFF, 0, 0, 0xCC, 0xFF, 0xDD, 0xDD, 0xDD, 0x80,
     };
     ASSERT_TRUE(pngfixture::write_rgba("two.png", 2, 2, rgba));
     Loaded img;
@@ -170,8 +219,7 @@ TEST(PicturesImage, RefusesWhatItCannotDraw)
     ASSERT_TRUE(pngfixture::write_bytes("damaged.png", damaged));
     // A few dozen bytes that ask for 60000 x 60000 pixels, and a real picture one pixel
     // wider than a texture side is allowed to be.
-    ASSERT_TRUE(pngfixture::write_header_only("huge.png", 60000, 60000,
-                                              PNG_COLOR_TYPE_RGB_ALPHA));
+    ASSERT_TRUE(pngfixture::write_header_only("huge.png", 60000, 60000, PNG_COLOR_TYPE_RGB_ALPHA));
     ASSERT_TRUE(pngfixture::write_rgb("wide.png", IMAGE_MAX_SIDE + 1, 1,
                                       std::vector<uint8_t>((IMAGE_MAX_SIDE + 1) * 3, 7)));
     ASSERT_TRUE(pngfixture::write_rgb("tall.png", 1, IMAGE_MAX_SIDE + 1,
@@ -186,9 +234,16 @@ TEST(PicturesImage, RefusesWhatItCannotDraw)
         const char *reason;
     };
     const Refused cases[] = {
-        {"palette1.png", TWO_COLOUR}, {"grey1.png", TWO_COLOUR}, {"text.png", "not a PNG file"},
-        {"empty.png", "not a PNG file"}, {"short.png", "not a PNG file"}, {"signature.png", LIBPNG},
-        {"truncated.png", LIBPNG}, {"damaged.png", LIBPNG}, {"huge.png", LIBPNG}, {"wide.png", LIBPNG},
+        {"palette1.png", TWO_COLOUR},
+        {"grey1.png", TWO_COLOUR},
+        {"text.png", "not a PNG file"},
+        {"empty.png", "not a PNG file"},
+        {"short.png", "not a PNG file"},
+        {"signature.png", LIBPNG},
+        {"truncated.png", LIBPNG},
+        {"damaged.png", LIBPNG},
+        {"huge.png", LIBPNG},
+        {"wide.png", LIBPNG},
         {"tall.png", LIBPNG},
     };
     for (const Refused &c : cases) {

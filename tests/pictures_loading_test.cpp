@@ -63,7 +63,9 @@ TEST(PicturesLoadingScreenDeathTest, WhiteWithoutThePicture)
 {
     std::remove("data/loading.png");
     const Expected white[] = {
-        {0.0f, 0.0f, 255, 255, 255}, {0.5f, 0.5f, 255, 255, 255}, {0.999f, 0.999f, 255, 255, 255},
+        {0.0f, 0.0f, 255, 255, 255},
+        {0.5f, 0.5f, 255, 255, 255},
+        {0.999f, 0.999f, 255, 255, 255},
     };
     EXPECT_EXIT(start_and_check(white, 3), testing::ExitedWithCode(0),
                 "Image loading error: could not open file data/loading.png\n"
@@ -74,17 +76,16 @@ TEST(PicturesLoadingScreenDeathTest, PictureFillsTheScreenUprightAndBlended)
 {
     mkdir("data", 0755);
     // Top row red, green; bottom row blue, and white at half alpha (over the black clear).
-    ASSERT_TRUE(pngfixture::write_rgba("data/loading.png", 2, 2,
-                                       {255, 0, 0, 255, 0, 255, 0, 255,
-                                        0, 0, 255, 255, 255, 255, 255, 128}));
+    ASSERT_TRUE(pngfixture::write_rgba(
+        "data/loading.png", 2, 2,
+        {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128}));
     const Expected quadrants[] = {
         {0.25f, 0.25f, 255, 0, 0},
         {0.75f, 0.25f, 0, 255, 0},
         {0.25f, 0.75f, 0, 0, 255},
         {0.75f, 0.75f, 128, 128, 128},
     };
-    EXPECT_EXIT(start_and_check(quadrants, 4), testing::ExitedWithCode(0),
-                "loading screen shown");
+    EXPECT_EXIT(start_and_check(quadrants, 4), testing::ExitedWithCode(0), "loading screen shown");
     std::remove("data/loading.png");
 }
 

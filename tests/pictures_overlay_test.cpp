@@ -36,12 +36,12 @@ Rgb pixel(float sx, float sy)
     return {p[0], p[1], p[2]};
 }
 
-#define EXPECT_RGB_NEAR(got, R, G, B, tol)                                                  \
-    do {                                                                                    \
-        const Rgb g_ = (got);                                                               \
-        EXPECT_NEAR(g_.r, (R), (tol));                                                      \
-        EXPECT_NEAR(g_.g, (G), (tol));                                                      \
-        EXPECT_NEAR(g_.b, (B), (tol));                                                      \
+#define EXPECT_RGB_NEAR(got, R, G, B, tol) \
+    do {                                   \
+        const Rgb g_ = (got);              \
+        EXPECT_NEAR(g_.r, (R), (tol));     \
+        EXPECT_NEAR(g_.g, (G), (tol));     \
+        EXPECT_NEAR(g_.b, (B), (tol));     \
     } while (0)
 
 // A texture holding `values` (0xAARRGGBB, rows top first).
@@ -73,9 +73,9 @@ protected:
 TEST(PicturesRenderTarget, SizeIsAPowerOfTwoWithinLimits)
 {
     const int cases[][2] = {
-        {640, 512}, {480, 256}, {800, 512}, {600, 512}, {1024, 1024}, {768, 512},
-        {1280, 1024}, {100, 64}, {0, 64}, {-5, 64}, {63, 64}, {127, 64}, {128, 128},
-        {2047, 1024}, {2048, 2048}, {5000, 2048},
+        {640, 512},   {480, 256},   {800, 512},   {600, 512},   {1024, 1024}, {768, 512},
+        {1280, 1024}, {100, 64},    {0, 64},      {-5, 64},     {63, 64},     {127, 64},
+        {128, 128},   {2047, 1024}, {2048, 2048}, {5000, 2048},
     };
     for (const auto &c : cases)
         EXPECT_EQ(dsys::rt_size(c[0]), c[1]) << "screen side " << c[0];
@@ -121,15 +121,15 @@ TEST_F(PicturesOverlay, PlainOverlayCoversItsRectangle)
 
     // y runs down the screen: a band at y 0..0.25 is the top quarter.
     clear(Color(0));
-    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.25f),
-                  Color(0.0f, 1.0f, 0.0f, 1.0f), false);
+    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.25f), Color(0.0f, 1.0f, 0.0f, 1.0f),
+                  false);
     EXPECT_RGB_NEAR(pixel(0.5f, 0.1f), 0, 255, 0, 0);
     EXPECT_RGB_NEAR(pixel(0.5f, 0.9f), 0, 0, 0, 0);
 
     // With blending on, an untextured overlay's own alpha mixes it in.
     clear(Color(0));
-    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
-                  Color(1.0f, 1.0f, 1.0f, 0.25f), true);
+    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1.0f, 1.0f, 1.0f, 0.25f),
+                  true);
     EXPECT_RGB_NEAR(pixel(0.5f, 0.5f), 64, 64, 64, 2);
 }
 
@@ -140,16 +140,16 @@ TEST_F(PicturesOverlay, TexturedOverlayTakesColourFromTextureAndAlphaFromBoth)
 
     clear(Color(0.0f, 0.0f, 1.0f, 1.0f));
     // The colour's red, green and blue have no say; its alpha halves the texture's.
-    dsys::overlay(tex, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
-                  Color(0.0f, 0.0f, 1.0f, 0.5f), true);
+    dsys::overlay(tex, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0.0f, 0.0f, 1.0f, 0.5f),
+                  true);
     const float a = (128.0f / 255.0f) * 0.5f;
     EXPECT_RGB_NEAR(pixel(0.5f, 0.25f), int(255 * a + 0.5f), 0, int(255 * (1 - a) + 0.5f), 2);
     EXPECT_RGB_NEAR(pixel(0.5f, 0.75f), 0, int(255 * a + 0.5f), int(255 * (1 - a) + 0.5f), 2);
 
     // Without blending the texture's colour replaces the picture, upright for a file picture.
     clear(Color(0));
-    dsys::overlay(tex, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
-                  Color(0.0f, 0.0f, 0.0f, 0.1f), false);
+    dsys::overlay(tex, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 0.1f),
+                  false);
     EXPECT_RGB_NEAR(pixel(0.5f, 0.25f), 255, 0, 0, 1);
     EXPECT_RGB_NEAR(pixel(0.5f, 0.75f), 0, 255, 0, 1);
     delete tex;
@@ -173,9 +173,15 @@ TEST_F(PicturesOverlay, FlashRisesHoldsAndFallsAroundItsMoment)
     };
     // when 10 s, duration 2 s: the window is 9..11 s; v = min(1, 5 sin(pi (t - 9) / 2)).
     const Case cases[] = {
-        {8000, 0}, {9000, 0},  {9020, int(255 * 5 * std::sin(PI * 0.01f) + 0.5f)},
-        {9200, 255}, {10000, 255}, {10850, 255},
-        {10980, int(255 * 5 * std::sin(PI * 0.99f) + 0.5f)}, {11000, 0}, {12000, 0},
+        {8000, 0},
+        {9000, 0},
+        {9020, int(255 * 5 * std::sin(PI * 0.01f) + 0.5f)},
+        {9200, 255},
+        {10000, 255},
+        {10850, 255},
+        {10980, int(255 * 5 * std::sin(PI * 0.99f) + 0.5f)},
+        {11000, 0},
+        {12000, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE("time " + std::to_string(c.time));
@@ -201,8 +207,8 @@ TEST_F(PicturesOverlay, RadialBlurShowsARenderTargetUpright)
     // Red over the top half of the render target, drawn in the target's own screen space.
     set_render_target(t0);
     clear(Color(0));
-    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.5f),
-                  Color(1.0f, 0.0f, 0.0f, 1.0f), false);
+    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.5f), Color(1.0f, 0.0f, 0.0f, 1.0f),
+                  false);
     set_render_target(nullptr);
 
     clear(Color(0));
@@ -221,16 +227,16 @@ TEST_F(PicturesOverlay, RadialBlurShowsARenderTargetUpright)
     // A small square in the middle, zoomed about the centre up to twice its size.
     set_render_target(t0);
     clear(Color(0));
-    dsys::overlay(nullptr, Vector2(0.4f, 0.4f), Vector2(0.6f, 0.6f),
-                  Color(1.0f, 0.0f, 0.0f, 1.0f), false);
+    dsys::overlay(nullptr, Vector2(0.4f, 0.4f), Vector2(0.6f, 0.6f), Color(1.0f, 0.0f, 0.0f, 1.0f),
+                  false);
     set_render_target(nullptr);
     clear(Color(0));
     dsys::radial_blur(t0, 1.0f, Vector2(0.5f, 0.5f), false);
     EXPECT_GE(pixel(0.5f, 0.5f).r, 240);
-    EXPECT_GT(pixel(0.65f, 0.5f).r, 30);   // reached by the larger layers only
+    EXPECT_GT(pixel(0.65f, 0.5f).r, 30);  // reached by the larger layers only
     EXPECT_GT(pixel(0.5f, 0.35f).r, 30);
     EXPECT_LT(pixel(0.65f, 0.5f).r, pixel(0.55f, 0.5f).r);
-    EXPECT_EQ(pixel(0.8f, 0.5f).r, 0);     // beyond twice the size
+    EXPECT_EQ(pixel(0.8f, 0.5f).r, 0);  // beyond twice the size
     EXPECT_EQ(pixel(0.5f, 0.2f).r, 0);
 
     // Additive layers add up on top of what is there.
@@ -272,11 +278,17 @@ TEST_F(PicturesOverlay, EveryCallRestoresMatricesAndSwitchesStateOn)
         bool blend_after;
     };
     const Call calls[] = {
-        {"overlay blended", [] { dsys::overlay(nullptr, Vector2(0, 0), Vector2(1, 1), Color(1), true); }, true, false},
-        {"overlay keeps blending off", [] { dsys::overlay(nullptr, Vector2(0, 0), Vector2(1, 1), Color(1), false); }, false, false},
-        {"overlay keeps blending on", [tex] { dsys::overlay(tex, Vector2(0, 0), Vector2(1, 1), Color(1), false); }, true, true},
-        {"textured overlay blended", [tex] { dsys::overlay(tex, Vector2(0, 0), Vector2(1, 1), Color(1), true); }, false, false},
-        {"radial_blur", [tex] { dsys::radial_blur(tex, 0.5f, Vector2(0.5f, 0.5f), true); }, true, false},
+        {"overlay blended",
+         [] { dsys::overlay(nullptr, Vector2(0, 0), Vector2(1, 1), Color(1), true); }, true, false},
+        {"overlay keeps blending off",
+         [] { dsys::overlay(nullptr, Vector2(0, 0), Vector2(1, 1), Color(1), false); }, false,
+         false},
+        {"overlay keeps blending on",
+         [tex] { dsys::overlay(tex, Vector2(0, 0), Vector2(1, 1), Color(1), false); }, true, true},
+        {"textured overlay blended",
+         [tex] { dsys::overlay(tex, Vector2(0, 0), Vector2(1, 1), Color(1), true); }, false, false},
+        {"radial_blur", [tex] { dsys::radial_blur(tex, 0.5f, Vector2(0.5f, 0.5f), true); }, true,
+         false},
         {"negative", [] { dsys::negative(Vector2(0, 0), Vector2(1, 1)); }, true, false},
         {"flash", [] { dsys::flash(1000, 1000, 1000); }, true, false},
     };
@@ -288,7 +300,7 @@ TEST_F(PicturesOverlay, EveryCallRestoresMatricesAndSwitchesStateOn)
         glLoadMatrixf(modelview);
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixf(projection);
-        invalidate_render_state(); // the matrices were set behind the layer's back
+        invalidate_render_state();  // the matrices were set behind the layer's back
         const GLint modelview_depth = gl_int(GL_MODELVIEW_STACK_DEPTH);
         const GLint projection_depth = gl_int(GL_PROJECTION_STACK_DEPTH);
         set_lighting(false);
@@ -306,8 +318,7 @@ TEST_F(PicturesOverlay, EveryCallRestoresMatricesAndSwitchesStateOn)
         EXPECT_EQ(gl_int(GL_MODELVIEW_STACK_DEPTH), modelview_depth);
         EXPECT_EQ(gl_int(GL_PROJECTION_STACK_DEPTH), projection_depth);
         EXPECT_EQ(gl_matrix(GL_MODELVIEW_MATRIX), std::vector<float>(modelview, modelview + 16));
-        EXPECT_EQ(gl_matrix(GL_PROJECTION_MATRIX),
-                  std::vector<float>(projection, projection + 16));
+        EXPECT_EQ(gl_matrix(GL_PROJECTION_MATRIX), std::vector<float>(projection, projection + 16));
         enable_texture_unit(0);
         disable_texture_unit(0);  // leaves unit 0 active for the next check
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));

@@ -125,7 +125,7 @@ TEST_F(PicturesTexture, LockGivesRgbaBytesAndUnlockUploadsThem)
     const std::vector<uint32_t> bgra = read_level0(tex.tex_id, GL_BGRA);
     ASSERT_EQ(bgra.size(), 64u * 64u);
     EXPECT_EQ(bgra[5 * 64 + 7], 0xFFFF0000u);  // 0xAARRGGBB
-    EXPECT_EQ(bgra[8 * 64], 0x00FF0000u);      // the rest as it was
+    EXPECT_EQ(bgra[8 * 64], 0x00FF0000u);  // the rest as it was
     EXPECT_EQ(bgra[0], 0u);
 
     // Unlocking again without a lock leaves the texture alone.
@@ -173,7 +173,9 @@ TEST(PicturesTextureManager, NameHash)
         unsigned int bucket;
     };
     const Case cases[] = {
-        {"", 0}, {"A", 65}, {"AB", 62},
+        {"", 0},
+        {"A", 65},
+        {"AB", 62},
         {"\xff", 67},  // a byte above 0x7F counts as negative: (0 - 1) mod 2^32 mod 101
         {"data/loading.png", 50},
     };
@@ -262,7 +264,8 @@ TEST_F(PicturesTexture, MissingPictureIsReportedOnceAndLoadsWhenItAppears)
 TEST_F(PicturesTexture, DamagedPictureIsReadAgainOnlyOnceTheFileChanges)
 {
     mkdir("data", 0755);
-    ASSERT_TRUE(pngfixture::write_rgb("data/good.png", 16, 16, std::vector<uint8_t>(16 * 16 * 3, 9)));
+    ASSERT_TRUE(
+        pngfixture::write_rgb("data/good.png", 16, 16, std::vector<uint8_t>(16 * 16 * 3, 9)));
     const std::string good = pngfixture::read_bytes("data/good.png");
     std::string damaged = good;
     damaged[good.size() / 2] ^= 0x5A;

@@ -31,45 +31,57 @@
 namespace {
 std::atomic<bool> counting{false};
 std::atomic<long> allocations{0};
-} // namespace
+}  // namespace
 
 #if COUNT_ALLOCATIONS
 // GCC pairs the inlined replacement new with free() and warns; they do match here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void *operator new(std::size_t size) {
+void *operator new(std::size_t size)
+{
     if (counting)
         ++allocations;
     if (void *p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 #endif
 
 namespace {
 
 const int W = 640, H = 480;
-const std::uint32_t BLACK = 0xFF000000u, RED = 0xFF0000FFu, GREEN = 0xFF00FF00u,
-                    BLUE = 0xFFFF0000u;
+const std::uint32_t BLACK = 0xFF000000u, RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u;
 
 // Position in normalised device coordinates of the centre of pixel (x, y); with all three
 // matrices the identity, that is also the vertex position that lands there.
-Vector3 at_pixel(float x, float y) {
+Vector3 at_pixel(float x, float y)
+{
     return Vector3((x + 0.5f) / (W / 2.0f) - 1.0f, (y + 0.5f) / (H / 2.0f) - 1.0f, 0.0f);
 }
 
-Vertex vertex(const Vector3 &p, const Color &c) { return Vertex(p, 0.0f, 0.0f, c); }
+Vertex vertex(const Vector3 &p, const Color &c)
+{
+    return Vertex(p, 0.0f, 0.0f, c);
+}
 
-std::uint32_t pixel(int x, int y) {
+std::uint32_t pixel(int x, int y)
+{
     std::uint32_t v = 0;
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &v);
     return v;
 }
 
-GLint get_int(GLenum what) {
+GLint get_int(GLenum what)
+{
     GLint v = 0;
     glGetIntegerv(what, &v);
     return v;
@@ -77,7 +89,8 @@ GLint get_int(GLenum what) {
 
 class Drawing : public GLContextTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GLContextTest::SetUp();
         // Flat colours straight from the vertices, seen through identity matrices.
         set_lighting(false);
@@ -90,7 +103,8 @@ protected:
         set_primitive_type(GL_TRIANGLES);
         clear(Color(0.0f));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         for (int u = 0; u < TEXCOORD_UNITS; ++u) {
             disable_texture_unit(u);
             set_texture_coord_index(u, 0);
@@ -99,14 +113,16 @@ protected:
     }
 
     // A triangle around the centre of the screen in one colour.
-    static std::vector<Vertex> centre_triangle(const Color &c) {
+    static std::vector<Vertex> centre_triangle(const Color &c)
+    {
         return {vertex(Vector3(-0.5f, -0.5f, 0), c), vertex(Vector3(0.0f, 0.5f, 0), c),
                 vertex(Vector3(0.5f, -0.5f, 0), c)};
     }
 
     // After a draw: the three vertex arrays on, texture coordinates only for the units in
     // `units` (bit u: unit u has its texture on), the buffers the draw read bound.
-    static void expect_client_state(unsigned units, GLuint array_buffer, GLuint element_buffer) {
+    static void expect_client_state(unsigned units, GLuint array_buffer, GLuint element_buffer)
+    {
         EXPECT_TRUE(glIsEnabled(GL_VERTEX_ARRAY));
         EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
         EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
@@ -116,14 +132,15 @@ protected:
             EXPECT_EQ(bool(glIsEnabled(GL_TEXTURE_COORD_ARRAY)), bool(units & (1u << u)))
                 << "unit " << u;
         }
-        gl_client_active_texture(GLenum(client_unit)); // as the layer left it
+        gl_client_active_texture(GLenum(client_unit));  // as the layer left it
         EXPECT_EQ(GLuint(get_int(GL_ARRAY_BUFFER_BINDING_ARB)), array_buffer);
         EXPECT_EQ(GLuint(get_int(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB)), element_buffer);
     }
 
     // The array pointers of the last draw, as byte offsets from `base`; texture coordinates of
     // the units in `units`.
-    static void expect_pointers(std::uintptr_t base, GLuint buffer, unsigned units) {
+    static void expect_pointers(std::uintptr_t base, GLuint buffer, unsigned units)
+    {
         auto offset = [base](GLenum which) {
             GLvoid *p = nullptr;
             glGetPointerv(which, &p);
@@ -147,22 +164,24 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
-TEST_F(Drawing, DynamicArrayDrawsFromClientMemory) {
+TEST_F(Drawing, DynamicArrayDrawsFromClientMemory)
+{
     const std::vector<Vertex> tri = centre_triangle(Color(1.0f, 0.0f, 0.0f, 1.0f));
     VertexArray va;
     va.set_data(tri.data(), 3);
     set_texture_coord_index(1, 1);
     enable_texture_unit(1);
     draw(va);
-    EXPECT_EQ(pixel(W / 2, H / 2), RED); // unit 1 has no texture bound: it passes the colour on
+    EXPECT_EQ(pixel(W / 2, H / 2), RED);  // unit 1 has no texture bound: it passes the colour on
     EXPECT_EQ(pixel(10, 10), BLACK);
     expect_client_state(0x2, 0, 0);
     expect_pointers(reinterpret_cast<std::uintptr_t>(va.get_data()), 0, 0x2);
 }
 
-TEST_F(Drawing, StaticArrayDrawsFromItsBufferAndUploadsChangesFirst) {
+TEST_F(Drawing, StaticArrayDrawsFromItsBufferAndUploadsChangesFirst)
+{
     const std::vector<Vertex> tri = centre_triangle(Color(0.0f, 1.0f, 0.0f, 1.0f));
     VertexArray va(false);
     va.set_data(tri.data(), 3);
@@ -180,7 +199,8 @@ TEST_F(Drawing, StaticArrayDrawsFromItsBufferAndUploadsChangesFirst) {
     expect_client_state(0, va.get_buffer_object(), 0);
 }
 
-TEST_F(Drawing, StaticIndicesComeFromTheirBufferDynamicOnesFromClientMemory) {
+TEST_F(Drawing, StaticIndicesComeFromTheirBufferDynamicOnesFromClientMemory)
+{
     const Color red(1.0f, 0.0f, 0.0f, 1.0f);
     // Two separate triangles: left and right of the centre.
     const std::vector<Vertex> verts = {
@@ -192,7 +212,7 @@ TEST_F(Drawing, StaticIndicesComeFromTheirBufferDynamicOnesFromClientMemory) {
     va.set_data(verts.data(), 6);
     const Index left[3] = {0, 1, 2};
     IndexArray ia(left, 3, false);
-    ASSERT_NE(ia.get_buffer_object(), 0u); // its buffer holds the left triangle
+    ASSERT_NE(ia.get_buffer_object(), 0u);  // its buffer holds the left triangle
     Index *client = const_cast<Index *>(ia.get_data());
     client[0] = 3;
     client[1] = 4;
@@ -210,7 +230,8 @@ TEST_F(Drawing, StaticIndicesComeFromTheirBufferDynamicOnesFromClientMemory) {
     expect_client_state(0, va.get_buffer_object(), 0);
 }
 
-TEST_F(Drawing, WireframeDrawsIndependentSegments) {
+TEST_F(Drawing, WireframeDrawsIndependentSegments)
+{
     const Color green(0.0f, 1.0f, 0.0f, 1.0f);
     // A square of two triangles (0, 1, 2) and (0, 2, 3): as lines, 0-1, 2-0 and 2-3.
     const std::vector<Vertex> verts = {
@@ -225,18 +246,19 @@ TEST_F(Drawing, WireframeDrawsIndependentSegments) {
 
     set_wireframe(true);
     draw(va, ia);
-    EXPECT_EQ(pixel(200, 100), GREEN); // 0-1
-    EXPECT_EQ(pixel(200, 300), GREEN); // 2-3
-    EXPECT_EQ(pixel(300, 200), BLACK); // 1-2 is not a segment
-    EXPECT_EQ(pixel(100, 200), BLACK); // nor 3-0
-    EXPECT_EQ(pixel(250, 150), BLACK); // inside
+    EXPECT_EQ(pixel(200, 100), GREEN);  // 0-1
+    EXPECT_EQ(pixel(200, 300), GREEN);  // 2-3
+    EXPECT_EQ(pixel(300, 200), BLACK);  // 1-2 is not a segment
+    EXPECT_EQ(pixel(100, 200), BLACK);  // nor 3-0
+    EXPECT_EQ(pixel(250, 150), BLACK);  // inside
 
     set_wireframe(false);
     draw(va, ia);
     EXPECT_EQ(pixel(250, 150), GREEN);
 }
 
-TEST_F(Drawing, UnitOneReadsTheSecondTextureCoordinateSet) {
+TEST_F(Drawing, UnitOneReadsTheSecondTextureCoordinateSet)
+{
     // A 2 x 1 texture: red on the left texel, green on the right one.
     Texture tex;
     tex.add_frame();
@@ -259,15 +281,16 @@ TEST_F(Drawing, UnitOneReadsTheSecondTextureCoordinateSet) {
     set_texture(1, &tex);
     set_texture_unit_color(1, GL_REPLACE, GL_TEXTURE, GL_PREVIOUS_ARB, TEXARG_NONE);
 
-    draw(va); // every unit reads set 0
+    draw(va);  // every unit reads set 0
     EXPECT_EQ(pixel(W / 2, H / 2), RED);
     set_texture_coord_index(1, 1);
     draw(va);
     EXPECT_EQ(pixel(W / 2, H / 2), GREEN);
-    expect_client_state(0x2, 0, 0); // unit 0 is off: no coordinates for it
+    expect_client_state(0x2, 0, 0);  // unit 0 is off: no coordinates for it
 }
 
-TEST_F(Drawing, ModelviewIsViewTimesWorld) {
+TEST_F(Drawing, ModelviewIsViewTimesWorld)
+{
     const Color red(1.0f, 0.0f, 0.0f, 1.0f);
     const std::vector<Vertex> tri = {vertex(Vector3(-0.2f, -0.2f, 0), red),
                                      vertex(Vector3(0.0f, 0.2f, 0), red),
@@ -285,7 +308,8 @@ TEST_F(Drawing, ModelviewIsViewTimesWorld) {
     EXPECT_EQ(pixel(400, 240), BLACK);
 }
 
-TEST_F(Drawing, EmptyArraysDrawNothing) {
+TEST_F(Drawing, EmptyArraysDrawNothing)
+{
     VertexArray empty;
     IndexArray none;
     VertexArray empty_static(false);
@@ -296,7 +320,8 @@ TEST_F(Drawing, EmptyArraysDrawNothing) {
     EXPECT_EQ(pixel(W / 2, H / 2), BLACK);
 }
 
-TEST_F(Drawing, FrameDrawPathAllocatesNothing) {
+TEST_F(Drawing, FrameDrawPathAllocatesNothing)
+{
     if (!COUNT_ALLOCATIONS)
         GTEST_SKIP() << "allocation counting needs the plain allocator";
     Mesh mesh;
@@ -307,7 +332,7 @@ TEST_F(Drawing, FrameDrawPathAllocatesNothing) {
     dynamic_mesh.get_mod_vertex_array().set_dynamic(true);
 
     set_lighting(true);
-    for (Mesh *m : {&mesh, &dynamic_mesh}) { // warm-up: uploads and the driver's first use
+    for (Mesh *m : {&mesh, &dynamic_mesh}) {  // warm-up: uploads and the driver's first use
         draw(m->get_vertex_array(), m->get_index_array());
         draw(m->get_vertex_array());
     }
@@ -318,7 +343,7 @@ TEST_F(Drawing, FrameDrawPathAllocatesNothing) {
     for (int frame = 0; frame < 5; ++frame) {
         for (Mesh *m : {&mesh, &dynamic_mesh}) {
             Vertex *v = m->get_mod_vertex_array().get_mod_data();
-            v[frame].pos.z += 0.01f; // the picture effect's per-frame work
+            v[frame].pos.z += 0.01f;  // the picture effect's per-frame work
             m->calculate_normals();
             draw(m->get_vertex_array(), m->get_index_array());
         }

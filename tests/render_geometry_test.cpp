@@ -16,13 +16,15 @@
 
 namespace {
 
-GLint get_int(GLenum what) {
+GLint get_int(GLenum what)
+{
     GLint v = 0;
     glGetIntegerv(what, &v);
     return v;
 }
 
-std::vector<Vertex> some_vertices(unsigned n, float seed) {
+std::vector<Vertex> some_vertices(unsigned n, float seed)
+{
     std::vector<Vertex> v;
     for (unsigned i = 0; i < n; ++i)
         v.push_back(Vertex(Vector3(seed + float(i), -float(i), 0.5f * float(i)), 0.25f, seed,
@@ -33,7 +35,8 @@ std::vector<Vertex> some_vertices(unsigned n, float seed) {
 // Read-back of buffer objects; the engine itself never reads them.
 class GeometryArrays : public GLContextTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         GLContextTest::SetUp();
         get_sub_data = reinterpret_cast<PFNGLGETBUFFERSUBDATAARBPROC>(
             SDL_GL_GetProcAddress("glGetBufferSubDataARB"));
@@ -42,7 +45,8 @@ protected:
         ASSERT_TRUE(get_sub_data && get_parameter && gl_is_buffer);
     }
 
-    GLint buffer_size(GLenum target, GLuint name) {
+    GLint buffer_size(GLenum target, GLuint name)
+    {
         GLint size = -1;
         gl_bind_buffer(target, name);
         get_parameter(target, GL_BUFFER_SIZE_ARB, &size);
@@ -51,7 +55,8 @@ protected:
     }
 
     // Whether the buffer holds exactly `bytes` of `want`.
-    bool buffer_holds(GLenum target, GLuint name, const void *want, std::size_t bytes) {
+    bool buffer_holds(GLenum target, GLuint name, const void *want, std::size_t bytes)
+    {
         std::vector<unsigned char> got(bytes);
         gl_bind_buffer(target, name);
         get_sub_data(target, 0, GLsizeiptrARB(bytes), got.data());
@@ -63,9 +68,10 @@ protected:
     PFNGLGETBUFFERPARAMETERIVARBPROC get_parameter = nullptr;
 };
 
-} // namespace
+}  // namespace
 
-TEST(GeometryRecords, VertexAndTriangleDefaults) {
+TEST(GeometryRecords, VertexAndTriangleDefaults)
+{
     const Vertex v;
     EXPECT_EQ(v.pos, Vector3(0, 0, 0));
     EXPECT_EQ(v.normal, Vector3(0, 0, 0));
@@ -103,7 +109,8 @@ TEST(GeometryRecords, VertexAndTriangleDefaults) {
     EXPECT_EQ(t.smoothing_group, 0u);
 }
 
-TEST(GeometryRecords, FaceNormalIsTwiceTheAreaUnlessNormalised) {
+TEST(GeometryRecords, FaceNormalIsTwiceTheAreaUnlessNormalised)
+{
     Vertex v[4];
     v[0].pos = Vector3(0, 0, 0);
     v[1].pos = Vector3(1, 0, 0);
@@ -119,7 +126,8 @@ TEST(GeometryRecords, FaceNormalIsTwiceTheAreaUnlessNormalised) {
     EXPECT_EQ(big.normal, Vector3(0, 1, 0));
 }
 
-TEST(GeometryRecords, DynamicArrayStorage) {
+TEST(GeometryRecords, DynamicArrayStorage)
+{
     VertexArray a;
     EXPECT_TRUE(a.get_dynamic());
     EXPECT_EQ(a.get_count(), 0u);
@@ -131,20 +139,20 @@ TEST(GeometryRecords, DynamicArrayStorage) {
     ASSERT_NE(storage, src.data());
     EXPECT_EQ(std::memcmp(storage, src.data(), 10 * sizeof(Vertex)), 0);
 
-    a.set_data(nullptr, 3); // nothing changes
+    a.set_data(nullptr, 3);  // nothing changes
     EXPECT_EQ(a.get_count(), 10u);
     EXPECT_EQ(a.get_data(), storage);
 
     const std::vector<Vertex> other = some_vertices(10, 7.0f);
-    a.set_data(other.data(), 10); // same count: same storage
+    a.set_data(other.data(), 10);  // same count: same storage
     EXPECT_EQ(a.get_data(), storage);
     EXPECT_EQ(a.get_data()[9].pos, other[9].pos);
 
-    a.set_data(a.get_data() + 2, 4); // a part of its own storage
+    a.set_data(a.get_data() + 2, 4);  // a part of its own storage
     ASSERT_EQ(a.get_count(), 4u);
     EXPECT_EQ(a.get_data()[0].pos, other[2].pos);
     EXPECT_EQ(a.get_data()[3].pos, other[5].pos);
-    EXPECT_EQ(a.get_buffer_object(), 0u); // dynamic: never mirrored
+    EXPECT_EQ(a.get_buffer_object(), 0u);  // dynamic: never mirrored
 
     IndexArray ia;
     const Index idx[4] = {3, 2, 1, 0};
@@ -155,7 +163,8 @@ TEST(GeometryRecords, DynamicArrayStorage) {
     EXPECT_EQ(ia.get_buffer_object(), 0u);
 }
 
-TEST_F(GeometryArrays, StaticVertexArrayRefillsOrReplacesItsBuffer) {
+TEST_F(GeometryArrays, StaticVertexArrayRefillsOrReplacesItsBuffer)
+{
     VertexArray a(false);
     ASSERT_FALSE(a.get_dynamic());
     const std::vector<Vertex> first = some_vertices(100, 1.0f);
@@ -185,7 +194,8 @@ TEST_F(GeometryArrays, StaticVertexArrayRefillsOrReplacesItsBuffer) {
     EXPECT_EQ(get_int(GL_ARRAY_BUFFER_BINDING_ARB), 0);
 }
 
-TEST_F(GeometryArrays, FillingInPlaceRefillsTheBufferLikeSetData) {
+TEST_F(GeometryArrays, FillingInPlaceRefillsTheBufferLikeSetData)
+{
     VertexArray a(false);
     const std::vector<Vertex> first = some_vertices(100, 1.0f);
     std::memcpy(a.set_count(100), first.data(), 100 * sizeof(Vertex));
@@ -212,7 +222,8 @@ TEST_F(GeometryArrays, FillingInPlaceRefillsTheBufferLikeSetData) {
     EXPECT_TRUE(buffer_holds(GL_ARRAY_BUFFER_ARB, smaller, third.data(), 2800));
 }
 
-TEST_F(GeometryArrays, OnlyModifyingAccessMakesTheNextRequestRefill) {
+TEST_F(GeometryArrays, OnlyModifyingAccessMakesTheNextRequestRefill)
+{
     VertexArray a(false);
     const std::vector<Vertex> src = some_vertices(8, 1.0f);
     a.set_data(src.data(), 8);
@@ -239,7 +250,8 @@ TEST_F(GeometryArrays, OnlyModifyingAccessMakesTheNextRequestRefill) {
     EXPECT_EQ(d.get_buffer_object(), made);
 }
 
-TEST_F(GeometryArrays, ArraysDeleteTheirBufferObjects) {
+TEST_F(GeometryArrays, ArraysDeleteTheirBufferObjects)
+{
     GLuint name = 0;
     {
         TriangleArray t(false);
@@ -252,7 +264,8 @@ TEST_F(GeometryArrays, ArraysDeleteTheirBufferObjects) {
     EXPECT_FALSE(gl_is_buffer(name));
 }
 
-TEST_F(GeometryArrays, IndexArraysFromTrianglesAndTheirElementBuffer) {
+TEST_F(GeometryArrays, IndexArraysFromTrianglesAndTheirElementBuffer)
+{
     const Triangle tris[2] = {Triangle(0, 1, 2), Triangle(2, 1, 3)};
     const Index want[6] = {0, 1, 2, 2, 1, 3};
 
@@ -278,14 +291,15 @@ TEST_F(GeometryArrays, IndexArraysFromTrianglesAndTheirElementBuffer) {
     IndexArray direct(other, 6, false);
     const GLuint direct_name = direct.get_buffer_object();
     EXPECT_TRUE(buffer_holds(GL_ELEMENT_ARRAY_BUFFER_ARB, direct_name, other, sizeof other));
-    direct.set_data(want, 6); // same count: refilled in place
+    direct.set_data(want, 6);  // same count: refilled in place
     EXPECT_EQ(direct.get_buffer_object(), direct_name);
     EXPECT_TRUE(buffer_holds(GL_ELEMENT_ARRAY_BUFFER_ARB, direct_name, want, sizeof want));
     direct.set_data(want, 3);
     EXPECT_EQ(buffer_size(GL_ELEMENT_ARRAY_BUFFER_ARB, direct.get_buffer_object()), 6);
 }
 
-TEST_F(GeometryArrays, CopiesAndAssignmentsOwnTheirStorageAndBuffers) {
+TEST_F(GeometryArrays, CopiesAndAssignmentsOwnTheirStorageAndBuffers)
+{
     const std::vector<Vertex> src = some_vertices(6, 1.0f);
     VertexArray a(false);
     a.set_data(src.data(), 6);
@@ -296,8 +310,8 @@ TEST_F(GeometryArrays, CopiesAndAssignmentsOwnTheirStorageAndBuffers) {
     EXPECT_EQ(std::memcmp(copy.get_data(), src.data(), 6 * sizeof(Vertex)), 0);
     EXPECT_NE(copy.get_buffer_object(), 0u);
     EXPECT_NE(copy.get_buffer_object(), a.get_buffer_object());
-    EXPECT_TRUE(
-        buffer_holds(GL_ARRAY_BUFFER_ARB, copy.get_buffer_object(), src.data(), 6 * sizeof(Vertex)));
+    EXPECT_TRUE(buffer_holds(GL_ARRAY_BUFFER_ARB, copy.get_buffer_object(), src.data(),
+                             6 * sizeof(Vertex)));
 
     // Assignment of an equal count: exact elements, own storage, the other's flag.
     VertexArray b;
@@ -313,7 +327,7 @@ TEST_F(GeometryArrays, CopiesAndAssignmentsOwnTheirStorageAndBuffers) {
 
     VertexArray c;
     c = copy;
-    c = c; // self-assignment keeps everything
+    c = c;  // self-assignment keeps everything
     EXPECT_EQ(c.get_count(), 6u);
     EXPECT_EQ(std::memcmp(c.get_data(), src.data(), 6 * sizeof(Vertex)), 0);
 
@@ -330,7 +344,8 @@ TEST_F(GeometryArrays, CopiesAndAssignmentsOwnTheirStorageAndBuffers) {
     }
 }
 
-TEST_F(GeometryArrays, FailedMappingReportsAndStaysOutOfSync) {
+TEST_F(GeometryArrays, FailedMappingReportsAndStaysOutOfSync)
+{
     const std::vector<Vertex> src = some_vertices(4, 1.0f);
     VertexArray a(false);
     a.set_data(src.data(), 4);
@@ -347,10 +362,11 @@ TEST_F(GeometryArrays, FailedMappingReportsAndStaysOutOfSync) {
         EXPECT_EQ(a.get_buffer_object(), name);
         text = err.finish();
     }
-    EXPECT_EQ(text, "GeometryArray<T>::SyncBufferObject(): glMapBuffer failed.\n"
-                    "\tOpenGL error: GL_INVALID_OPERATION\n"
-                    "\tbuffer_object = " +
-                        std::to_string(name) + "\n");
+    EXPECT_EQ(text,
+              "GeometryArray<T>::SyncBufferObject(): glMapBuffer failed.\n"
+              "\tOpenGL error: GL_INVALID_OPERATION\n"
+              "\tbuffer_object = " +
+                  std::to_string(name) + "\n");
     EXPECT_EQ(get_int(GL_ARRAY_BUFFER_BINDING_ARB), 0);
 
     gl_bind_buffer(GL_ARRAY_BUFFER_ARB, name);
@@ -358,7 +374,7 @@ TEST_F(GeometryArrays, FailedMappingReportsAndStaysOutOfSync) {
     gl_bind_buffer(GL_ARRAY_BUFFER_ARB, 0);
     {
         StderrCapture err;
-        a.get_buffer_object(); // still out of sync: tries again
+        a.get_buffer_object();  // still out of sync: tries again
         EXPECT_EQ(err.finish(), "");
     }
     EXPECT_TRUE(buffer_holds(GL_ARRAY_BUFFER_ARB, name, a.get_data(), 4 * sizeof(Vertex)));
@@ -384,11 +400,11 @@ TEST_F(GeometryArrays, FailedMappingReportsAndStaysOutOfSync) {
         EXPECT_EQ(err.finish(), "");
     }
     EXPECT_EQ(get_int(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), 0);
-    glGetError(); // the failed mapping's own error
+    glGetError();  // the failed mapping's own error
     gl_bind_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, iname);
     gl_unmap_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB);
     gl_bind_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     EXPECT_TRUE(buffer_holds(GL_ELEMENT_ARRAY_BUFFER_ARB, iname, second, sizeof second));
-    ia.get_buffer_object(); // out of sync since the failure: refilled now
+    ia.get_buffer_object();  // out of sync since the failure: refilled now
     EXPECT_TRUE(buffer_holds(GL_ELEMENT_ARRAY_BUFFER_ARB, iname, first, sizeof first));
 }

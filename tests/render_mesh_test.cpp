@@ -10,7 +10,8 @@
 
 namespace {
 
-Mesh plane_mesh(Vector2 size, int subdivisions) {
+Mesh plane_mesh(Vector2 size, int subdivisions)
+{
     Mesh mesh;
     create_plane(mesh, Plane(Vector3(0, 0, 0), Vector3(0, 0, -1)), size, subdivisions);
     return mesh;
@@ -18,8 +19,8 @@ Mesh plane_mesh(Vector2 size, int subdivisions) {
 
 // The summation as first described: a list of triangle numbers per vertex, every face normal
 // computed first, then each vertex sums its list in order.
-std::vector<Vector3> normals_by_lists(std::vector<Vertex> vertices,
-                                      std::vector<Triangle> triangles) {
+std::vector<Vector3> normals_by_lists(std::vector<Vertex> vertices, std::vector<Triangle> triangles)
+{
     std::vector<std::vector<unsigned>> lists(vertices.size());
     for (unsigned t = 0; t < triangles.size(); ++t)
         for (int c = 0; c < 3; ++c)
@@ -36,11 +37,15 @@ std::vector<Vector3> normals_by_lists(std::vector<Vertex> vertices,
     return normals;
 }
 
-bool same_bits(const Vector3 &a, const Vector3 &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(const Vector3 &a, const Vector3 &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
-} // namespace
+}  // namespace
 
-TEST(RenderMesh, SmallPlaneHasTheDocumentedCorners) {
+TEST(RenderMesh, SmallPlaneHasTheDocumentedCorners)
+{
     Mesh mesh = plane_mesh(Vector2(2, 2), 0);
     const VertexArray &va = mesh.get_vertex_array();
     const TriangleArray &ta = mesh.get_triangle_array();
@@ -81,7 +86,8 @@ TEST(RenderMesh, SmallPlaneHasTheDocumentedCorners) {
     EXPECT_TRUE(ta.get_dynamic());
 }
 
-TEST(RenderMesh, PlaneSizesAndTheSixteenBitLimit) {
+TEST(RenderMesh, PlaneSizesAndTheSixteenBitLimit)
+{
     struct Case {
         int subdivisions;
         unsigned vertices, triangles;
@@ -110,12 +116,13 @@ TEST(RenderMesh, PlaneSizesAndTheSixteenBitLimit) {
     }
 }
 
-TEST(RenderMesh, NormalsOfAFlatPlaneFaceMinusZ) {
+TEST(RenderMesh, NormalsOfAFlatPlaneFaceMinusZ)
+{
     for (int s : {0, 3}) {
         Mesh mesh = plane_mesh(Vector2(2, 2), s);
         Vertex *v = mesh.get_mod_vertex_array().get_mod_data();
         for (unsigned i = 0; i < mesh.get_vertex_array().get_count(); ++i)
-            v[i].normal = Vector3(1, 2, 3); // make sure they are recomputed
+            v[i].normal = Vector3(1, 2, 3);  // make sure they are recomputed
         mesh.calculate_normals();
         for (unsigned i = 0; i < mesh.get_vertex_array().get_count(); ++i) {
             const Vector3 n = mesh.get_vertex_array().get_data()[i].normal;
@@ -130,10 +137,11 @@ TEST(RenderMesh, NormalsOfAFlatPlaneFaceMinusZ) {
     }
 }
 
-TEST(RenderMesh, SharedVertexLeansTowardsTheLargerFace) {
+TEST(RenderMesh, SharedVertexLeansTowardsTheLargerFace)
+{
     // Vertex 0 is shared by a large triangle in z = 0 and a small one in x = 0.
     const Vertex verts[5] = {
-        Vertex(Vector3(0, 0, 0), 0, 0, Color(1.0f)), Vertex(Vector3(0, 10, 0), 0, 0, Color(1.0f)),
+        Vertex(Vector3(0, 0, 0), 0, 0, Color(1.0f)),  Vertex(Vector3(0, 10, 0), 0, 0, Color(1.0f)),
         Vertex(Vector3(10, 0, 0), 0, 0, Color(1.0f)), Vertex(Vector3(0, 1, 0), 0, 0, Color(1.0f)),
         Vertex(Vector3(0, 0, 1), 0, 0, Color(1.0f)),
     };
@@ -150,15 +158,16 @@ TEST(RenderMesh, SharedVertexLeansTowardsTheLargerFace) {
     EXPECT_NEAR(dot(v[4].normal, small), 1.0f, 1e-6f);
 }
 
-TEST(RenderMesh, NormalsMatchThePerVertexListSummationBitForBit) {
+TEST(RenderMesh, NormalsMatchThePerVertexListSummationBitForBit)
+{
     // A bumpy grid plus a triangle naming one vertex twice and a vertex that no triangle uses.
     Mesh mesh = plane_mesh(Vector2(7, 5), 12);
-    std::vector<Vertex> verts(mesh.get_vertex_array().get_data(),
-                              mesh.get_vertex_array().get_data() +
-                                  mesh.get_vertex_array().get_count());
-    std::vector<Triangle> tris(mesh.get_triangle_array().get_data(),
-                               mesh.get_triangle_array().get_data() +
-                                   mesh.get_triangle_array().get_count());
+    std::vector<Vertex> verts(
+        mesh.get_vertex_array().get_data(),
+        mesh.get_vertex_array().get_data() + mesh.get_vertex_array().get_count());
+    std::vector<Triangle> tris(
+        mesh.get_triangle_array().get_data(),
+        mesh.get_triangle_array().get_data() + mesh.get_triangle_array().get_count());
     for (unsigned i = 0; i < verts.size(); ++i)
         verts[i].pos.z = std::sin(0.37f * float(i)) * 3.0f + 0.01f * float(i % 7);
     tris.push_back(Triangle(5, 5, 20));
@@ -170,10 +179,11 @@ TEST(RenderMesh, NormalsMatchThePerVertexListSummationBitForBit) {
     const Vertex *got = mesh.get_vertex_array().get_data();
     for (unsigned i = 0; i < want.size(); ++i)
         ASSERT_TRUE(same_bits(got[i].normal, want[i])) << "vertex " << i;
-    EXPECT_EQ(got[verts.size() - 1].normal, Vector3(0, 0, 0)); // unused: zero stays zero
+    EXPECT_EQ(got[verts.size() - 1].normal, Vector3(0, 0, 0));  // unused: zero stays zero
 }
 
-TEST(RenderMesh, TriangleCornerBeyondTheVerticesIsSkipped) {
+TEST(RenderMesh, TriangleCornerBeyondTheVerticesIsSkipped)
+{
     const Vertex verts[3] = {Vertex(Vector3(0, 0, 0), 0, 0, Color(1.0f)),
                              Vertex(Vector3(1, 0, 0), 0, 0, Color(1.0f)),
                              Vertex(Vector3(0, 1, 0), 0, 0, Color(1.0f))};
@@ -184,7 +194,8 @@ TEST(RenderMesh, TriangleCornerBeyondTheVerticesIsSkipped) {
         EXPECT_EQ(mesh.get_vertex_array().get_data()[i].normal, Vector3(0, 0, 1));
 }
 
-TEST(RenderMesh, IndexCacheFollowsTheTriangleAccessors) {
+TEST(RenderMesh, IndexCacheFollowsTheTriangleAccessors)
+{
     const Vertex verts[4];
     const Triangle tris[2] = {Triangle(0, 1, 2), Triangle(2, 1, 3)};
     Mesh mesh(verts, 4, tris, 2);
@@ -201,7 +212,7 @@ TEST(RenderMesh, IndexCacheFollowsTheTriangleAccessors) {
     EXPECT_EQ(mesh.get_index_array().get_data()[0], 0);
     mesh.get_mod_vertex_array();
     EXPECT_EQ(mesh.get_index_array().get_data()[0], 0);
-    mesh.calculate_normals(); // corners unchanged by it: the cache stays valid
+    mesh.calculate_normals();  // corners unchanged by it: the cache stays valid
     EXPECT_EQ(mesh.get_index_array().get_data()[0], 0);
     mesh.get_mod_triangle_array();
     EXPECT_EQ(mesh.get_index_array().get_data()[0], 3);
@@ -217,7 +228,8 @@ TEST(RenderMesh, IndexCacheFollowsTheTriangleAccessors) {
     EXPECT_EQ(mesh.get_index_array().get_data()[5], 0);
 }
 
-TEST(RenderMesh, CopiesOwnTheirArrays) {
+TEST(RenderMesh, CopiesOwnTheirArrays)
+{
     Mesh a = plane_mesh(Vector2(2, 2), 1);
     a.get_index_array();
     Mesh b(a);

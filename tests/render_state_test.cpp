@@ -16,14 +16,16 @@
 
 namespace {
 
-GLint get_int(GLenum what) {
+GLint get_int(GLenum what)
+{
     GLint v[4] = {0, 0, 0, 0};
     glGetIntegerv(what, v);
     return v[0];
 }
 
 // Reading another unit moves GL's active unit behind the layer: the layer is told.
-GLint tex_env(int unit, GLenum what) {
+GLint tex_env(int unit, GLenum what)
+{
     gl_active_texture(GL_TEXTURE0_ARB + unit);
     GLint v = 0;
     glGetTexEnviv(GL_TEXTURE_ENV, what, &v);
@@ -31,7 +33,8 @@ GLint tex_env(int unit, GLenum what) {
     return v;
 }
 
-void expect_viewport(GLint x, GLint y, GLint width, GLint height) {
+void expect_viewport(GLint x, GLint y, GLint width, GLint height)
+{
     GLint vp[4];
     glGetIntegerv(GL_VIEWPORT, vp);
     EXPECT_EQ(vp[0], x);
@@ -41,7 +44,8 @@ void expect_viewport(GLint x, GLint y, GLint width, GLint height) {
 }
 
 // GL returns matrices column by column: element (row, col) is at col * 4 + row.
-void expect_gl_matrix(GLenum which, const Matrix4x4 &want) {
+void expect_gl_matrix(GLenum which, const Matrix4x4 &want)
+{
     GLfloat got[16];
     glGetFloatv(which, got);
     for (int r = 0; r < 4; ++r)
@@ -50,22 +54,24 @@ void expect_gl_matrix(GLenum which, const Matrix4x4 &want) {
 }
 
 // Level 0 of a texture as RGBA bytes, one uint32 per texel (bytes R, G, B, A in memory).
-std::vector<std::uint32_t> texels(const Texture &t) {
+std::vector<std::uint32_t> texels(const Texture &t)
+{
     std::vector<std::uint32_t> out(t.width * t.height);
     glBindTexture(GL_TEXTURE_2D, t.tex_id);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     return out;
 }
 
-const std::uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u,
-                    WHITE = 0xFFFFFFFFu, BLACK = 0xFF000000u;
+const std::uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u, WHITE = 0xFFFFFFFFu,
+                    BLACK = 0xFF000000u;
 
 class RenderState : public GLContextTest {};
 
-} // namespace
+}  // namespace
 
 // Runs first: the context's creation must have left the default state behind.
-TEST_F(RenderState, ContextCreationAppliesTheDefaults) {
+TEST_F(RenderState, ContextCreationAppliesTheDefaults)
+{
     EXPECT_EQ(get_int(GL_FRONT_FACE), GL_CW);
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
@@ -88,7 +94,8 @@ TEST_F(RenderState, ContextCreationAppliesTheDefaults) {
 }
 
 // Also early: nothing has made a texture the target yet.
-TEST_F(RenderState, ScreenTargetWhileOnScreenIssuesNothing) {
+TEST_F(RenderState, ScreenTargetWhileOnScreenIssuesNothing)
+{
     ASSERT_EQ(get_render_target(), nullptr);
     set_viewport(1, 2, 3, 4);
     set_render_target(nullptr);
@@ -96,7 +103,8 @@ TEST_F(RenderState, ScreenTargetWhileOnScreenIssuesNothing) {
     set_viewport(0, 0, 640, 480);
 }
 
-TEST_F(RenderState, StencilOperationsAndReference) {
+TEST_F(RenderState, StencilOperationsAndReference)
+{
     // Fresh state: the other two operations are still 0 (GL_ZERO), not GL's own GL_KEEP.
     set_stencil_pass_op(GL_INCR);
     EXPECT_EQ(get_int(GL_STENCIL_FAIL), GL_ZERO);
@@ -116,7 +124,7 @@ TEST_F(RenderState, StencilOperationsAndReference) {
 
     set_stencil_func(GL_ALWAYS);
     set_stencil_reference(5);
-    EXPECT_EQ(get_int(GL_STENCIL_REF), 0); // stored only
+    EXPECT_EQ(get_int(GL_STENCIL_REF), 0);  // stored only
     set_stencil_func(GL_EQUAL);
     EXPECT_EQ(get_int(GL_STENCIL_FUNC), GL_EQUAL);
     EXPECT_EQ(get_int(GL_STENCIL_REF), 5);
@@ -125,13 +133,14 @@ TEST_F(RenderState, StencilOperationsAndReference) {
     set_stencil_func(GL_ALWAYS);
 }
 
-TEST_F(RenderState, SwitchesReachOpenGL) {
+TEST_F(RenderState, SwitchesReachOpenGL)
+{
     struct Switch {
         void (*set)(bool);
         GLenum cap;
     } const switches[] = {
-        {set_backface_culling, GL_CULL_FACE}, {set_auto_normalize, GL_NORMALIZE},
-        {set_alpha_blending, GL_BLEND},       {set_zbuffering, GL_DEPTH_TEST},
+        {set_backface_culling, GL_CULL_FACE},     {set_auto_normalize, GL_NORMALIZE},
+        {set_alpha_blending, GL_BLEND},           {set_zbuffering, GL_DEPTH_TEST},
         {set_stencil_buffering, GL_STENCIL_TEST}, {set_lighting, GL_LIGHTING},
     };
     for (const Switch &s : switches) {
@@ -192,14 +201,16 @@ TEST_F(RenderState, SwitchesReachOpenGL) {
 
 // The layer sends only changes: GL state changed behind its back survives a call that sets what
 // the layer last sent, and reaches GL again after invalidate_render_state().
-TEST_F(RenderState, SettingWhatIsSetSendsNothingUntilInvalidated) {
+TEST_F(RenderState, SettingWhatIsSetSendsNothingUntilInvalidated)
+{
     struct Case {
         const char *what;
-        void (*set)(bool);         // through the layer
-        void (*behind)(bool);      // straight to GL
+        void (*set)(bool);  // through the layer
+        void (*behind)(bool);  // straight to GL
         bool (*read)();
     } const cases[] = {
-        {"culling", set_backface_culling, [](bool on) { on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE); },
+        {"culling", set_backface_culling,
+         [](bool on) { on ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE); },
          [] { return bool(glIsEnabled(GL_CULL_FACE)); }},
         {"depth writes", set_zwrite, [](bool on) { glDepthMask(on); },
          [] { return get_int(GL_DEPTH_WRITEMASK) != 0; }},
@@ -213,7 +224,7 @@ TEST_F(RenderState, SettingWhatIsSetSendsNothingUntilInvalidated) {
          [](bool on) { on ? glEnable(GL_TEXTURE_2D) : glDisable(GL_TEXTURE_2D); },
          [] { return bool(glIsEnabled(GL_TEXTURE_2D)); }},
     };
-    set_texture(0, nullptr); // unit 0 active for the texture case
+    set_texture(0, nullptr);  // unit 0 active for the texture case
     for (const Case &c : cases) {
         const bool was = c.read();
         c.set(true);
@@ -229,7 +240,8 @@ TEST_F(RenderState, SettingWhatIsSetSendsNothingUntilInvalidated) {
     }
 }
 
-TEST_F(RenderState, ClearsReachEveryBuffer) {
+TEST_F(RenderState, ClearsReachEveryBuffer)
+{
     clear(Color(0.0f, 1.0f, 0.0f, 1.0f));
     clear_zbuffer_stencil(0.5f, 7);
     std::uint32_t rgba = 0;
@@ -253,7 +265,8 @@ TEST_F(RenderState, ClearsReachEveryBuffer) {
     EXPECT_EQ(rgba, BLACK);
 }
 
-TEST_F(RenderState, MatricesAreStoredAndLoadedAsViewTimesWorld) {
+TEST_F(RenderState, MatricesAreStoredAndLoadedAsViewTimesWorld)
+{
     Matrix4x4 world, view, proj = create_projection_matrix(1.0f, 1.5f, 2.0f, 50.0f);
     world.set_rotation(Vector3(0.3f, -0.2f, 1.1f));
     world.translate(Vector3(1, 2, 3));
@@ -292,22 +305,22 @@ TEST_F(RenderState, MatricesAreStoredAndLoadedAsViewTimesWorld) {
     for (int i = 0; i < TEXTURE_MATRICES; ++i)
         EXPECT_EQ(get_matrix(XFORM_TEXTURE, i)[0][3], float(i));
     EXPECT_EQ(get_matrix(XFORM_TEXTURE, 8), Matrix4x4());
-    EXPECT_EQ(get_matrix(XFORM_WORLD), world); // texture numbers touch nothing else
+    EXPECT_EQ(get_matrix(XFORM_WORLD), world);  // texture numbers touch nothing else
 
     set_matrix(XFORM_WORLD, Matrix4x4(), 0);
     set_matrix(XFORM_VIEW, Matrix4x4(), 0);
     set_matrix(XFORM_PROJECTION, create_projection_matrix(PI / 4, 1.333333f, 1, 1000), 0);
 }
 
-TEST(RenderStateMath, ProjectionMatrixKeepsItsFourthRow) {
+TEST(RenderStateMath, ProjectionMatrixKeepsItsFourthRow)
+{
     const Matrix4x4 m = create_projection_matrix(PI / 4.0f, 1.333333f, 1.0f, 1000.0f);
     EXPECT_NEAR(m[0][0], 1.7320512f, 1e-6f);
     EXPECT_NEAR(m[1][1], 2.4142135f, 1e-6f);
     EXPECT_NEAR(m[2][2], 1.001001f, 1e-6f);
     EXPECT_NEAR(m[2][3], -1.001001f, 1e-6f);
-    const float rest[][3] = {{0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {1, 0, 0}, {1, 2, 0},
-                             {1, 3, 0}, {2, 0, 0}, {2, 1, 0}, {3, 0, 0}, {3, 1, 0},
-                             {3, 2, 1}, {3, 3, 1}};
+    const float rest[][3] = {{0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {1, 0, 0}, {1, 2, 0}, {1, 3, 0},
+                             {2, 0, 0}, {2, 1, 0}, {3, 0, 0}, {3, 1, 0}, {3, 2, 1}, {3, 3, 1}};
     for (const auto &e : rest)
         EXPECT_EQ(m[int(e[0])][int(e[1])], e[2]) << e[0] << "," << e[1];
 
@@ -317,7 +330,8 @@ TEST(RenderStateMath, ProjectionMatrixKeepsItsFourthRow) {
     EXPECT_EQ(p.w, 2.0f);
 }
 
-TEST_F(RenderState, TextureUnitsAndCombineSetUp) {
+TEST_F(RenderState, TextureUnitsAndCombineSetUp)
+{
     EXPECT_EQ(get_texture_unit_count(), get_system_capabilities().max_texture_units);
     EXPECT_GE(get_texture_unit_count(), 2);
 
@@ -348,17 +362,17 @@ TEST_F(RenderState, TextureUnitsAndCombineSetUp) {
     EXPECT_EQ(tex_env(1, GL_SOURCE0_RGB_ARB), GL_TEXTURE);
     EXPECT_EQ(tex_env(1, GL_SOURCE1_RGB_ARB), GL_PREVIOUS_ARB);
     EXPECT_EQ(tex_env(1, GL_SOURCE2_RGB_ARB), GL_CONSTANT_ARB);
-    EXPECT_EQ(tex_env(1, GL_COMBINE_ALPHA_ARB), GL_MODULATE); // alpha untouched
+    EXPECT_EQ(tex_env(1, GL_COMBINE_ALPHA_ARB), GL_MODULATE);  // alpha untouched
     EXPECT_EQ(tex_env(0, GL_TEXTURE_ENV_MODE), GL_MODULATE);  // other units untouched
 
     set_texture_unit_alpha(1, GL_REPLACE, GL_PRIMARY_COLOR_ARB, GL_TEXTURE, TEXARG_NONE);
     EXPECT_EQ(tex_env(1, GL_COMBINE_ALPHA_ARB), GL_REPLACE);
     EXPECT_EQ(tex_env(1, GL_SOURCE0_ALPHA_ARB), GL_PRIMARY_COLOR_ARB);
     EXPECT_EQ(tex_env(1, GL_SOURCE1_ALPHA_ARB), GL_TEXTURE);
-    EXPECT_EQ(tex_env(1, GL_SOURCE2_ALPHA_ARB), GL_CONSTANT_ARB); // GL's initial value
+    EXPECT_EQ(tex_env(1, GL_SOURCE2_ALPHA_ARB), GL_CONSTANT_ARB);  // GL's initial value
     set_texture_unit_alpha(1, GL_ADD, GL_TEXTURE, GL_TEXTURE, GL_PREVIOUS_ARB);
     EXPECT_EQ(tex_env(1, GL_SOURCE2_ALPHA_ARB), GL_PREVIOUS_ARB);
-    EXPECT_EQ(tex_env(1, GL_COMBINE_RGB_ARB), GL_ADD); // colour untouched
+    EXPECT_EQ(tex_env(1, GL_COMBINE_RGB_ARB), GL_ADD);  // colour untouched
     EXPECT_EQ(tex_env(1, GL_OPERAND0_RGB_ARB), GL_SRC_COLOR);
 
     set_texture_constant(1, Color(0.5f, 0.25f, 1.0f, 0.75f));
@@ -382,10 +396,11 @@ TEST_F(RenderState, TextureUnitsAndCombineSetUp) {
     gl_active_texture(GL_TEXTURE0_ARB);
 }
 
-TEST_F(RenderState, FilteringAddressingAndBorderOfTheBoundTexture) {
+TEST_F(RenderState, FilteringAddressingAndBorderOfTheBoundTexture)
+{
     Texture t(64, 64);
     set_texture(0, &t);
-    enable_mipmapping(); // already on from the start
+    enable_mipmapping();  // already on from the start
     struct Case {
         int type;
         GLint min, mag;
@@ -396,7 +411,7 @@ TEST_F(RenderState, FilteringAddressingAndBorderOfTheBoundTexture) {
         {7, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR},
     };
     for (const Case &c : cases) {
-        set_texture_filtering(3, TextureFilteringType(c.type)); // the unit number is not used
+        set_texture_filtering(3, TextureFilteringType(c.type));  // the unit number is not used
         GLint min = 0, mag = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
@@ -420,7 +435,8 @@ TEST_F(RenderState, FilteringAddressingAndBorderOfTheBoundTexture) {
     EXPECT_FLOAT_EQ(bc[3], 0.25f);
 }
 
-TEST_F(RenderState, RenderTargetsCopyTheFrameIntoTheirTexture) {
+TEST_F(RenderState, RenderTargetsCopyTheFrameIntoTheirTexture)
+{
     Texture a(64, 64), b(128, 64);
     const std::vector<std::uint32_t> placeholder = texels(a);
     GLint vp[4];
@@ -430,7 +446,7 @@ TEST_F(RenderState, RenderTargetsCopyTheFrameIntoTheirTexture) {
     expect_viewport(0, 0, 64, 64);
 
     clear(Color(1.0f, 0.0f, 0.0f, 1.0f));
-    set_render_target(&a); // the same target again: no copy
+    set_render_target(&a);  // the same target again: no copy
     EXPECT_EQ(texels(a), placeholder);
 
     // Leaving A for B copies A's region from the lower-left corner of the frame.
@@ -438,7 +454,7 @@ TEST_F(RenderState, RenderTargetsCopyTheFrameIntoTheirTexture) {
     glScissor(0, 0, 1, 1);
     clear(Color(1.0f));
     glDisable(GL_SCISSOR_TEST);
-    glEnable(0xDEAD); // a pending error; the switch reads the flag after its copy
+    glEnable(0xDEAD);  // a pending error; the switch reads the flag after its copy
     set_render_target(&b);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(get_int(GL_ACTIVE_TEXTURE_ARB), GL_TEXTURE0_ARB);
@@ -458,5 +474,5 @@ TEST_F(RenderState, RenderTargetsCopyTheFrameIntoTheirTexture) {
     got = texels(b);
     EXPECT_EQ(got[0], BLUE);
     EXPECT_EQ(got[128 * 64 - 1], BLUE);
-    EXPECT_EQ(texels(a)[1], RED); // A keeps its copy
+    EXPECT_EQ(texels(a)[1], RED);  // A keeps its copy
 }

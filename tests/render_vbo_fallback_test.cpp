@@ -38,7 +38,7 @@ std::uint32_t pixel(int x, int y)
     return v;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(GLContextTest, ListedButMissingBufferEntryPointFallsBackToClientArrays)
 {

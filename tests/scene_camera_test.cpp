@@ -130,7 +130,8 @@ TEST(TargetCamera, RollIsTakenModuloPiAndStartsFromUpEachTime)
     t.roll(PI + 0.25f, XFORM_LOCAL_PRS);
     TargetCamera u(Vector3(0, 0, -10), Vector3(0, 0, 0));
     u.roll(0.25f, XFORM_LOCAL_PRS);
-    expect_vec(t.get_up_vector(), u.get_up_vector().x, u.get_up_vector().y, u.get_up_vector().z, 1e-4f);
+    expect_vec(t.get_up_vector(), u.get_up_vector().x, u.get_up_vector().y, u.get_up_vector().z,
+               1e-4f);
 
     // The rolled up vector turns the view's x and y rows.
     const Matrix4x4 v = view_after(t, XFORM_LOCAL_PRS);

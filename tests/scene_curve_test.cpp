@@ -43,8 +43,12 @@ TEST(CatmullRom, RepeatedEndPointsShapeTheFirstSegment)
 {
     CatmullRomSpline s = make_spline({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}});
     EXPECT_EQ(s.get_segment_count(), 2);
-    const struct { float t; float x; } cases[] = {
-        {0.0f, 0.0f}, {0.25f, 4.375f}, {0.5f, 10.0f}, {0.75f, 15.625f}, {1.0f, 20.0f}, {1.5f, 20.0f}, {1e9f, 20.0f},
+    const struct {
+        float t;
+        float x;
+    } cases[] = {
+        {0.0f, 0.0f},  {0.25f, 4.375f}, {0.5f, 10.0f}, {0.75f, 15.625f},
+        {1.0f, 20.0f}, {1.5f, 20.0f},   {1e9f, 20.0f},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.t);
@@ -98,7 +102,6 @@ TEST(ArcLength, MiddlePointMovesTowardsTheLongerLegsEnd)
     expect_vec(s.interpolate(0.0f), 0, 0, 0);
     expect_vec(s.interpolate(1.0f), 110, 0, 0);
     EXPECT_EQ(s.get_arc_table_size(), 60);
-
 }
 
 TEST(ArcLength, StraightPathIsTravelledAtConstantSpeed)
@@ -143,7 +146,8 @@ TEST(ArcLength, AddingAPointRebuildsTheTableForTheNewSegmentCount)
 
 TEST(Ease, EaseCurveYReshapesTheParameterAndIsClamped)
 {
-    CatmullRomSpline path = make_spline({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}});
+    CatmullRomSpline path =
+        make_spline({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}, {40, 0, 0}});
     path.set_arc_parametrization(true);
 
     // A flat ease at y = 0.25 sends every parameter to a quarter of the way.

@@ -416,7 +416,8 @@ TEST_F(SceneGL, RenderDrawsInListOrderWithTheCamerasLens)
     s.render(0);
     // green first (added last among the opaque), red fails the equal-depth test, glass blends last.
     expect_rgb(centre_pixel(), 0, 0.5f, 0.5f);
-    EXPECT_EQ(get_matrix(XFORM_PROJECTION, 0), create_projection_matrix(1.0f, 1.333333f, 2.0f, 500.0f));
+    EXPECT_EQ(get_matrix(XFORM_PROJECTION, 0),
+              create_projection_matrix(1.0f, 1.333333f, 2.0f, 500.0f));
     EXPECT_EQ(get_matrix(XFORM_VIEW, 0), Matrix4x4());
     EXPECT_TRUE(glIsEnabled(GL_LIGHT0));
     EXPECT_FALSE(glIsEnabled(GL_LIGHT1));

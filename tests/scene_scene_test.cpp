@@ -58,7 +58,8 @@ TEST(Scene, OpaqueObjectsFirstInReverseThenTransparentInOrder)
     // Alpha is read when the object is added, not later.
     s.get_object("third")->get_material_ptr()->alpha = 0.1f;
     s.add_object(object_named("fifth", 0.999f));
-    EXPECT_EQ(order_of(s), (std::vector<std::string>{"third", "first", "second", "fourth", "fifth"}));
+    EXPECT_EQ(order_of(s),
+              (std::vector<std::string>{"third", "first", "second", "fourth", "fifth"}));
 }
 
 TEST(Scene, LookUpsReturnTheFirstExactMatch)
@@ -240,7 +241,8 @@ TEST(Scene, ListsLendThePointersTheScenesHolds)
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects.front(), a);
     EXPECT_EQ(objects.back(), b);
-    EXPECT_EQ(std::vector<SceneObject *>(objects.begin(), objects.end()), (std::vector<SceneObject *>{a, b}));
+    EXPECT_EQ(std::vector<SceneObject *>(objects.begin(), objects.end()),
+              (std::vector<SceneObject *>{a, b}));
     auto last = objects.end();
     EXPECT_EQ(*--last, b);
 

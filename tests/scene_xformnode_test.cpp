@@ -78,10 +78,16 @@ TEST(XFormNode, NewNodeHoldsTheDefaults)
 TEST(XFormNode, InterpolatesBetweenKeysAndHoldsOutside)
 {
     XFormNode n;
-    n.add_key(key_at(3000, Vector3(10, 0, 0), Quaternion(Vector3(0, 0, 1), HALF_PI), Vector3(3, 3, 3)));
+    n.add_key(
+        key_at(3000, Vector3(10, 0, 0), Quaternion(Vector3(0, 0, 1), HALF_PI), Vector3(3, 3, 3)));
     n.add_key(key_at(1000, Vector3(0, 0, 0)));
-    const struct { uint32_t t; float x; float sc; } cases[] = {
-        {0, 0, 1}, {500, 0, 1}, {1000, 0, 1}, {1500, 2.5f, 1.5f}, {2000, 5, 2}, {3000, 10, 3}, {5000, 10, 3},
+    const struct {
+        uint32_t t;
+        float x;
+        float sc;
+    } cases[] = {
+        {0, 0, 1},    {500, 0, 1},   {1000, 0, 1},  {1500, 2.5f, 1.5f},
+        {2000, 5, 2}, {3000, 10, 3}, {5000, 10, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.t);
@@ -218,7 +224,8 @@ TEST(XFormNode, RotateFromMatrixUsesTheDiagonal)
     XFormNode r;
     r.rotate(nearly);
     const Quaternion q = r.local_prs.rotation;
-    EXPECT_TRUE(std::isfinite(q.s) && std::isfinite(q.v.x) && std::isfinite(q.v.y) && std::isfinite(q.v.z));
+    EXPECT_TRUE(std::isfinite(q.s) && std::isfinite(q.v.x) && std::isfinite(q.v.y) &&
+                std::isfinite(q.v.z));
     expect_quat(q, Quaternion(), 1e-3f);
 }
 
@@ -271,7 +278,8 @@ TEST(Controllers, SineAndCosineCircleTheNode)
         SCOPED_TRACE(t);
         const double s = t / 1000.0;
         const Vector3 p = n.get_prs(t).position;
-        expect_vec(p, 5 + 30 * static_cast<float>(std::sin(s)), 1, -2 + 30 * static_cast<float>(std::cos(s)), 1e-3f);
+        expect_vec(p, 5 + 30 * static_cast<float>(std::sin(s)), 1,
+                   -2 + 30 * static_cast<float>(std::cos(s)), 1e-3f);
         const Vector3 d = p - Vector3(5, 1, -2);
         EXPECT_NEAR(d.length(), 30.0f, 1e-3f);
     }
@@ -281,8 +289,13 @@ TEST(Controllers, SineAndCosineCircleTheNode)
 
 TEST(Controllers, PhaseIsInSecondsAddedBeforeTheFrequency)
 {
-    const struct { int type; float freq, ampl, phase; uint32_t t; double expected; } cases[] = {
-        {CTRL_SIN, 2, 1, 0.5f, 1000, std::sin((1.0 + 0.5) * 2)},   // not sin(1 * 2 + 0.5)
+    const struct {
+        int type;
+        float freq, ampl, phase;
+        uint32_t t;
+        double expected;
+    } cases[] = {
+        {CTRL_SIN, 2, 1, 0.5f, 1000, std::sin((1.0 + 0.5) * 2)},  // not sin(1 * 2 + 0.5)
         {CTRL_COS, 3, 4, 0.25f, 500, 4 * std::cos((0.5 + 0.25) * 3)},
         {CTRL_SIN, 1, 50, 0.8f, 2000, 50 * std::sin(2.8)},
         {CTRL_COS, 0.5f, -2, 0, 0, -2 * std::cos(0.0)},
@@ -290,9 +303,11 @@ TEST(Controllers, PhaseIsInSecondsAddedBeforeTheFrequency)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.t);
         const Vector3 v = sine(c.type, CTRL_X | CTRL_Y | CTRL_Z, c.freq, c.ampl, c.phase).eval(c.t);
-        expect_vec(v, static_cast<float>(c.expected), static_cast<float>(c.expected), static_cast<float>(c.expected), 1e-5f);
+        expect_vec(v, static_cast<float>(c.expected), static_cast<float>(c.expected),
+                   static_cast<float>(c.expected), 1e-5f);
     }
-    expect_vec(sine(CTRL_SIN, CTRL_Y, 2, 1, 0.5f).eval(1000), 0, static_cast<float>(std::sin(3.0)), 0, 1e-5f);
+    expect_vec(sine(CTRL_SIN, CTRL_Y, 2, 1, 0.5f).eval(1000), 0, static_cast<float>(std::sin(3.0)),
+               0, 1e-5f);
 }
 
 TEST(Controllers, FrequencyAndAmplitudeFunctionsTakeSeconds)
@@ -358,8 +373,8 @@ TEST(Controllers, TimeModes)
     // A zero period leaves the time alone instead of dividing by zero.
     MotionController zero(CTRL_SIN, TIME_WRAP);
     zero.set_sin_func(1, 1, 0);
-    expect_vec(zero.eval(2000), static_cast<float>(std::sin(2.0)), static_cast<float>(std::sin(2.0)),
-               static_cast<float>(std::sin(2.0)), 1e-5f);
+    expect_vec(zero.eval(2000), static_cast<float>(std::sin(2.0)),
+               static_cast<float>(std::sin(2.0)), static_cast<float>(std::sin(2.0)), 1e-5f);
 }
 
 TEST(Controllers, CurveControllerFollowsTheClampedPath)

@@ -50,16 +50,18 @@ TEST(DesktopResolution, TakesTheScreensOwnSizeFullScreenWithTheViewportOnItsPict
 TEST(DesktopResolution, AWideScreenIsTakenAtItsOwnSize)
 {
     // The show itself on a 1280 x 720 server of its own: the mode asked for is the screen's.
-    const std::string show = capture_test::make_show("desktop_show", "0 end.\n",
-                                                     "resolution = desktop\nbpp = 32\nzbuffer = 24\n");
+    const std::string show = capture_test::make_show(
+        "desktop_show", "0 end.\n", "resolution = desktop\nbpp = 32\nzbuffer = 24\n");
     ASSERT_FALSE(show.empty());
-    const std::string command = "cd '" + show + "' && XRUN_SCREEN=1280x720x24 SDL_AUDIODRIVER=dummy '" +
+    const std::string command = "cd '" + show +
+                                "' && XRUN_SCREEN=1280x720x24 SDL_AUDIODRIVER=dummy '" +
                                 std::string(ORVALIS_SOURCE_DIR) + "/scripts/xrun' --new '" +
                                 std::string(ORVALIS_BUILD_DIR) + "/brakmoor' >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::ifstream log(show + "/orvalis.log");
     std::stringstream text;
     text << log.rdbuf();
-    EXPECT_NE(text.str().find("Trying to set Video Mode 1280x720x32"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("Trying to set Video Mode 1280x720x32"), std::string::npos)
+        << text.str();
     EXPECT_NE(text.str().find("fullscreen"), std::string::npos) << text.str();
 }

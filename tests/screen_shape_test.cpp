@@ -20,14 +20,14 @@ TEST(PictureArea, LargestCentredFourByThreeRectangle)
         PictureArea want;
     };
     const Case cases[] = {
-        {640, 480, {0, 0, 640, 480}},        // 4:3 screens are their own area
+        {640, 480, {0, 0, 640, 480}},  // 4:3 screens are their own area
         {1024, 768, {0, 0, 1024, 768}},
-        {1280, 720, {160, 0, 960, 720}},     // wide: bars left and right
+        {1280, 720, {160, 0, 960, 720}},  // wide: bars left and right
         {1920, 1080, {240, 0, 1440, 1080}},
-        {1366, 768, {171, 0, 1024, 768}},    // 1365.33 wide would be 4:3: nearest whole pixel
-        {1280, 1024, {0, 32, 1280, 960}},    // tall: bars top and bottom
+        {1366, 768, {171, 0, 1024, 768}},  // 1365.33 wide would be 4:3: nearest whole pixel
+        {1280, 1024, {0, 32, 1280, 960}},  // tall: bars top and bottom
         {800, 800, {0, 100, 800, 600}},
-        {1, 1, {0, 0, 1, 1}},                // never more than the screen
+        {1, 1, {0, 0, 1, 1}},  // never more than the screen
         {0, 480, {0, 0, 0, 0}},
     };
     for (const Case &c : cases) {
@@ -97,12 +97,12 @@ int max_difference(const Picture &a, const Picture &b)
     return most;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PictureArea, WideAndTallCapturesHoldTheFourByThreePictureBetweenBlackBars)
 {
     struct Case {
-        int w, h;          // the capture's size
+        int w, h;  // the capture's size
         PictureArea area;  // where the 4:3 picture lands, y from the top
     };
     const Case cases[] = {
@@ -126,8 +126,10 @@ TEST(PictureArea, WideAndTallCapturesHoldTheFourByThreePictureBetweenBlackBars)
             exact.width = c.area.width;
             exact.height = c.area.height;
             const std::string prelude = "0 rename_part volsph bg_volsph\n0 start_part bg_volsph\n";
-            Frame a = *m.part ? render_part_time(m.part, m.ms, wide, prelude) : render_demo_time(m.ms, wide);
-            Frame b = *m.part ? render_part_time(m.part, m.ms, exact, prelude) : render_demo_time(m.ms, exact);
+            Frame a = *m.part ? render_part_time(m.part, m.ms, wide, prelude)
+                              : render_demo_time(m.ms, wide);
+            Frame b = *m.part ? render_part_time(m.part, m.ms, exact, prelude)
+                              : render_demo_time(m.ms, exact);
             ASSERT_EQ(a.picture.width, c.w);
             ASSERT_EQ(b.picture.width, c.area.width);
             const std::string where = std::to_string(c.w) + "x" + std::to_string(c.h) + " at " +

@@ -66,7 +66,8 @@ class SeekFrames : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string script = glcontext::read_text_file(capture_test::show_dir() + "/data/demoscript");
+        const std::string script =
+            glcontext::read_text_file(capture_test::show_dir() + "/data/demoscript");
         ASSERT_NE(script, "") << "the generated show is missing";
         const std::string dir = capture_test::make_show(
             "seek_show", script,
@@ -90,8 +91,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(up); }
 
     // Replays from demo time 0 on `grid` up to the last of `times`, keeping their frames.
-    static std::map<unsigned long, std::vector<std::uint8_t>>
-    replay(const dsys::FrameGrid &grid, std::vector<unsigned long> times)
+    static std::map<unsigned long, std::vector<std::uint8_t>> replay(
+        const dsys::FrameGrid &grid, std::vector<unsigned long> times)
     {
         std::sort(times.begin(), times.end());
         std::map<unsigned long, std::vector<std::uint8_t>> frames;
@@ -120,14 +121,14 @@ bool SeekFrames::up = false;
 TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
 {
     const std::vector<unsigned long> times = {
-        1000,   8000,   19600,   // part_start: fade, first blur, second blur after the fade
-        22000,  30000,  38800,   // part_tunnel
-        45000,  50000,  66000,   // part_statues: before, inside and after the negative stretch
-        72000,  80000,  90800,   // part_hairy
+        1000,   8000,   19600,  // part_start: fade, first blur, second blur after the fade
+        22000,  30000,  38800,  // part_tunnel
+        45000,  50000,  66000,  // part_statues: before, inside and after the negative stretch
+        72000,  80000,  90800,  // part_hairy
         92000,  103000, 115400,  // part_tunnel2
         116000, 125000, 137000,  // volsph as bg_volsph
         139000, 150000, 162000,  // part_pic over bg_volsph
-        138000, 167000,          // through the screen fade into the finale, and out at the end
+        138000, 167000,  // through the screen fade into the finale, and out at the end
     };
     const dsys::FrameGrid grid{5.0, 1.0};
     std::map<unsigned long, std::vector<std::uint8_t>> want = replay(grid, times);
@@ -157,9 +158,10 @@ TEST_F(SeekFrames, TwistAtSixtyFramesASecondIsTheReplays)
     for (unsigned long t : {6000ul, 1016ul, 2500ul}) {
         faketick::now = std::uint32_t(t);
         ASSERT_EQ(app_seek(t, grid), 0);
-        EXPECT_EQ(largest_difference(frame_at(std::uint32_t(t)), want[t]), 0) << "at " << t << " ms";
+        EXPECT_EQ(largest_difference(frame_at(std::uint32_t(t)), want[t]), 0)
+            << "at " << t << " ms";
     }
     dsys::set_script_name("data/demoscript");
 }
 
-} // namespace
+}  // namespace

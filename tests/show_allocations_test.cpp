@@ -45,7 +45,8 @@ struct Library {
 Library libraries[128];
 int library_count = 0;
 
-void note_libraries() {
+void note_libraries()
+{
     library_count = 0;
     dl_iterate_phdr(
         [](dl_phdr_info *info, std::size_t, void *) {
@@ -66,7 +67,8 @@ void note_libraries() {
         nullptr);
 }
 
-const Library *library_of(const void *address) {
+const Library *library_of(const void *address)
+{
     const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(address);
     for (int i = 0; i < library_count; ++i)
         if (a >= libraries[i].begin && a < libraries[i].end)
@@ -77,7 +79,8 @@ const Library *library_of(const void *address) {
 // Whose allocation it is shows in the direct caller, or, when that is the C++ runtime, in the
 // first caller outside it. Stacks through code the driver generated do not unwind reliably:
 // what leads nowhere known is not counted.
-bool called_from_driver(const void *caller) {
+bool called_from_driver(const void *caller)
+{
     const Library *from = library_of(caller);
     if (from && (from->program || from->driver))
         return from->driver;
@@ -93,21 +96,28 @@ bool called_from_driver(const void *caller) {
     }
     return true;
 }
-} // namespace
+}  // namespace
 
 #if COUNT_ALLOCATIONS
 // GCC pairs the inlined replacement new with free() and warns; they do match here.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void *operator new(std::size_t size) {
+void *operator new(std::size_t size)
+{
     if (counting && !called_from_driver(__builtin_return_address(0)))
         ++allocations;
     if (void *p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete(void *p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void *p, std::size_t) noexcept
+{
+    std::free(p);
+}
 #pragma GCC diagnostic pop
 #endif
 
@@ -117,7 +127,8 @@ namespace {
 const std::uint32_t FRAME_MS = 250;
 const std::uint32_t GIVE_UP_MS = 600000;
 
-TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame) {
+TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
+{
     if (!COUNT_ALLOCATIONS)
         GTEST_SKIP() << "allocation counting needs the plain allocator";
     const std::string script =
@@ -132,11 +143,11 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame) {
     glcontext::pin_gl_driver();
     dsys::set_tick_function(faketick::read);
     faketick::now = 0;
-    StderrCapture err; // the script's echo
+    StderrCapture err;  // the script's echo
     ASSERT_EQ(app_startup(), 0) << err.finish();
 
-    note_libraries(); // the driver is loaded now
-    std::vector<std::string> allocating; // "time: parts (count)"
+    note_libraries();  // the driver is loaded now
+    std::vector<std::string> allocating;  // "time: parts (count)"
     std::set<dsys::Part *> seen;
     bool ended = false;
     for (faketick::now = 0; faketick::now <= GIVE_UP_MS; faketick::now += FRAME_MS) {
@@ -172,4 +183,4 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame) {
     EXPECT_TRUE(allocating.empty()) << ::testing::PrintToString(allocating);
 }
 
-} // namespace
+}  // namespace

@@ -52,7 +52,7 @@ private:
     int id;
 };
 
-} // namespace
+}  // namespace
 
 TEST(EventHandler, OnlyEscapeQAndQuitEndTheProgram)
 {

@@ -30,9 +30,15 @@ namespace {
 const int W = 160, H = 120;
 
 std::vector<unsigned long> seeks;
-void record_seek(unsigned long ms) { seeks.push_back(ms); }
+void record_seek(unsigned long ms)
+{
+    seeks.push_back(ms);
+}
 std::vector<bool> pauses;
-void record_pause(bool p) { pauses.push_back(p); }
+void record_pause(bool p)
+{
+    pauses.push_back(p);
+}
 
 void press(SDLKey sym)
 {
@@ -61,16 +67,21 @@ void grab_before_flip()
     glReadBuffer(GL_BACK);
     glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, last_picture.data());
 }
-std::vector<std::uint8_t> front_buffer() { return last_picture; }
+std::vector<std::uint8_t> front_buffer()
+{
+    return last_picture;
+}
 
 class DevMode : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string script = glcontext::read_text_file(capture_test::show_dir() + "/data/demoscript");
+        const std::string script =
+            glcontext::read_text_file(capture_test::show_dir() + "/data/demoscript");
         ASSERT_NE(script, "");
         const std::string dir = capture_test::make_show(
-            "dev_show", script, "fullscreen = false\nresolution = 160x120\nbpp = 32\nzbuffer = 24\nstencil = 8\n");
+            "dev_show", script,
+            "fullscreen = false\nresolution = 160x120\nbpp = 32\nzbuffer = 24\nstencil = 8\n");
         ASSERT_NE(dir, "");
         ASSERT_EQ(chdir(dir.c_str()), 0);
         // The working folder's script is a file of its own here, to be rewritten.
@@ -132,7 +143,8 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     std::unique_ptr<ShowSession> s = dev_session(50000);
     ASSERT_EQ(seeks, (std::vector<unsigned long>{50000}));
     EXPECT_EQ(s->now(), 50000ul);
-    const unsigned long end = check_script_text(glcontext::read_text_file("data/demoscript"), show_part_names()).end_ms;
+    const unsigned long end =
+        check_script_text(glcontext::read_text_file("data/demoscript"), show_part_names()).end_ms;
     EXPECT_EQ(s->script_end(), end);
     ASSERT_GT(end, 140000ul);
 
@@ -141,9 +153,8 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
         unsigned long then;  // demo time after the key
     };
     const Step steps[] = {
-        {SDLK_RIGHT, 51000},    {SDLK_LEFT, 50000},    {SDLK_PAGEDOWN, 60000},
-        {SDLK_PAGEUP, 50000},   {SDLK_HOME, 0},        {SDLK_LEFT, 0},
-        {SDLK_PAGEDOWN, 10000}, {SDLK_PAGEUP, 0},
+        {SDLK_RIGHT, 51000}, {SDLK_LEFT, 50000}, {SDLK_PAGEDOWN, 60000}, {SDLK_PAGEUP, 50000},
+        {SDLK_HOME, 0},      {SDLK_LEFT, 0},     {SDLK_PAGEDOWN, 10000}, {SDLK_PAGEUP, 0},
     };
     for (const Step &st : steps) {
         seeks.clear();
@@ -281,7 +292,8 @@ TEST_F(DevMode, TimeDisplayDrawsOverThePicture)
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) {
             const std::size_t i = (std::size_t(y) * W + x) * 3;
-            const bool changed = shown[i] != plain[i] || shown[i + 1] != plain[i + 1] || shown[i + 2] != plain[i + 2];
+            const bool changed = shown[i] != plain[i] || shown[i + 1] != plain[i + 1] ||
+                                 shown[i + 2] != plain[i + 2];
             const bool top = y >= H - 52;
             changed_top += top && changed;
             changed_below += !top && changed;
@@ -301,7 +313,8 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
     std::unique_ptr<ShowSession> s = dev_session(100000);
     EXPECT_EQ(running(), (std::vector<std::string>{"part_tunnel2"}));
 
-    std::ofstream("data/demoscript", std::ios::trunc) << "0 start_part part_pic\n90000 start_part part_hairy\n200000 end.\n";
+    std::ofstream("data/demoscript", std::ios::trunc)
+        << "0 start_part part_pic\n90000 start_part part_hairy\n200000 end.\n";
     {
         StderrCapture err;
         press(SDLK_r);
@@ -330,7 +343,8 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
     EXPECT_NE(echo.find("start_part(part_statues)\n"), std::string::npos) << echo;
     EXPECT_EQ(s->now(), 100500ul);
 
-    std::ofstream("data/demoscript", std::ios::trunc) << "0 start_part part_pic\n10 bogus\n300000 end.\n";
+    std::ofstream("data/demoscript", std::ios::trunc)
+        << "0 start_part part_pic\n10 bogus\n300000 end.\n";
     {
         StderrCapture err;
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -347,4 +361,4 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
     std::ofstream("data/demoscript", std::ios::trunc) << original;
 }
 
-} // namespace
+}  // namespace

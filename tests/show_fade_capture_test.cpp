@@ -18,7 +18,7 @@ Settings small(const std::string &show)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ShowFade, EndingDarkensSteadilyAndHidesTheTitlesReturn)
 {
@@ -68,10 +68,10 @@ TEST(ShowFade, LavaBallGoesThroughBlackIntoThePicture)
         ADD_FAILURE() << "no frame at " << ms;
         return -1.0;
     };
-    EXPECT_GT(luma_at(1200), 3.0);              // the lava ball, full
-    EXPECT_LT(luma_at(1600), luma_at(1200));    // dimming
+    EXPECT_GT(luma_at(1200), 3.0);  // the lava ball, full
+    EXPECT_LT(luma_at(1600), luma_at(1200));  // dimming
     EXPECT_LT(luma_at(1900), luma_at(1600));
-    EXPECT_LT(luma_at(2000), 0.5);              // the one black frame: the dip's bottom
-    EXPECT_GT(luma_at(2500), luma_at(2100));    // the picture fading in, veil gone
+    EXPECT_LT(luma_at(2000), 0.5);  // the one black frame: the dip's bottom
+    EXPECT_GT(luma_at(2500), luma_at(2100));  // the picture fading in, veil gone
     EXPECT_GT(luma_at(3000), 10.0);
 }

@@ -91,4 +91,4 @@ TEST(ShowMusic, TheDemoClockFollowsTheMusicUntilEndAndTheDeviceCloses)
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u);
 }
 
-} // namespace
+}  // namespace

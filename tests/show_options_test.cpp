@@ -66,12 +66,18 @@ TEST(ShowOptions, ParsesEveryOptionAndNamesWhatIsWrong)
         const char *names;  // what the reason must mention
     };
     const Bad bad[] = {
-        {{"--frm", "5"}, "--frm"},           {{"-x"}, "-x"},
-        {{"extra"}, "extra"},                {{"--from"}, "--from"},
-        {{"--from", "-5"}, "--from"},        {{"--from", "5s"}, "--from"},
-        {{"--to", "4294967296"}, "--to"},    {{"--loop", "3000"}, "--loop"},
-        {{"--loop", "3000:1000"}, "--loop"}, {{"--loop", ":1000"}, "--loop"},
-        {{"--dev=1"}, "--dev"},              {{"--from", "9", "--to", "8"}, "--to"},
+        {{"--frm", "5"}, "--frm"},
+        {{"-x"}, "-x"},
+        {{"extra"}, "extra"},
+        {{"--from"}, "--from"},
+        {{"--from", "-5"}, "--from"},
+        {{"--from", "5s"}, "--from"},
+        {{"--to", "4294967296"}, "--to"},
+        {{"--loop", "3000"}, "--loop"},
+        {{"--loop", "3000:1000"}, "--loop"},
+        {{"--loop", ":1000"}, "--loop"},
+        {{"--dev=1"}, "--dev"},
+        {{"--from", "9", "--to", "8"}, "--to"},
     };
     for (const Bad &b : bad) {
         parse(b.args, why);
@@ -89,9 +95,9 @@ TEST(ShowOptions, UnknownOptionsGetOneLineAndTheUsageHelpListsEverything)
 
     r = run_show("--help", ".");
     EXPECT_EQ(r.status, 0);
-    for (const char *item : {"--from", "--to", "--loop", "--dev", "--check", "--help", "Escape",
-                             "Space", "Left", "Right", "PgUp", "PgDn", "Home", "[", "]", "L ",
-                             "R ", "F1", "m:ss.mmm"})
+    for (const char *item :
+         {"--from", "--to", "--loop", "--dev", "--check", "--help", "Escape", "Space", "Left",
+          "Right", "PgUp", "PgDn", "Home", "[", "]", "L ", "R ", "F1", "m:ss.mmm"})
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
 }
 
@@ -101,8 +107,8 @@ TEST(ScriptCheck, ReportsEachProblemOnItsLine)
     struct Case {
         const char *what;
         std::string script;
-        std::vector<long> lines;       // the lines problems are reported on
-        const char *says;              // a word the (first) message carries
+        std::vector<long> lines;  // the lines problems are reported on
+        const char *says;  // a word the (first) message carries
     };
     const Case cases[] = {
         {"clean", "0 start_part part_pic\n# note\n\n1000 end_part part_pic\n2000 end.\n", {}, ""},
@@ -116,16 +122,37 @@ TEST(ScriptCheck, ReportsEachProblemOnItsLine)
         {"bad clear", "0 set_clear part_pic yes\n2000 end.\n", {1}, "yes"},
         {"unknown part", "0 start_part part_pix\n2000 end.\n", {1}, "part_pix"},
         {"trailing blank", "0 start_part part_pic \n2000 end.\n", {1}, "part_pic "},
-        {"old name after rename", "0 rename_part volsph bg\n10 start_part volsph\n20 start_part bg\n2000 end.\n", {2}, "volsph"},
-        {"rename onto a taken name", "0 rename_part volsph part_pic\n10 start_part volsph\n2000 end.\n", {1, 2}, "part_pic"},
-        {"time backwards", "1000 start_part part_pic\n500 end_part part_pic\n2000 end.\n", {2}, "500"},
+        {"old name after rename",
+         "0 rename_part volsph bg\n10 start_part volsph\n20 start_part bg\n2000 end.\n",
+         {2},
+         "volsph"},
+        {"rename onto a taken name",
+         "0 rename_part volsph part_pic\n10 start_part volsph\n2000 end.\n",
+         {1, 2},
+         "part_pic"},
+        {"time backwards",
+         "1000 start_part part_pic\n500 end_part part_pic\n2000 end.\n",
+         {2},
+         "500"},
         {"negative time", "-5 start_part part_pic\n2000 end.\n", {1}, "-5"},
-        {"ended before started", "0 end_part part_pic\n10 start_part part_pic\n2000 end.\n", {1}, "before"},
-        {"ended twice", "0 start_part part_pic\n10 end_part part_pic\n20 end_part part_pic\n2000 end.\n", {3}, "part_pic"},
+        {"ended before started",
+         "0 end_part part_pic\n10 start_part part_pic\n2000 end.\n",
+         {1},
+         "before"},
+        {"ended twice",
+         "0 start_part part_pic\n10 end_part part_pic\n20 end_part part_pic\n2000 end.\n",
+         {3},
+         "part_pic"},
         {"no end", "0 start_part part_pic\n# last\n", {2}, "end."},
-        {"after end", "0 start_part part_pic\n2000 end.\n3000 end_part part_pic\n4000 end.\n", {3, 4}, "after"},
+        {"after end",
+         "0 start_part part_pic\n2000 end.\n3000 end_part part_pic\n4000 end.\n",
+         {3, 4},
+         "after"},
         // Read in two pieces, as the reader does: the second is no comment.
-        {"long line counted twice", "#" + std::string(1500, 'x') + "\n0 start_part nope\n2000 end.\n", {2, 3}, "unknown"},
+        {"long line counted twice",
+         "#" + std::string(1500, 'x') + "\n0 start_part nope\n2000 end.\n",
+         {2, 3},
+         "unknown"},
         {"fade", "0 fade 800 1\n10 fade 0 0.5\n2000 end.\n", {}, ""},
         {"fade without darkness", "0 fade 800\n2000 end.\n", {1}, "invalid"},
         {"fade with a word", "0 fade 800 dark\n2000 end.\n", {1}, "invalid"},
@@ -166,8 +193,9 @@ TEST(ScriptCheck, TheShowsOwnScriptIsCleanAndTheProgramSaysSo)
     std::ofstream(dir + "/orvalis.conf", std::ios::trunc) << "resolution = big\n";
     ShowRun bad_conf = run_show("--check", dir);
     EXPECT_EQ(bad_conf.status, 1);
-    EXPECT_EQ(bad_conf.out.find("orvalis.conf: error parsing config file orvalis.conf\n"), 0u) << bad_conf.out;
+    EXPECT_EQ(bad_conf.out.find("orvalis.conf: error parsing config file orvalis.conf\n"), 0u)
+        << bad_conf.out;
     EXPECT_EQ(std::count(bad_conf.out.begin(), bad_conf.out.end(), '\n'), 4) << bad_conf.out;
 }
 
-} // namespace
+}  // namespace

@@ -22,21 +22,22 @@
 
 namespace {
 
-const char *SHIPPED = "fullscreen = false\nresolution = 640x480\nbpp = 32\nzbuffer = 24\nstencil = 8\n";
+const char *SHIPPED =
+    "fullscreen = false\nresolution = 640x480\nbpp = 32\nzbuffer = 24\nstencil = 8\n";
 
 struct Outcome {
-    int status = -1000; // exit status, or -1000 when the program did not exit normally
+    int status = -1000;  // exit status, or -1000 when the program did not exit normally
     std::string err;
     std::string log;
     std::string ext;
-    double cpu_share = -1.0; // CPU time over wall time while idle, when measured
+    double cpu_share = -1.0;  // CPU time over wall time while idle, when measured
 };
 
 struct RunOptions {
     bool quit_when_up = false;
-    std::vector<std::string> env;      // NAME=VALUE, added to the environment
-    std::vector<std::string> launcher; // the program runs through this command, when given
-    double idle_s = 0.0;               // with quit_when_up: CPU use measured this long first
+    std::vector<std::string> env;  // NAME=VALUE, added to the environment
+    std::vector<std::string> launcher;  // the program runs through this command, when given
+    double idle_s = 0.0;  // with quit_when_up: CPU use measured this long first
 };
 
 // User plus system CPU time of a running process, in seconds; -1 when it cannot be read.
@@ -122,7 +123,8 @@ Outcome run_program(const std::string &dir, const RunOptions &options)
             ADD_FAILURE() << "the program did not end in time";
             break;
         }
-        std::string log = quit_when_up && !signalled ? glcontext::read_text_file(dir + "/orvalis.log") : "";
+        std::string log =
+            quit_when_up && !signalled ? glcontext::read_text_file(dir + "/orvalis.log") : "";
         const char *up = options.idle_s > 0 ? "Texture units" : "Trying to set Video Mode";
         if (log.find(up) != std::string::npos && log.find("stale") == std::string::npos) {
             if (options.idle_s > 0) {
@@ -132,7 +134,8 @@ Outcome run_program(const std::string &dir, const RunOptions &options)
                 auto t0 = std::chrono::steady_clock::now();
                 std::this_thread::sleep_for(std::chrono::duration<double>(options.idle_s));
                 double cpu1 = cpu_seconds(pid);
-                double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+                double wall =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
                 if (cpu0 >= 0 && cpu1 >= 0)
                     r.cpu_share = (cpu1 - cpu0) / wall;
             }
@@ -163,7 +166,7 @@ std::string panic(const std::string &source, const std::string &reason)
 
 const char *CONTEXT = "GraphicsContext::GraphicsContext()";
 
-} // namespace
+}  // namespace
 
 TEST(Program, WithoutConfigurationPrintsThePanicAndExitsMinusOne)
 {
@@ -204,14 +207,16 @@ TEST(Program, ShippedConfigurationStartsAndAQuitRequestEndsWithZero)
                               "[ORVALIS]     bpp: 24 (888)\n"
                               "[ORVALIS] zbuffer: 24\n"
                               "[ORVALIS] stencil: 8\n"
-                              "[ORVALIS] Rendering System Information:\n", 0), 0u)
+                              "[ORVALIS] Rendering System Information:\n",
+                              0),
+                  0u)
             << r.log;
         EXPECT_EQ(r.log.find("stale"), std::string::npos);
         EXPECT_EQ(r.log.find("Initializing SDL", 11), std::string::npos);
         EXPECT_NE(r.log.find("[ORVALIS] Texture units: "), std::string::npos);
         EXPECT_EQ(r.ext.rfind("Supported extensions:\n-------------\nGL_", 0), 0u);
         EXPECT_EQ(r.ext.find("stale"), std::string::npos);
-        EXPECT_EQ(r.ext.find(' ', 22), std::string::npos); // after "Supported extensions:"
+        EXPECT_EQ(r.ext.find(' ', 22), std::string::npos);  // after "Supported extensions:"
     }
 
     // The configuration the show ships, when the content has been made.
@@ -245,15 +250,21 @@ TEST(Program, RefusedSetUpsExitMinusOneWithTheirReason)
         const char *what;
         std::string conf;
         std::string source, reason;
-        const char *attempt;          // the "Trying to set Video Mode" line, or none
-        const char *log_has = nullptr; // the start of a line the log must also hold
-        bool reason_is_prefix = false; // the reason goes on with figures of the driver's
+        const char *attempt;  // the "Trying to set Video Mode" line, or none
+        const char *log_has = nullptr;  // the start of a line the log must also hold
+        bool reason_is_prefix = false;  // the reason goes on with figures of the driver's
         std::vector<std::string> env = {};
     };
     const std::string SIZE = "resolution = ";
     const Case cases[] = {
-        {"SDL cannot start: its reason is logged", SHIPPED, CONTEXT, "Could not initialize SDL library.",
-         nullptr, "[ORVALIS] SDL_Init failed: ", false, {"SDL_VIDEODRIVER=x11", "DISPLAY=:59999"}},
+        {"SDL cannot start: its reason is logged",
+         SHIPPED,
+         CONTEXT,
+         "Could not initialize SDL library.",
+         nullptr,
+         "[ORVALIS] SDL_Init failed: ",
+         false,
+         {"SDL_VIDEODRIVER=x11", "DISPLAY=:59999"}},
         {"a side of 0", std::string(SHIPPED) + SIZE + "0x480\n", CONTEXT,
          "Resolution 0x480 has no pixels", "0x480x32, d:24 s:8 windowed"},
         {"sides X cannot make", std::string(SHIPPED) + SIZE + "65536x65536\n", CONTEXT,
@@ -274,8 +285,8 @@ TEST(Program, RefusedSetUpsExitMinusOneWithTheirReason)
          "[ORVALIS] Full-screen modes offered: "},
         {"24 bpp in full screen", "fullscreen = true\nbpp = 24\n", CONTEXT,
          "Tried to set unsupported pixel format: 24 bpp", "640x480x24, d:16 s:8 fullscreen"},
-        {"stencil the driver does not offer exactly", std::string(SHIPPED) + "stencil = 4\n", CONTEXT,
-         "Could not set exact stencil format", "640x480x32, d:24 s:4 windowed"},
+        {"stencil the driver does not offer exactly", std::string(SHIPPED) + "stencil = 4\n",
+         CONTEXT, "Could not set exact stencil format", "640x480x32, d:24 s:4 windowed"},
         {"16 depth bits get 24", std::string(SHIPPED) + "zbuffer = 16\n", CONTEXT,
          "Could not set requested exact zbuffer depth", "640x480x32, d:16 s:8 windowed"},
         {"no visual for 16 stencil bits", std::string(SHIPPED) + "stencil = 16\n", CONTEXT,
@@ -310,8 +321,9 @@ TEST(Program, RefusedSetUpsExitMinusOneWithTheirReason)
             }
         }
         if (c.attempt) {
-            EXPECT_NE(r.log.find(std::string("[ORVALIS] Trying to set Video Mode ") + c.attempt + "\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                r.log.find(std::string("[ORVALIS] Trying to set Video Mode ") + c.attempt + "\n"),
+                std::string::npos)
                 << r.log;
         }
         // Refused before the capabilities are detected.

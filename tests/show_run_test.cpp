@@ -75,8 +75,7 @@ std::vector<std::string> split_lines(const std::string &text)
 TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
 {
     // A folder of its own: the engine writes its logs into the working folder.
-    std::string script =
-        glcontext::read_text_file(capture_test::show_dir() + "/data/demoscript");
+    std::string script = glcontext::read_text_file(capture_test::show_dir() + "/data/demoscript");
     ASSERT_NE(script, "") << "no generated show in " << capture_test::show_dir();
     std::string show = capture_test::make_show("show_run", script);
     ASSERT_NE(show, "");

@@ -28,8 +28,8 @@ std::string show_dir()
 std::string info_json(const std::string &rel)
 {
     int status = 0;
-    std::string out = run_command("cd '" + show_dir() + "' && '" + ORVALIS_BUILD_DIR + "/orvalis-info' --json " +
-                                      rel + " 2>/dev/null",
+    std::string out = run_command("cd '" + show_dir() + "' && '" + ORVALIS_BUILD_DIR +
+                                      "/orvalis-info' --json " + rel + " 2>/dev/null",
                                   &status);
     EXPECT_EQ(status, 0) << rel;
     return out;
@@ -58,7 +58,7 @@ std::vector<double> triple(const std::string &text, const std::string &key)
     return {v[0], v[1], v[2]};
 }
 
-} // namespace
+}  // namespace
 
 TEST(ShowContent, TheListIsExactlyTheDataFolderAndTheConfiguration)
 {
@@ -80,8 +80,9 @@ TEST(ShowContent, TheListIsExactlyTheDataFolderAndTheConfiguration)
 
 TEST(ShowContent, DataFilesAreNamedInsideTheDataFolder)
 {
-    for (const sc::DataFile &f : {sc::LOADING_PICTURE, sc::MUSIC, sc::spheres::MODELS, sc::start::TEXTURES[3],
-                                  sc::volsph::CREDITS[4], sc::volsph::SHELL_TEXTURE, sc::tunnel2::OVERLAY})
+    for (const sc::DataFile &f :
+         {sc::LOADING_PICTURE, sc::MUSIC, sc::spheres::MODELS, sc::start::TEXTURES[3],
+          sc::volsph::CREDITS[4], sc::volsph::SHELL_TEXTURE, sc::tunnel2::OVERLAY})
         EXPECT_EQ(std::string(f.path()), std::string(sc::DATA_DIR) + f.name());
     EXPECT_STREQ(sc::volsph::CREDITS[2].path(), "data/credits/credit2.png");
     EXPECT_STREQ(sc::volsph::SHELL_TEXTURE.name(), "vol/lava02.png");
@@ -97,7 +98,8 @@ TEST(ShowContent, ModelsHoldTheObjectsThePartsLoadWithTheirTextures)
         EXPECT_GT(start.find(e), last) << "objects out of order at " << sc::start::OBJECTS[i];
         last = start.find(e);
         for (const sc::DataFile &t : {sc::start::TEXTURES[i], sc::start::REFLECTION})
-            EXPECT_NE(e.find("\"path\":\"" + std::string(t.path()) + "\",\"loads\":true"), std::string::npos)
+            EXPECT_NE(e.find("\"path\":\"" + std::string(t.path()) + "\",\"loads\":true"),
+                      std::string::npos)
                 << sc::start::OBJECTS[i] << " lacks " << t.path();
     }
     const std::string spheres = info_json(sc::spheres::MODELS.path());
@@ -108,7 +110,8 @@ TEST(ShowContent, ModelsHoldTheObjectsThePartsLoadWithTheirTextures)
 TEST(ShowContent, ScenesHoldTheObjectsThePartsLookUp)
 {
     const std::string statues = info_json(sc::statues::SCENE.path());
-    const std::string knot1 = entry(statues, sc::statues::KNOTS[0]), knot2 = entry(statues, sc::statues::KNOTS[1]);
+    const std::string knot1 = entry(statues, sc::statues::KNOTS[0]),
+                      knot2 = entry(statues, sc::statues::KNOTS[1]);
     ASSERT_FALSE(knot1.empty());
     ASSERT_FALSE(knot2.empty());
     const std::size_t count_at = std::string("\"vertices\":").size();
@@ -145,5 +148,6 @@ TEST(ShowContent, ScenesHoldTheObjectsThePartsLookUp)
     const std::string lamp = entry(tunnel, "lamp1");
     std::vector<double> p = triple(lamp, "position");
     ASSERT_EQ(p.size(), 3u) << lamp;
-    EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - 16), sc::tunnel::CIRCLE_RADIUS, 1e-3);
+    EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - 16), sc::tunnel::CIRCLE_RADIUS,
+                1e-3);
 }

@@ -30,15 +30,15 @@ double wall_ms()
 // under that lock) and by the music_* calls that take it.
 struct Player {
     std::unique_ptr<MusicDecoder> decoder;
-    std::string path;              // for messages
+    std::string path;  // for messages
     bool device_open = false;
-    bool own_audio_init = false;   // the audio subsystem was started here, and is stopped here
+    bool own_audio_init = false;  // the audio subsystem was started here, and is stopped here
     bool paused = true;
-    bool piece_ended = false;      // the decoder has nothing more: silence from then on
-    std::uint64_t handed = 0;      // frames given to the device, silence past the end included
+    bool piece_ended = false;  // the decoder has nothing more: silence from then on
+    std::uint64_t handed = 0;  // frames given to the device, silence past the end included
     MusicClock clock{MUSIC_RATE, MUSIC_BUFFER_FRAMES};
-    double seek_ms = 0.0;          // the piece's place at the last seek (or 0 at the start)
-    double seek_clock_ms = 0.0;    // the clock's reading then
+    double seek_ms = 0.0;  // the piece's place at the last seek (or 0 at the start)
+    double seek_clock_ms = 0.0;  // the clock's reading then
 };
 Player player;
 
@@ -84,7 +84,7 @@ std::uint32_t show_ticks()
     return music_ticks();
 }
 
-} // namespace
+}  // namespace
 
 std::string music_open(const std::string &path)
 {
@@ -220,8 +220,8 @@ bool music_begin_show(const std::string &path)
 {
     // A tool that steps the clock itself (the capture) renders the sound on its own.
     if (!system_ticks_in_use()) {
-        engine_log("Clock: the caller's own tick source" + (path.empty() ? "" : "; " + path + " is not played") +
-                   "\n");
+        engine_log("Clock: the caller's own tick source" +
+                   (path.empty() ? "" : "; " + path + " is not played") + "\n");
         return false;
     }
     if (path.empty()) {
@@ -252,4 +252,4 @@ void music_end_show()
     }
 }
 
-} // namespace dsys
+}  // namespace dsys

@@ -50,6 +50,6 @@ bool music_begin_show(const std::string &path);
 // Stops the music and gives the tick source back to the system clock if the music had it.
 void music_end_show();
 
-} // namespace dsys
+}  // namespace dsys
 
 #endif

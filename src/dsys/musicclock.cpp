@@ -11,7 +11,7 @@ namespace {
 // than crawl after an audio position that no longer moves.
 constexpr double STALL_MS = 500.0;
 
-} // namespace
+}  // namespace
 
 MusicClock::MusicClock(double rate, double buffer_frames)
     : frames_per_ms(rate / 1000.0), max_lead_ms(1.5 * buffer_frames * 1000.0 / rate)
@@ -81,4 +81,4 @@ double MusicClock::read(double wall_ms)
     return value;
 }
 
-} // namespace dsys
+}  // namespace dsys

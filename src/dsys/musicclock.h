@@ -36,16 +36,16 @@ public:
 
 private:
     double frames_per_ms;
-    double max_lead_ms;          // how far past the last request the estimate may run
-    double anchor_ms = 0.0;      // audio ms handed before the last request
-    double anchor_wall = 0.0;    // wall ms of that request (or of the resume)
+    double max_lead_ms;  // how far past the last request the estimate may run
+    double anchor_ms = 0.0;  // audio ms handed before the last request
+    double anchor_wall = 0.0;  // wall ms of that request (or of the resume)
     bool anchored = false;
     bool is_paused = true;
-    double value = 0.0;          // the last reading
-    double value_wall = 0.0;     // its wall time
+    double value = 0.0;  // the last reading
+    double value_wall = 0.0;  // its wall time
     bool read_once = false;
 };
 
-} // namespace dsys
+}  // namespace dsys
 
 #endif

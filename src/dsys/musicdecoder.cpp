@@ -41,7 +41,8 @@ public:
         while (done < frames && !at_end) {
             std::size_t want = std::min(frames - done, scratch.size() / 2);
             // Rendered as float and converted here: libopenmpt's own 16-bit path dithers.
-            std::size_t got = openmpt_module_read_interleaved_float_stereo(mod, MUSIC_RATE, want, scratch.data());
+            std::size_t got =
+                openmpt_module_read_interleaved_float_stereo(mod, MUSIC_RATE, want, scratch.data());
             for (std::size_t i = 0; i < got * 2; ++i)
                 out[done * 2 + i] = to_s16(scratch[i]);
             done += got;
@@ -89,7 +90,8 @@ public:
         std::size_t skip = std::size_t(std::llround(std::max(0.0, skip_seconds) * MUSIC_RATE));
         while (skip > 0) {
             std::size_t n = std::min(skip, scratch.size() / 2);
-            if (openmpt_module_read_interleaved_float_stereo(mod, MUSIC_RATE, n, scratch.data()) < n)
+            if (openmpt_module_read_interleaved_float_stereo(mod, MUSIC_RATE, n, scratch.data()) <
+                n)
                 break;
             skip -= n;
         }
@@ -102,7 +104,7 @@ public:
 private:
     openmpt_module *mod;
     std::string kind;
-    bool at_end = false; // sought past the end
+    bool at_end = false;  // sought past the end
     std::vector<float> scratch = std::vector<float>(2 * 1024);
 };
 
@@ -126,7 +128,9 @@ std::size_t mem_read(void *ptr, std::size_t size, std::size_t count, void *sourc
 int mem_seek(void *source, ogg_int64_t offset, int whence)
 {
     MemoryFile &f = *static_cast<MemoryFile *>(source);
-    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(f.at) : ogg_int64_t(f.bytes.size());
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? ogg_int64_t(f.at)
+                                            : ogg_int64_t(f.bytes.size());
     ogg_int64_t to = base + offset;
     if (to < 0 || to > ogg_int64_t(f.bytes.size()))
         return -1;
@@ -154,7 +158,8 @@ public:
         ov_callbacks io = {mem_read, mem_seek, nullptr, mem_tell};
         int r = ov_open_callbacks(&file, &vf, nullptr, 0, io);
         if (r < 0)
-            return r == OV_ENOTVORBIS ? "an Ogg file without Vorbis sound" : "not a readable Ogg Vorbis file";
+            return r == OV_ENOTVORBIS ? "an Ogg file without Vorbis sound"
+                                      : "not a readable Ogg Vorbis file";
         opened = true;
         vorbis_info *vi = ov_info(&vf, -1);
         if (!vi || vi->channels < 1 || vi->rate < 1000 || vi->rate > 384000)
@@ -194,7 +199,7 @@ public:
             double total = ov_time_total(&vf, -1);
             if (total < 0.0 || seconds < total)
                 return false;
-            ended = true; // past the end
+            ended = true;  // past the end
         } else {
             ended = false;
         }
@@ -223,7 +228,7 @@ private:
             int link = 0;
             long n = ov_read_float(&vf, &pcm, 1024, &link);
             if (n == OV_HOLE && ++holes < 64)
-                continue; // a damaged page: the stream goes on after it
+                continue;  // a damaged page: the stream goes on after it
             if (n <= 0) {
                 // The end, or a file cut off: one frame of silence lets the last real one out.
                 ended = true;
@@ -250,15 +255,15 @@ private:
     bool opened = false;
     bool ended = false;
     long rate = 0;
-    double step = 1.0;       // source frames per output frame
+    double step = 1.0;  // source frames per output frame
     std::vector<float> src;  // decoded stereo frames not yet passed
-    double pos = 0.0;        // read position in src, in frames
+    double pos = 0.0;  // read position in src, in frames
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<MusicDecoder> open_music_bytes(std::vector<unsigned char> bytes, const std::string &name,
-                                               std::string &why)
+std::unique_ptr<MusicDecoder> open_music_bytes(std::vector<unsigned char> bytes,
+                                               const std::string &name, std::string &why)
 {
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0) {
         auto ogg = std::make_unique<OggDecoder>(std::move(bytes));
@@ -271,9 +276,9 @@ std::unique_ptr<MusicDecoder> open_music_bytes(std::vector<unsigned char> bytes,
     }
     int error = 0;
     const char *message = nullptr;
-    openmpt_module *mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), openmpt_log_func_silent,
-                                                             nullptr, openmpt_error_func_ignore, nullptr, &error,
-                                                             &message, nullptr);
+    openmpt_module *mod = openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+        nullptr, &error, &message, nullptr);
     if (!mod) {
         why = name + ": not a module libopenmpt can read";
         if (message && *message)
@@ -308,7 +313,8 @@ std::unique_ptr<MusicDecoder> open_music(const std::string &path, std::string &w
     bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (too_big) {
-        why = path + ": more than the " + std::to_string(MAX_MUSIC_FILE_BYTES >> 20) + " MB this reader takes";
+        why = path + ": more than the " + std::to_string(MAX_MUSIC_FILE_BYTES >> 20) +
+              " MB this reader takes";
         return nullptr;
     }
     if (failed) {
@@ -322,8 +328,8 @@ std::unique_ptr<MusicDecoder> open_music(const std::string &path, std::string &w
     return open_music_bytes(std::move(bytes), path, why);
 }
 
-std::vector<std::int16_t> render_music(const std::string &path, std::uint64_t first, std::uint64_t count,
-                                       std::string &why)
+std::vector<std::int16_t> render_music(const std::string &path, std::uint64_t first,
+                                       std::uint64_t count, std::string &why)
 {
     std::unique_ptr<MusicDecoder> decoder = open_music(path, why);
     if (!decoder)
@@ -336,10 +342,10 @@ std::vector<std::int16_t> render_music(const std::string &path, std::uint64_t fi
         std::size_t got = decoder->render(skip.data(), want);
         at += got;
         if (got < want)
-            return out; // the piece ends before the range: silence
+            return out;  // the piece ends before the range: silence
     }
     decoder->render(out.data(), std::size_t(count));
     return out;
 }
 
-} // namespace dsys
+}  // namespace dsys

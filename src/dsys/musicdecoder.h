@@ -42,15 +42,15 @@ public:
 // be read or is neither.
 std::unique_ptr<MusicDecoder> open_music(const std::string &path, std::string &why);
 // The same over bytes already in memory; `name` only goes into `why`.
-std::unique_ptr<MusicDecoder> open_music_bytes(std::vector<unsigned char> bytes, const std::string &name,
-                                               std::string &why);
+std::unique_ptr<MusicDecoder> open_music_bytes(std::vector<unsigned char> bytes,
+                                               const std::string &name, std::string &why);
 
 // The piece as the device is handed it from its start, frames [first, first + count), silence
 // after its end: rendered from the start and the frames before `first` dropped, so a range
 // holds exactly what the show plays at that moment. Empty with `why` set when the file fails.
-std::vector<std::int16_t> render_music(const std::string &path, std::uint64_t first, std::uint64_t count,
-                                       std::string &why);
+std::vector<std::int16_t> render_music(const std::string &path, std::uint64_t first,
+                                       std::uint64_t count, std::string &why);
 
-} // namespace dsys
+}  // namespace dsys
 
 #endif

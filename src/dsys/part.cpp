@@ -18,14 +18,16 @@ namespace dsys {
 
 // ---- Part ----
 
-Part::Part(const char *n) {
+Part::Part(const char *n)
+{
     set_name(n);
     timer.start();
 }
 
 Part::~Part() {}
 
-void Part::set_name(const char *n) {
+void Part::set_name(const char *n)
+{
     if (!n) {
         name.reset();
         return;
@@ -35,21 +37,36 @@ void Part::set_name(const char *n) {
     std::memcpy(name.get(), n, len + 1);
 }
 
-const char *Part::get_name() const { return name.get(); }
+const char *Part::get_name() const
+{
+    return name.get();
+}
 
-bool Part::operator<(const Part &other) const {
+bool Part::operator<(const Part &other) const
+{
     const char *a = get_name();
     const char *b = other.get_name();
-    if (!a || !b) return !a && b;
+    if (!a || !b)
+        return !a && b;
     return std::strcmp(a, b) < 0;
 }
 
-void Part::set_clear(bool c) { clear_flag = c; }
-void Part::start() { timer.start(); }
+void Part::set_clear(bool c)
+{
+    clear_flag = c;
+}
+void Part::start()
+{
+    timer.start();
+}
 void Part::stop() {}
-void Part::set_render_target(int target) { render_target = target; }
+void Part::set_render_target(int target)
+{
+    render_target = target;
+}
 
-void Part::update() {
+void Part::update()
+{
     pre_draw();
     draw();
     post_draw();
@@ -57,13 +74,17 @@ void Part::update() {
 
 // A target number outside 0-3 other than the frame buffer has no texture; such a part draws
 // into the frame buffer as it is.
-static Texture *target_texture(int target) {
-    if (target < 0 || target >= RT_COUNT) return nullptr;
+static Texture *target_texture(int target)
+{
+    if (target < 0 || target >= RT_COUNT)
+        return nullptr;
     return rt_tex[target];
 }
 
-void Part::pre_draw() {
-    if (render_target != RT_FRAMEBUFFER) ::set_render_target(target_texture(render_target));
+void Part::pre_draw()
+{
+    if (render_target != RT_FRAMEBUFFER)
+        ::set_render_target(target_texture(render_target));
     if (clear_flag) {
         clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
         clear_zbuffer_stencil(1.0f, 0);
@@ -71,9 +92,12 @@ void Part::pre_draw() {
     time = timer.get_msec();
 }
 
-void Part::post_draw() {
-    if (render_target != RT_FRAMEBUFFER) ::set_render_target(nullptr);
-    for (int i = 0; i < 8; ++i) set_light_enabled(i, false);
+void Part::post_draw()
+{
+    if (render_target != RT_FRAMEBUFFER)
+        ::set_render_target(nullptr);
+    for (int i = 0; i < 8; ++i)
+        set_light_enabled(i, false);
     set_ambient_light(Color(0));
 }
 
@@ -86,8 +110,8 @@ struct PartNameLess {
 };
 using PartSet = std::set<Part *, PartNameLess>;
 
-PartSet registry;       // every added part, running or not
-PartSet running;        // parts started and not yet ended
+PartSet registry;  // every added part, running or not
+PartSet running;  // parts started and not yet ended
 // Every added part with the name it came with, in the order of add_part.
 struct AddedPart {
     Part *part;
@@ -100,8 +124,10 @@ std::unique_ptr<ScriptStream> script;  // the running demo's, from start_demo() 
 Timer demo_clock;
 bool demo_is_running = false;
 
-Part *find(PartSet &set, const char *name) {
-    if (!name) return nullptr;
+Part *find(PartSet &set, const char *name)
+{
+    if (!name)
+        return nullptr;
     _KeyPart key(name);
     auto it = set.find(&key);
     return it == set.end() ? nullptr : *it;
@@ -109,33 +135,44 @@ Part *find(PartSet &set, const char *name) {
 
 }  // namespace
 
-bool init() {
+bool init()
+{
     create_render_targets();
     script_name = "data/demoscript";
     return true;
 }
 
-void clean_up() { delete_render_targets(); }
-
-void add_part(Part *part) {
-    if (part && registry.insert(part).second)
-        added.push_back({part, part->get_name() != nullptr, part->get_name() ? part->get_name() : ""});
+void clean_up()
+{
+    delete_render_targets();
 }
 
-void remove_all_parts() {
+void add_part(Part *part)
+{
+    if (part && registry.insert(part).second)
+        added.push_back(
+            {part, part->get_name() != nullptr, part->get_name() ? part->get_name() : ""});
+}
+
+void remove_all_parts()
+{
     registry.clear();
     running.clear();
     added.clear();
 }
 
-std::vector<Part *> added_parts() {
+std::vector<Part *> added_parts()
+{
     std::vector<Part *> parts;
-    for (const AddedPart &a : added) parts.push_back(a.part);
+    for (const AddedPart &a : added)
+        parts.push_back(a.part);
     return parts;
 }
 
-void rewind_parts() {
-    for (Part *p : running) p->stop();
+void rewind_parts()
+{
+    for (Part *p : running)
+        p->stop();
     running.clear();
     registry.clear();
     for (const AddedPart &a : added) {
@@ -146,71 +183,93 @@ void rewind_parts() {
     }
 }
 
-bool start_part(const char *name) {
+bool start_part(const char *name)
+{
     Part *p = find(registry, name);
-    if (!p) return false;
+    if (!p)
+        return false;
     running.insert(p);
     p->start();
     return true;
 }
 
-bool end_part(const char *name) {
+bool end_part(const char *name)
+{
     Part *p = find(running, name);
-    if (!p) return false;
+    if (!p)
+        return false;
     p->stop();
     running.erase(p);
     return true;
 }
 
-bool rename_part(const char *name, const char *new_name) {
-    if (!new_name) return false;
+bool rename_part(const char *name, const char *new_name)
+{
+    if (!new_name)
+        return false;
     Part *p = find(registry, name);
-    if (!p) return false;
+    if (!p)
+        return false;
     // The sets are ordered by name: the part must leave them before its name changes.
     registry.erase(p);
     auto it = running.find(p);
     bool was_running = it != running.end() && *it == p;
-    if (was_running) running.erase(it);
+    if (was_running)
+        running.erase(it);
     p->set_name(new_name);
     bool entered = registry.insert(p).second;
     // Onto a taken name the part is out of reach; were it still running, it would be drawn and
     // found (start_part, end_part) as the part that holds the name. So it runs no more.
-    if (was_running && entered) running.insert(p);
+    if (was_running && entered)
+        running.insert(p);
     return entered;
 }
 
-bool set_rtarget(const char *name, const char *target) {
-    if (!target) return false;
+bool set_rtarget(const char *name, const char *target)
+{
+    if (!target)
+        return false;
     int number;
     if (std::strcmp(target, "fb") == 0) {
         number = RT_FRAMEBUFFER;
     } else {
-        if (target[0] != 't' || target[1] < '0' || target[1] > '9') return false;
+        if (target[0] != 't' || target[1] < '0' || target[1] > '9')
+            return false;
         long n = std::strtol(target + 1, nullptr, 10);
-        if (n < 0 || n > 3) return false;
+        if (n < 0 || n > 3)
+            return false;
         number = static_cast<int>(n);
     }
     Part *p = find(registry, name);
-    if (!p) return false;
+    if (!p)
+        return false;
     p->set_render_target(number);
     return true;
 }
 
-bool set_clear(const char *name, const char *value) {
-    if (!value) return false;
+bool set_clear(const char *name, const char *value)
+{
+    if (!value)
+        return false;
     bool on;
-    if (std::strcmp(value, "true") == 0) on = true;
-    else if (std::strcmp(value, "false") == 0) on = false;
-    else return false;
+    if (std::strcmp(value, "true") == 0)
+        on = true;
+    else if (std::strcmp(value, "false") == 0)
+        on = false;
+    else
+        return false;
     Part *p = find(registry, name);
-    if (!p) return false;
+    if (!p)
+        return false;
     p->set_clear(on);
     return true;
 }
 
-bool start_demo() {
+bool start_demo()
+{
     std::unique_ptr<ScriptStream> s = ScriptStream::open(script_name.c_str());
-    if (!s) return false;
+    if (!s)
+        return false;
     script = std::move(s);  // a demo started twice reads its script from the top again
     set_fade(0, 0, 0.0f);  // a demo started again starts clear
     demo_is_running = true;
@@ -218,24 +277,40 @@ bool start_demo() {
     return true;
 }
 
-void set_script_name(const char *path) { script_name = path ? path : ""; }
+void set_script_name(const char *path)
+{
+    script_name = path ? path : "";
+}
 
-void end_demo() {
+void end_demo()
+{
     script.reset();
     demo_is_running = false;
 }
 
-bool demo_running() { return demo_is_running; }
+bool demo_running()
+{
+    return demo_is_running;
+}
 
-unsigned long demo_time() { return demo_is_running ? demo_clock.get_msec() : 0; }
+unsigned long demo_time()
+{
+    return demo_is_running ? demo_clock.get_msec() : 0;
+}
 
-std::vector<Part *> running_parts() { return std::vector<Part *>(running.begin(), running.end()); }
+std::vector<Part *> running_parts()
+{
+    return std::vector<Part *>(running.begin(), running.end());
+}
 
-int run_due_commands() {
-    if (!demo_is_running) return 1;
+int run_due_commands()
+{
+    if (!demo_is_running)
+        return 1;
     for (;;) {
         int r = run_next_command(script.get(), demo_clock.get_msec());
-        if (r == 1) return 0;
+        if (r == 1)
+            return 0;
         if (r == -1) {
             end_demo();
             return -1;
@@ -243,13 +318,17 @@ int run_due_commands() {
     }
 }
 
-int update_graphics() {
-    if (!demo_is_running) return 1;
-    if (run_due_commands() == -1) return -1;
+int update_graphics()
+{
+    if (!demo_is_running)
+        return 1;
+    if (run_due_commands() == -1)
+        return -1;
 
     clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
     clear_zbuffer_stencil(1.0f, 0);
-    for (Part *p : running) p->update();
+    for (Part *p : running)
+        p->update();
     draw_fade(demo_clock.get_msec());
     flip();
     return 0;

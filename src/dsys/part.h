@@ -22,18 +22,18 @@ public:
     explicit Part(const char *name = nullptr);  // name may be none; the clock starts here
 
     // Virtual operations, in this order.
-    virtual void pre_draw();   // switch to the render target, clear if asked, read `time`
-    virtual void draw() = 0;   // the effect draws itself for `time`
+    virtual void pre_draw();  // switch to the render target, clear if asked, read `time`
+    virtual void draw() = 0;  // the effect draws itself for `time`
     virtual void post_draw();  // copy into the render target, lights off, ambient black
     virtual ~Part();
     virtual void set_clear(bool clear);
-    virtual void start();      // restarts the clock: `time` counts from 0 again
+    virtual void start();  // restarts the clock: `time` counts from 0 again
     virtual void stop();
     virtual void set_render_target(int target);  // 0-3 or RT_FRAMEBUFFER; not range-checked
-    virtual void update();     // pre_draw(), draw(), post_draw()
+    virtual void update();  // pre_draw(), draw(), post_draw()
 
     void set_name(const char *name);  // stores a copy; none is allowed
-    const char *get_name() const;     // none when the part has no name
+    const char *get_name() const;  // none when the part has no name
     unsigned long get_elapsed() const { return timer.get_msec(); }  // ms since start(), read now
     // Byte order of the names (strcmp); a part without a name sorts before every named one.
     bool operator<(const Part &other) const;
@@ -44,9 +44,9 @@ public:
 protected:
     std::unique_ptr<char[]> name;
     Timer timer;
-    unsigned long time = 0;         // ms on the part's clock, taken once per frame in pre_draw()
+    unsigned long time = 0;  // ms on the part's clock, taken once per frame in pre_draw()
     int render_target = RT_FRAMEBUFFER;
-    bool clear_flag = false;        // clear colour, depth and stencil before drawing
+    bool clear_flag = false;  // clear colour, depth and stencil before drawing
 };
 
 // A part that draws nothing: it only carries a name into a search.
@@ -83,7 +83,7 @@ bool end_part(const char *name);
 // or found under the name of the part that holds it.
 bool rename_part(const char *name, const char *new_name);
 bool set_rtarget(const char *name, const char *target);  // "fb" or "t0".."t3"
-bool set_clear(const char *name, const char *value);     // "true" or "false"
+bool set_clear(const char *name, const char *value);  // "true" or "false"
 
 // Opens the script and starts the demo clock; false (demo not running) when the script
 // cannot be opened.

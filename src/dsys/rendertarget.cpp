@@ -91,7 +91,7 @@ void OverlayBatch::change_texture(const Texture *next)
         return;
     end_draw();
     if (!next)
-        disable_texture_unit(0); // as the textured overlay before would have left it
+        disable_texture_unit(0);  // as the textured overlay before would have left it
     else if (!texture)
         set_up_texture(next);
     else
@@ -124,14 +124,14 @@ void OverlayBatch::add(const Vector2 &corner1, const Vector2 &corner2, const Col
         glColor4f(c.r, c.g, c.b, c.a);
         color = c;
     }
-        glTexCoord2f(0, 0);
-        glVertex3f(corner1.x, corner1.y, -0.5f);
-        glTexCoord2f(1, 0);
-        glVertex3f(corner2.x, corner1.y, -0.5f);
-        glTexCoord2f(1, 1);
-        glVertex3f(corner2.x, corner2.y, -0.5f);
-        glTexCoord2f(0, 1);
-        glVertex3f(corner1.x, corner2.y, -0.5f);
+    glTexCoord2f(0, 0);
+    glVertex3f(corner1.x, corner1.y, -0.5f);
+    glTexCoord2f(1, 0);
+    glVertex3f(corner2.x, corner1.y, -0.5f);
+    glTexCoord2f(1, 1);
+    glVertex3f(corner2.x, corner2.y, -0.5f);
+    glTexCoord2f(0, 1);
+    glVertex3f(corner1.x, corner2.y, -0.5f);
 }
 
 OverlayBatch::~OverlayBatch()

@@ -59,8 +59,8 @@ private:
 
     const Texture *texture;
     bool blend;
-    bool drawing = false; // inside glBegin
-    Color color;          // the current colour while drawing
+    bool drawing = false;  // inside glBegin
+    Color color;  // the current colour while drawing
 };
 
 // Zoom blur of a render target (shown upright) about `center`: trunc(20 * (amount + 1))

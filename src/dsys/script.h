@@ -35,13 +35,13 @@ struct ScriptStream {
     std::string file_name;
     FILE *file = nullptr;
     char line[SCRIPT_LINE_SIZE] = {0};  // empty string: no line pending
-    long line_count = 0;                // lines read so far, comments and empty lines included
+    long line_count = 0;  // lines read so far, comments and empty lines included
 };
 
 // One parsed line.
 struct ScriptCommand {
-    unsigned long time = 0;               // ms since the demo started (an unsigned 32-bit value)
-    int type = -1;                        // ScriptCommandType or -1
+    unsigned long time = 0;  // ms since the demo started (an unsigned 32-bit value)
+    int type = -1;  // ScriptCommandType or -1
     std::unique_ptr<std::string> argument;  // rest of the line, or none
 };
 

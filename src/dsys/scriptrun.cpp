@@ -15,35 +15,46 @@ namespace dsys {
 
 namespace {
 
-bool is_digit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+bool is_digit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
 
 // The argument split at spaces and tabs.
-std::vector<std::string> split_words(const std::string &s) {
+std::vector<std::string> split_words(const std::string &s)
+{
     std::vector<std::string> words;
     size_t i = 0;
     while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+            ++i;
         size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
-        if (i > start) words.push_back(s.substr(start, i - start));
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t')
+            ++i;
+        if (i > start)
+            words.push_back(s.substr(start, i - start));
     }
     return words;
 }
 
-void echo(const char *op, const std::string &a) {
+void echo(const char *op, const std::string &a)
+{
     std::fprintf(stderr, "%s(%s)", op, a.c_str());
 }
 
-void echo(const char *op, const std::string &a, const std::string &b) {
+void echo(const char *op, const std::string &a, const std::string &b)
+{
     std::fprintf(stderr, "%s(%s, %s)", op, a.c_str(), b.c_str());
 }
 
 }  // namespace
 
-int run_next_command(ScriptStream *stream, unsigned long now) {
+int run_next_command(ScriptStream *stream, unsigned long now)
+{
     ScriptCommand cmd;
     int r = read_command(stream, &cmd, now);
-    if (r != 0) return r;
+    if (r != 0)
+        return r;
 
     const std::string none;
     const std::string &arg = cmd.argument ? *cmd.argument : none;
@@ -63,25 +74,31 @@ int run_next_command(ScriptStream *stream, unsigned long now) {
         return -1;
     case CMD_RENAME_PART: {
         std::vector<std::string> w = split_words(arg);
-        if (w.size() < 2) return 1;
+        if (w.size() < 2)
+            return 1;
         echo("rename_part", w[0], w[1]);
         ok = rename_part(w[0].c_str(), w[1].c_str());
         break;
     }
     case CMD_SET_RTARGET: {
         std::vector<std::string> w = split_words(arg);
-        if (w.size() < 2) return 1;
+        if (w.size() < 2)
+            return 1;
         const std::string &target = w[1];
-        bool well_formed = target == "fb" || (target.size() >= 2 && target[0] == 't' && is_digit(target[1]));
-        if (!well_formed) return 1;
+        bool well_formed =
+            target == "fb" || (target.size() >= 2 && target[0] == 't' && is_digit(target[1]));
+        if (!well_formed)
+            return 1;
         echo("set_rtarget", w[0], target);
         ok = set_rtarget(w[0].c_str(), target.c_str());
         break;
     }
     case CMD_SET_CLEAR: {
         std::vector<std::string> w = split_words(arg);
-        if (w.size() < 2) return 1;
-        if (w[1] != "true" && w[1] != "false") return 1;
+        if (w.size() < 2)
+            return 1;
+        if (w[1] != "true" && w[1] != "false")
+            return 1;
         echo("set_clear", w[0], w[1]);
         ok = set_clear(w[0].c_str(), w[1].c_str());
         break;
@@ -89,10 +106,12 @@ int run_next_command(ScriptStream *stream, unsigned long now) {
     case CMD_FADE: {
         // "fade MS DARKNESS": from the darkness now to DARKNESS (0 clear .. 1 black) over MS.
         std::vector<std::string> w = split_words(arg);
-        if (w.size() < 2 || !is_digit(w[0][0])) return 1;
+        if (w.size() < 2 || !is_digit(w[0][0]))
+            return 1;
         char *end = nullptr;
         const float to = std::strtof(w[1].c_str(), &end);
-        if (end == w[1].c_str() || *end != '\0') return 1;
+        if (end == w[1].c_str() || *end != '\0')
+            return 1;
         echo("fade", w[0], w[1]);
         set_fade(cmd.time, std::strtoul(w[0].c_str(), nullptr, 10), to);
         ok = true;

@@ -11,13 +11,13 @@ std::uint32_t monotonic_ticks()
 {
     using namespace std::chrono;
     auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    return static_cast<std::uint32_t>(ms); // wraps like the system tick counter
+    return static_cast<std::uint32_t>(ms);  // wraps like the system tick counter
 }
 
 // The tick source of every Timer; replaced only through set_tick_function().
 TickFunction tick_source = monotonic_ticks;
 
-} // namespace
+}  // namespace
 
 TickFunction set_tick_function(TickFunction tick)
 {
@@ -46,4 +46,4 @@ unsigned long Timer::get_msec() const
     return static_cast<std::uint32_t>(get_ticks() - start_tick);
 }
 
-} // namespace dsys
+}  // namespace dsys

@@ -21,13 +21,13 @@ class Timer {
 public:
     Timer() = default;
 
-    void start();                   // the start tick becomes the current tick
-    unsigned long get_msec() const; // current - start in 32-bit arithmetic: right across the wrap
+    void start();  // the start tick becomes the current tick
+    unsigned long get_msec() const;  // current - start in 32-bit arithmetic: right across the wrap
 
 private:
     std::uint32_t start_tick = 0;
 };
 
-} // namespace dsys
+}  // namespace dsys
 
 #endif

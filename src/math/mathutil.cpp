@@ -5,6 +5,6 @@
 
 float frand()
 {
-	// Dividing by the generator's own maximum keeps both ends of [0, 1] reachable.
-	return static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
+    // Dividing by the generator's own maximum keeps both ends of [0, 1] reachable.
+    return static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX);
 }

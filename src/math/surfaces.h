@@ -7,51 +7,56 @@
 
 // What an intersection fills: pos = ray.origin + ray.dir * dist.
 struct SurfacePoint {
-	Vector3 pos;
-	Vector3 normal;
-	float dist = 0.0f;  // the ray parameter of the hit
-	float aux = 0.0f;   // the ray's aux1
+    Vector3 pos;
+    Vector3 normal;
+    float dist = 0.0f;  // the ray parameter of the hit
+    float aux = 0.0f;  // the ray's aux1
 };
 
 class Quadratic {
 public:
-	Vector3 pos;
+    Vector3 pos;
 
-	explicit Quadratic(const Vector3 &pos = Vector3()) : pos(pos) {}
-	virtual ~Quadratic() = default;
+    explicit Quadratic(const Vector3 &pos = Vector3()) : pos(pos) {}
+    virtual ~Quadratic() = default;
 
-	// intersect(ray, nullptr): the test alone.
-	virtual bool intersects(const Ray &ray) const = 0;
-	// True when the ray meets the surface at a parameter >= RAY_EPSILON; then fills
-	// point, when given, with the nearest such hit.
-	virtual bool intersect(const Ray &ray, SurfacePoint *point) const = 0;
+    // intersect(ray, nullptr): the test alone.
+    virtual bool intersects(const Ray &ray) const = 0;
+    // True when the ray meets the surface at a parameter >= RAY_EPSILON; then fills
+    // point, when given, with the nearest such hit.
+    virtual bool intersect(const Ray &ray, SurfacePoint *point) const = 0;
 };
 
 // pos is the centre.
 class Sphere : public Quadratic {
 public:
-	float radius;
+    float radius;
 
-	explicit Sphere(const Vector3 &pos = Vector3(), float radius = 1.0f) : Quadratic(pos), radius(radius) {}
+    explicit Sphere(const Vector3 &pos = Vector3(), float radius = 1.0f)
+        : Quadratic(pos), radius(radius)
+    {
+    }
 
-	bool intersects(const Ray &ray) const override;
-	// From inside the sphere the hit is the exit point. A ray without direction misses.
-	bool intersect(const Ray &ray, SurfacePoint *point) const override;
+    bool intersects(const Ray &ray) const override;
+    // From inside the sphere the hit is the exit point. A ray without direction misses.
+    bool intersect(const Ray &ray, SurfacePoint *point) const override;
 };
 
 // pos is a point of the plane; the normal is stored as given, not normalised.
 class Plane : public Quadratic {
 public:
-	Vector3 normal;
+    Vector3 normal;
 
-	explicit Plane(const Vector3 &pos = Vector3(), const Vector3 &normal = Vector3(0, 1, 0))
-		: Quadratic(pos), normal(normal) {}
+    explicit Plane(const Vector3 &pos = Vector3(), const Vector3 &normal = Vector3(0, 1, 0))
+        : Quadratic(pos), normal(normal)
+    {
+    }
 
-	bool intersects(const Ray &ray) const override;
-	// The plane through pos with normal `normal` (N.X = N.pos) for any pos. A ray
-	// running parallel to it (|N.dir| < RAY_EPSILON) misses.
-	bool intersect(const Ray &ray, SurfacePoint *point) const override;
-	virtual Vector3 get_normal() const { return normal; }
+    bool intersects(const Ray &ray) const override;
+    // The plane through pos with normal `normal` (N.X = N.pos) for any pos. A ray
+    // running parallel to it (|N.dir| < RAY_EPSILON) misses.
+    bool intersect(const Ray &ray, SurfacePoint *point) const override;
+    virtual Vector3 get_normal() const { return normal; }
 };
 
 #endif

@@ -8,20 +8,20 @@
 
 std::ostream &operator<<(std::ostream &out, const Vector2 &v)
 {
-	return out << "[" << v.x << " " << v.y << "]";
+    return out << "[" << v.x << " " << v.y << "]";
 }
 
 std::ostream &operator<<(std::ostream &out, const Vector3 &v)
 {
-	return out << "[" << v.x << " " << v.y << " " << v.z << "]";
+    return out << "[" << v.x << " " << v.y << " " << v.z << "]";
 }
 
 std::ostream &operator<<(std::ostream &out, const Vector4 &v)
 {
-	return out << "[" << v.x << " " << v.y << " " << v.z << " " << v.w << "]";
+    return out << "[" << v.x << " " << v.y << " " << v.z << " " << v.w << "]";
 }
 
 std::ostream &operator<<(std::ostream &out, const Color &c)
 {
-	return out << "[" << c.r << " " << c.g << " " << c.b << " " << c.a << "]";
+    return out << "[" << c.r << " " << c.g << " " << c.b << " " << c.a << "]";
 }

@@ -30,7 +30,7 @@ SceneObject *load_object_ase(const char *name, const char *source, unsigned flag
 // per (position, texture coordinates) its faces' corners use, mapping channel 1 in
 // texture set 0 and channel 2 (or 1 again) in set 1. Without load_textures no picture is read.
 // None, with a message naming `source`, when 16-bit indices cannot address the vertices.
-SceneObject *build_ase_object(const AseObject &object, const AseMaterial *material, const char *source,
-                              bool load_textures);
+SceneObject *build_ase_object(const AseObject &object, const AseMaterial *material,
+                              const char *source, bool load_textures);
 
 #endif

@@ -129,10 +129,8 @@ Matrix4x4 TargetCamera::get_view_matrix(uint32_t time) const
     const Vector3 z = (t - e).normalized();
     const Vector3 x = cross(up, z).normalized();
     const Vector3 y = cross(z, x);
-    return Matrix4x4(x.x, x.y, x.z, -dot(x, e),
-                     y.x, y.y, y.z, -dot(y, e),
-                     z.x, z.y, z.z, -dot(z, e),
-                     0.0f, 0.0f, 0.0f, 1.0f);
+    return Matrix4x4(x.x, x.y, x.z, -dot(x, e), y.x, y.y, y.z, -dot(y, e), z.x, z.y, z.z,
+                     -dot(z, e), 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 void TargetCamera::activate(uint32_t time)

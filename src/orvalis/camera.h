@@ -46,7 +46,8 @@ public:
 // Looks from its node's position at the target node's position.
 class TargetCamera : public Camera {
 public:
-    TargetCamera(const Vector3 &position = Vector3(0, 0, 0), const Vector3 &target = Vector3(0, 0, 0));
+    TargetCamera(const Vector3 &position = Vector3(0, 0, 0),
+                 const Vector3 &target = Vector3(0, 0, 0));
     ~TargetCamera() override;
 
     void roll(float angle, uint32_t time) override;  // angle taken modulo PI

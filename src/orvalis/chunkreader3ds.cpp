@@ -32,24 +32,28 @@ Header ChunkReader::header_at(std::size_t pos) const
 // A chunk that must lie whole inside [pos, end).
 bool ChunkReader::sub_chunk(std::size_t pos, std::size_t end, Header *h, Fault *fault) const
 {
-    if(end - pos < HEADER_SIZE)
+    if (end - pos < HEADER_SIZE)
         return fail(fault, "chunk header at offset %zu cut short", pos);
     *h = header_at(pos);
-    if(h->length < HEADER_SIZE)
+    if (h->length < HEADER_SIZE)
         return fail(fault, "chunk 0x%04X at offset %zu has length %u, below 6", h->id, pos,
                     static_cast<unsigned>(h->length));
-    if(h->length > end - pos)
-        return fail(fault, "chunk 0x%04X at offset %zu (length %u) reaches %zu bytes past its parent", h->id, pos,
-                    static_cast<unsigned>(h->length), h->length - (end - pos));
+    if (h->length > end - pos)
+        return fail(fault,
+                    "chunk 0x%04X at offset %zu (length %u) reaches %zu bytes past its parent",
+                    h->id, pos, static_cast<unsigned>(h->length), h->length - (end - pos));
     return true;
 }
 
 // A zero-terminated string inside [pos, end); false when the zero byte is not there.
-bool ChunkReader::read_string(std::size_t pos, std::size_t end, std::string *out, std::size_t *after) const
+bool ChunkReader::read_string(std::size_t pos, std::size_t end, std::string *out,
+                              std::size_t *after) const
 {
     const void *zero = std::memchr(data + pos, 0, end - pos);
-    if(!zero) return false;
-    std::size_t n = static_cast<std::size_t>(static_cast<const unsigned char *>(zero) - (data + pos));
+    if (!zero)
+        return false;
+    std::size_t n =
+        static_cast<std::size_t>(static_cast<const unsigned char *>(zero) - (data + pos));
     out->assign(reinterpret_cast<const char *>(data + pos), n);
     *after = pos + n + 1;
     return true;
@@ -59,18 +63,21 @@ bool ChunkReader::read_string(std::size_t pos, std::size_t end, std::string *out
 bool ChunkReader::read_color(const Header &parent, Color *out, Fault *fault) const
 {
     Header c;
-    if(!sub_chunk(parent.data(), parent.end(), &c, fault)) return false;
+    if (!sub_chunk(parent.data(), parent.end(), &c, fault))
+        return false;
     const unsigned char *p = data + c.data();
     std::size_t room = c.length - HEADER_SIZE;
-    switch(c.id) {
+    switch (c.id) {
     case Chunk_Color_24:
     case Chunk_Color_Lin24:
-        if(room < 3) break;
+        if (room < 3)
+            break;
         *out = Color(p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, 1.0f);
         return true;
     case Chunk_Color_Float:
     case Chunk_Color_LinFloat:
-        if(room < 12) break;
+        if (room < 12)
+            break;
         // Colour keeps its channels in 0..1 whatever the file says.
         *out = Color(getf(p), getf(p + 4), getf(p + 8), 1.0f);
         return true;
@@ -82,27 +89,33 @@ bool ChunkReader::read_color(const Header &parent, Color *out, Fault *fault) con
 }
 
 // The percentage in the first sub-chunk of `parent` as an integer (0..100) and a fraction.
-bool ChunkReader::read_percent(const Header &parent, int *value, float *fraction, Fault *fault) const
+bool ChunkReader::read_percent(const Header &parent, int *value, float *fraction,
+                               Fault *fault) const
 {
     Header c;
-    if(!sub_chunk(parent.data(), parent.end(), &c, fault)) return false;
+    if (!sub_chunk(parent.data(), parent.end(), &c, fault))
+        return false;
     const unsigned char *p = data + c.data();
     std::size_t room = c.length - HEADER_SIZE;
     *value = 0;
     *fraction = 0.0f;
     std::size_t need = c.id == Chunk_Percent_Int ? 2 : c.id == Chunk_Percent_Float ? 4 : 0;
-    if(room < need)
-        return fail(fault, "percentage chunk 0x%04X at offset %zu too short for its value", c.id, c.start);
-    if(c.id == Chunk_Percent_Int) {
+    if (room < need)
+        return fail(fault, "percentage chunk 0x%04X at offset %zu too short for its value", c.id,
+                    c.start);
+    if (c.id == Chunk_Percent_Int) {
         *value = get16(p);
         *fraction = *value / 100.0f;
-    } else if(c.id == Chunk_Percent_Float) {
+    } else if (c.id == Chunk_Percent_Float) {
         *fraction = getf(p);
         float scaled = *fraction * 100.0f;
         // Truncated like a cast, but a value no int can hold (or NaN) must not reach the cast.
-        if(scaled >= 2147483520.0f) *value = INT32_MAX;
-        else if(scaled <= -2147483520.0f) *value = INT32_MIN;
-        else if(scaled == scaled) *value = static_cast<int>(scaled);
+        if (scaled >= 2147483520.0f)
+            *value = INT32_MAX;
+        else if (scaled <= -2147483520.0f)
+            *value = INT32_MIN;
+        else if (scaled == scaled)
+            *value = static_cast<int>(scaled);
     }
     return true;
 }

@@ -31,7 +31,10 @@ extern bool save_normals;
 const std::size_t HEADER_SIZE = 6;
 
 // The file's (f1, f2, f3) with its Z axis turned into the engine's Y axis.
-inline Vector3 getv(const unsigned char *p) { return Vector3(getf(p), getf(p + 8), getf(p + 4)); }
+inline Vector3 getv(const unsigned char *p)
+{
+    return Vector3(getf(p), getf(p + 8), getf(p + 4));
+}
 
 struct Header {
     uint16_t id = 0;
@@ -80,8 +83,11 @@ protected:
 
 class Loader : public ChunkReader {
 public:
-    Loader(const unsigned char *data, std::size_t size, const char *name, const SceneLoadOptions &options)
-        : ChunkReader(data, size), name(name ? name : "(3DS data)"), options(options) {}
+    Loader(const unsigned char *data, std::size_t size, const char *name,
+           const SceneLoadOptions &options)
+        : ChunkReader(data, size), name(name ? name : "(3DS data)"), options(options)
+    {
+    }
 
     bool is_3ds() const { return size >= HEADER_SIZE && get16(data) == Chunk_Main; }
     bool read_materials(std::vector<Material> *table, std::vector<SceneMaterialInfo> *infos);
@@ -89,11 +95,14 @@ public:
     void report(std::size_t offset, const char *format, ...) __attribute__((format(printf, 3, 4)));
 
 private:
-    bool read_map(const Header &map, int slot, Material *m, SceneMaterialInfo *info, float *strength, Fault *fault) const;
+    bool read_map(const Header &map, int slot, Material *m, SceneMaterialInfo *info,
+                  float *strength, Fault *fault) const;
     bool read_material(const Header &h, Material *m, SceneMaterialInfo *info, Fault *fault) const;
     std::size_t read_object(const Header &h, Built *built);
-    bool read_mesh(std::size_t pos, std::size_t end, const std::string &object_name, Built *built, Fault *fault) const;
-    bool read_light(const Header &light, std::size_t end, const std::string &object_name, Built *built, Fault *fault) const;
+    bool read_mesh(std::size_t pos, std::size_t end, const std::string &object_name, Built *built,
+                   Fault *fault) const;
+    bool read_light(const Header &light, std::size_t end, const std::string &object_name,
+                    Built *built, Fault *fault) const;
 
     std::string name;
     const SceneLoadOptions &options;
@@ -104,7 +113,8 @@ private:
 void place_by_keyframer(Built *built);
 
 // The whole file, when it is a regular file of at most max_bytes; else false with `why` said.
-bool read_file(const char *path, std::uint64_t max_bytes, std::vector<unsigned char> *bytes, std::string *why);
+bool read_file(const char *path, std::uint64_t max_bytes, std::vector<unsigned char> *bytes,
+               std::string *why);
 
 }  // namespace loader3ds
 

@@ -40,7 +40,7 @@ int leading_number(const char *s)
 void compact_line(const std::string &line, bool had_break)
 {
     if (line.empty() && had_break)
-        return; // an empty line contributes nothing
+        return;  // an empty line contributes nothing
     std::size_t i = 0;
     for (; i < line.size() && line[i] != ';'; ++i) {
         if (line[i] != ' ' && line[i] != '\t')
@@ -56,7 +56,7 @@ void compact_line(const std::string &line, bool had_break)
         cfg_text += '\n';
 }
 
-} // namespace
+}  // namespace
 
 int cfg_load(const char *path)
 {
@@ -95,8 +95,8 @@ int cfg_load(const char *path)
             }
         }
         if (!line.empty())
-            compact_line(line, false); // a last line without a line break
-        if (std::ferror(f)) // e.g. a directory
+            compact_line(line, false);  // a last line without a line break
+        if (std::ferror(f))  // e.g. a directory
             result = -1;
     } catch (const std::bad_alloc &) {
         result = -1;
@@ -202,12 +202,13 @@ bool apply_entry(const ConfigEntry &e, GraphicsInitParameters &gip)
     } else if (e.key == "stencil") {
         return apply_bits(e, gip.stencil_bits, 8, DONT_CARE_STENCIL, gip.dont_care_flags);
     } else if (e.key == "music") {
-        gip.music = e.value; // any text: a file that cannot be played is reported when it is opened
+        gip.music =
+            e.value;  // any text: a file that cannot be played is reported when it is opened
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 GraphicsInitParameters LoadGraphicsContextConfig(const char *path)
 {

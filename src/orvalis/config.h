@@ -12,19 +12,19 @@ constexpr std::uint16_t DONT_CARE_DEPTH = 2;
 constexpr std::uint16_t DONT_CARE_STENCIL = 4;
 
 struct GraphicsInitParameters {
-    int x = 640;                      // width in pixels
-    int y = 480;                      // height in pixels
-    int bpp = 16;                     // colour depth; only 16 and 32 are accepted by the context
-    int depth_bits = 16;              // depth-buffer bits requested
-    int stencil_bits = 8;             // stencil bits requested
-    bool fullscreen = false;          // a file without a "fullscreen" key means a window
-    bool desktop = false;             // "resolution = desktop": full screen at the screen's own
-                                      // size, which the context writes into x and y
-    bool mipmaps = false;             // "mipmaps = true": pictures from files get mipmap levels
-                                      // and are minified through them
-    bool vsync = true;                // swaps wait for the screen's refresh where the driver can
-    std::uint16_t dont_care_flags = 0; // DONT_CARE_*
-    std::string music;                // "music": the soundtrack's file, from the working folder; "" none
+    int x = 640;  // width in pixels
+    int y = 480;  // height in pixels
+    int bpp = 16;  // colour depth; only 16 and 32 are accepted by the context
+    int depth_bits = 16;  // depth-buffer bits requested
+    int stencil_bits = 8;  // stencil bits requested
+    bool fullscreen = false;  // a file without a "fullscreen" key means a window
+    bool desktop = false;  // "resolution = desktop": full screen at the screen's own
+        // size, which the context writes into x and y
+    bool mipmaps = false;  // "mipmaps = true": pictures from files get mipmap levels
+        // and are minified through them
+    bool vsync = true;  // swaps wait for the screen's refresh where the driver can
+    std::uint16_t dont_care_flags = 0;  // DONT_CARE_*
+    std::string music;  // "music": the soundtrack's file, from the working folder; "" none
 };
 
 // Reads the settings from `path`. Throws EngineException (source "LoadGraphicsContextConfig")
@@ -41,9 +41,9 @@ constexpr std::uint16_t CFG_NUMERIC = 1;
 constexpr std::size_t CFG_MAX_LINE = 100;
 
 struct ConfigEntry {
-    std::string key;       // text before the first '='
-    std::string value;     // text after it (may be empty, may hold more '=')
-    int numeric_value = 0; // the leading digits of value; valid only with CFG_NUMERIC
+    std::string key;  // text before the first '='
+    std::string value;  // text after it (may be empty, may hold more '=')
+    int numeric_value = 0;  // the leading digits of value; valid only with CFG_NUMERIC
     std::uint16_t flags = 0;
 };
 

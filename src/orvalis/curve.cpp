@@ -186,10 +186,8 @@ Vector3 CatmullRomSpline::interpolate(float t)
     const float f3 = f2 * f;
     auto coord = [&](float a0, float a1, float a2, float a3) {
         return 0.5f * ((-a0 + 3.0f * a1 - 3.0f * a2 + a3) * f3 +
-                       (2.0f * a0 - 5.0f * a1 + 4.0f * a2 - a3) * f2 +
-                       (-a0 + a2) * f + 2.0f * a1);
+                       (2.0f * a0 - 5.0f * a1 + 4.0f * a2 - a3) * f2 + (-a0 + a2) * f + 2.0f * a1);
     };
-    return Vector3(coord(p0.x, p1.x, p2.x, p3.x),
-                   coord(p0.y, p1.y, p2.y, p3.y),
+    return Vector3(coord(p0.x, p1.x, p2.x, p3.x), coord(p0.y, p1.y, p2.y, p3.y),
                    coord(p0.z, p1.z, p2.z, p3.z));
 }

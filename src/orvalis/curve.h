@@ -17,9 +17,9 @@ public:
     virtual void add_control_point(const Vector3 &point);  // discards the arc-length table
     virtual int get_segment_count() const = 0;
     virtual void set_arc_parametrization(bool on);
-    virtual void set_ease_curve(Curve *curve);              // not owned; its y (clamped 0..1) reshapes t
-    virtual void set_ease_sample_count(int n);              // stored for callers; nothing reads it
-    virtual Vector3 interpolate(float t) = 0;               // may build the arc-length table
+    virtual void set_ease_curve(Curve *curve);  // not owned; its y (clamped 0..1) reshapes t
+    virtual void set_ease_sample_count(int n);  // stored for callers; nothing reads it
+    virtual Vector3 interpolate(float t) = 0;  // may build the arc-length table
     // Builds the arc-length table now when interpolate would build it on its next call.
     void prepare();
 
@@ -34,7 +34,7 @@ public:
 
 protected:
     struct ArcLengthEntry {
-        float t;       // curve parameter
+        float t;  // curve parameter
         float length;  // distance from the start, as a fraction of the total
     };
 
@@ -58,7 +58,8 @@ public:
     ~CatmullRomSpline() override;
 
     int get_segment_count() const override;  // points - 1
-    Vector3 interpolate(float t) override;    // t = k / (n - 1) gives point k; (0, 0, 0) with < 2 points
+    Vector3 interpolate(
+        float t) override;  // t = k / (n - 1) gives point k; (0, 0, 0) with < 2 points
 };
 
 #endif

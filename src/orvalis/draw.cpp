@@ -17,7 +17,8 @@ const std::size_t COLOR_OFFSET = offsetof(Vertex, color);
 const std::size_t TEX_OFFSET = offsetof(Vertex, tex);
 const GLsizei STRIDE = sizeof(Vertex);
 
-const GLvoid *at(std::uintptr_t base, std::size_t offset) {
+const GLvoid *at(std::uintptr_t base, std::size_t offset)
+{
     return reinterpret_cast<const GLvoid *>(base + offset);
 }
 
@@ -28,7 +29,8 @@ struct PointerState {
     unsigned buffer = 0;
     std::uintptr_t address = 0;
 
-    bool keep(unsigned b, std::uintptr_t a) {
+    bool keep(unsigned b, std::uintptr_t a)
+    {
         const unsigned now = render_state_epoch();
         if (epoch == now && buffer == b && address == a)
             return true;
@@ -43,7 +45,8 @@ PointerState texcoord_pointer[TEXCOORD_UNITS];
 
 // Sets up the client arrays for one draw: the three vertex arrays, and texture coordinates for
 // each of units 0..3 that may have its texture on (the others are switched off).
-void begin_arrays(const VertexArray &vertices) {
+void begin_arrays(const VertexArray &vertices)
+{
     load_xform_matrices();
 
     const bool use_buffer = !vertices.get_dynamic() && get_system_capabilities().vertex_buffers;
@@ -76,7 +79,8 @@ void begin_arrays(const VertexArray &vertices) {
             continue;
         }
         set_client_texcoords(u, true);
-        const std::uintptr_t address = base + TEX_OFFSET + sizeof(TexCoord) * get_texture_coord_index(u);
+        const std::uintptr_t address =
+            base + TEX_OFFSET + sizeof(TexCoord) * get_texture_coord_index(u);
         if (!texcoord_pointer[u].keep(buffer, address)) {
             select_client_unit(u);
             glTexCoordPointer(2, GL_FLOAT, STRIDE, at(address, 0));
@@ -84,20 +88,22 @@ void begin_arrays(const VertexArray &vertices) {
     }
 }
 
-} // namespace
+}  // namespace
 
-void draw(const VertexArray &vertices) {
+void draw(const VertexArray &vertices)
+{
     begin_arrays(vertices);
     glDrawArrays(get_primitive_type(), 0, GLsizei(vertices.get_count()));
 }
 
-void draw(const VertexArray &vertices, const IndexArray &indices) {
+void draw(const VertexArray &vertices, const IndexArray &indices)
+{
     begin_arrays(vertices);
     const bool use_buffer = !indices.get_dynamic() && get_system_capabilities().vertex_buffers;
     const GLvoid *first = indices.get_data();
     if (use_buffer) {
         bind_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, indices.get_buffer_object());
-        first = nullptr; // offset 0 in the bound buffer
+        first = nullptr;  // offset 0 in the bound buffer
     } else if (gl_bind_buffer) {
         bind_buffer(GL_ELEMENT_ARRAY_BUFFER_ARB, 0);
     }

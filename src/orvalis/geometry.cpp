@@ -13,19 +13,22 @@
 Vertex::Vertex() : pos(0.0f, 0.0f, 0.0f), normal(0.0f, 0.0f, 0.0f), color(1.0f, 1.0f, 1.0f, 1.0f) {}
 
 Vertex::Vertex(const Vector3 &position, float u, float v, const Color &color)
-    : pos(position), normal(0.0f, 1.0f, 0.0f), color(color) {
+    : pos(position), normal(0.0f, 1.0f, 0.0f), color(color)
+{
     tex[0] = TexCoord(u, v);
     tex[1] = TexCoord(u, v);
 }
 
 Triangle::Triangle(Index first, Index second, Index third)
-    : normal(0.0f, 0.0f, 0.0f), smoothing_group(0) {
+    : normal(0.0f, 0.0f, 0.0f), smoothing_group(0)
+{
     v[0] = first;
     v[1] = second;
     v[2] = third;
 }
 
-void Triangle::calculate_normal(const Vertex *vertices, bool normalize) {
+void Triangle::calculate_normal(const Vertex *vertices, bool normalize)
+{
     const Vector3 &p0 = vertices[v[0]].pos;
     const Vector3 &p1 = vertices[v[1]].pos;
     const Vector3 &p2 = vertices[v[2]].pos;
@@ -36,11 +39,15 @@ void Triangle::calculate_normal(const Vertex *vertices, bool normalize) {
 
 namespace {
 
-bool have_buffer_objects() { return get_system_capabilities().vertex_buffers; }
+bool have_buffer_objects()
+{
+    return get_system_capabilities().vertex_buffers;
+}
 
 // Fills an existing buffer object of the array's size through a write-only mapping; returns
 // false when the mapping failed (the buffer is unbound either way).
-bool refill_buffer(GLenum target, GLuint buffer, const void *src, std::size_t bytes) {
+bool refill_buffer(GLenum target, GLuint buffer, const void *src, std::size_t bytes)
+{
     bind_buffer(target, buffer);
     void *dst = gl_map_buffer(target, GL_WRITE_ONLY_ARB);
     if (!dst) {
@@ -54,7 +61,8 @@ bool refill_buffer(GLenum target, GLuint buffer, const void *src, std::size_t by
     return true;
 }
 
-void create_buffer(GLenum target, GLuint *buffer, const void *src, std::size_t bytes) {
+void create_buffer(GLenum target, GLuint *buffer, const void *src, std::size_t bytes)
+{
     gl_gen_buffers(1, buffer);
     bind_buffer(target, *buffer);
     gl_buffer_data(target, GLsizeiptrARB(bytes), src, GL_STATIC_DRAW_ARB);
@@ -64,14 +72,16 @@ void create_buffer(GLenum target, GLuint *buffer, const void *src, std::size_t b
 // Storage for n elements, default-initialised as new T[n] makes them: indices are not zeroed
 // first, since every caller overwrites them at once.
 template <class T>
-std::unique_ptr<T[]> fresh_storage(std::size_t n) {
+std::unique_ptr<T[]> fresh_storage(std::size_t n)
+{
     return std::unique_ptr<T[]>(new T[n]);
 }
 
 // Copies n elements into the array's storage, which is reallocated only when n differs from the
 // count; returns whether it did. The old storage goes only after the copy: src may point into it.
 template <class T>
-bool store_elements(std::unique_ptr<T[]> &data, unsigned &count, const T *src, unsigned n) {
+bool store_elements(std::unique_ptr<T[]> &data, unsigned &count, const T *src, unsigned n)
+{
     const bool count_changed = n != count;
     if (!data || count_changed) {
         std::unique_ptr<T[]> fresh = fresh_storage<T>(n);
@@ -84,7 +94,8 @@ bool store_elements(std::unique_ptr<T[]> &data, unsigned &count, const T *src, u
     return count_changed;
 }
 
-void delete_buffer(unsigned &buffer) {
+void delete_buffer(unsigned &buffer)
+{
     if (buffer) {
         forget_buffer(buffer);
         gl_delete_buffers(1, &buffer);
@@ -92,24 +103,27 @@ void delete_buffer(unsigned &buffer) {
     buffer = 0;
 }
 
-} // namespace
+}  // namespace
 
 // ---- GeometryArray<T> ----
 
 template <class T>
 GeometryArray<T>::GeometryArray(bool dynamic)
-    : data(nullptr), count(0), dynamic(true), buffer_object(0), vbo_in_sync(false) {
+    : data(nullptr), count(0), dynamic(true), buffer_object(0), vbo_in_sync(false)
+{
     set_dynamic(dynamic);
 }
 
 template <class T>
 GeometryArray<T>::GeometryArray(const GeometryArray &other)
-    : data(nullptr), count(0), dynamic(other.dynamic), buffer_object(0), vbo_in_sync(false) {
+    : data(nullptr), count(0), dynamic(other.dynamic), buffer_object(0), vbo_in_sync(false)
+{
     set_data(other.data.get(), other.count);
 }
 
 template <class T>
-GeometryArray<T> &GeometryArray<T>::operator=(const GeometryArray &other) {
+GeometryArray<T> &GeometryArray<T>::operator=(const GeometryArray &other)
+{
     if (this != &other) {
         dynamic = other.dynamic;
         set_data(other.data.get(), other.count);
@@ -118,16 +132,18 @@ GeometryArray<T> &GeometryArray<T>::operator=(const GeometryArray &other) {
 }
 
 template <class T>
-GeometryArray<T>::~GeometryArray() {
+GeometryArray<T>::~GeometryArray()
+{
     delete_buffer(buffer_object);
 }
 
 template <class T>
-void GeometryArray<T>::set_data(const T *elements, unsigned n) {
+void GeometryArray<T>::set_data(const T *elements, unsigned n)
+{
     if (!elements)
         return;
     const bool count_changed = store_elements(data, count, elements, n);
-    vbo_in_sync = false; // new contents, whatever happens to the upload below
+    vbo_in_sync = false;  // new contents, whatever happens to the upload below
 
     if (!dynamic) {
         if (count_changed)
@@ -137,7 +153,8 @@ void GeometryArray<T>::set_data(const T *elements, unsigned n) {
 }
 
 template <class T>
-T *GeometryArray<T>::set_count(unsigned n) {
+T *GeometryArray<T>::set_count(unsigned n)
+{
     if (!data || n != count) {
         data = fresh_storage<T>(n);
         if (n != count && !dynamic)
@@ -148,27 +165,31 @@ T *GeometryArray<T>::set_count(unsigned n) {
 }
 
 template <class T>
-T *GeometryArray<T>::get_mod_data() {
+T *GeometryArray<T>::get_mod_data()
+{
     vbo_in_sync = false;
     return data.get();
 }
 
 template <class T>
-void GeometryArray<T>::set_dynamic(bool enable) {
+void GeometryArray<T>::set_dynamic(bool enable)
+{
     dynamic = enable;
     if (!dynamic && !have_buffer_objects())
         dynamic = true;
 }
 
 template <class T>
-unsigned GeometryArray<T>::get_buffer_object() const {
+unsigned GeometryArray<T>::get_buffer_object() const
+{
     if (!dynamic && !vbo_in_sync)
         SyncBufferObject();
     return buffer_object;
 }
 
 template <class T>
-void GeometryArray<T>::SyncBufferObject() const {
+void GeometryArray<T>::SyncBufferObject() const
+{
     if (dynamic)
         return;
     const std::size_t bytes = std::size_t(count) * sizeof(T);
@@ -197,17 +218,23 @@ template class GeometryArray<Triangle>;
 // ---- IndexArray ----
 
 IndexArray::IndexArray(bool dynamic)
-    : data(nullptr), count(0), dynamic(true), buffer_object(0), vbo_in_sync(false) {
+    : data(nullptr), count(0), dynamic(true), buffer_object(0), vbo_in_sync(false)
+{
     set_dynamic(dynamic);
 }
 
-IndexArray::IndexArray(const Index *indices, unsigned count, bool dynamic) : IndexArray(dynamic) {
+IndexArray::IndexArray(const Index *indices, unsigned count, bool dynamic) : IndexArray(dynamic)
+{
     set_data(indices, count);
 }
 
 IndexArray::IndexArray(const TriangleArray &triangles)
-    : data(nullptr), count(0), dynamic(triangles.get_dynamic()), buffer_object(0),
-      vbo_in_sync(false) {
+    : data(nullptr),
+      count(0),
+      dynamic(triangles.get_dynamic()),
+      buffer_object(0),
+      vbo_in_sync(false)
+{
     const unsigned triangle_count = triangles.get_count();
     const Triangle *tris = triangles.get_data();
     // Filled in place: the storage set_data would make, without going through a second copy.
@@ -223,11 +250,13 @@ IndexArray::IndexArray(const TriangleArray &triangles)
 }
 
 IndexArray::IndexArray(const IndexArray &other)
-    : data(nullptr), count(0), dynamic(other.dynamic), buffer_object(0), vbo_in_sync(false) {
+    : data(nullptr), count(0), dynamic(other.dynamic), buffer_object(0), vbo_in_sync(false)
+{
     set_data(other.data.get(), other.count);
 }
 
-IndexArray &IndexArray::operator=(const IndexArray &other) {
+IndexArray &IndexArray::operator=(const IndexArray &other)
+{
     if (this != &other) {
         dynamic = other.dynamic;
         set_data(other.data.get(), other.count);
@@ -235,15 +264,17 @@ IndexArray &IndexArray::operator=(const IndexArray &other) {
     return *this;
 }
 
-IndexArray::~IndexArray() {
+IndexArray::~IndexArray()
+{
     delete_buffer(buffer_object);
 }
 
-void IndexArray::set_data(const Index *indices, unsigned n) {
+void IndexArray::set_data(const Index *indices, unsigned n)
+{
     if (!indices)
         return;
     const bool count_changed = store_elements(data, count, indices, n);
-    vbo_in_sync = false; // new contents, whatever happens to the upload below
+    vbo_in_sync = false;  // new contents, whatever happens to the upload below
 
     if (!dynamic) {
         if (count_changed)
@@ -252,19 +283,22 @@ void IndexArray::set_data(const Index *indices, unsigned n) {
     }
 }
 
-void IndexArray::set_dynamic(bool enable) {
+void IndexArray::set_dynamic(bool enable)
+{
     dynamic = enable;
     if (!dynamic && !have_buffer_objects())
         dynamic = true;
 }
 
-unsigned IndexArray::get_buffer_object() const {
+unsigned IndexArray::get_buffer_object() const
+{
     if (!dynamic && !vbo_in_sync)
         SyncBufferObject();
     return buffer_object;
 }
 
-void IndexArray::SyncBufferObject() const {
+void IndexArray::SyncBufferObject() const
+{
     if (dynamic)
         return;
     const std::size_t bytes = std::size_t(count) * sizeof(Index);

@@ -21,7 +21,7 @@ struct Vertex {
     Vector3 pos;
     Vector3 normal;
     Color color;
-    TexCoord tex[2]; // texture-coordinate sets 0 and 1
+    TexCoord tex[2];  // texture-coordinate sets 0 and 1
 
     // Origin, zero normal, opaque white, both sets (0, 0).
     Vertex();
@@ -38,9 +38,9 @@ static_assert(offsetof(Vertex, tex) == 40, "texture-coordinate set 0 at byte 40,
 typedef std::uint16_t Index;
 
 struct Triangle {
-    Index v[3];                    // corners, in order
-    Vector3 normal;                // face normal
-    std::uint32_t smoothing_group; // carried for loaders; nothing in the engine reads it
+    Index v[3];  // corners, in order
+    Vector3 normal;  // face normal
+    std::uint32_t smoothing_group;  // carried for loaders; nothing in the engine reads it
 
     Triangle(Index first = 0, Index second = 0, Index third = 0);
 

@@ -44,7 +44,7 @@ F fetch(const char *name)
     return reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
 }
 
-} // namespace
+}  // namespace
 
 void load_matrix(const Matrix4x4 &m)
 {
@@ -55,7 +55,8 @@ void fetch_extension_entry_points(const SysCaps &caps)
 {
     matrix_loader = load_matrix_transposing;
     if (caps.load_transpose) {
-        gl_load_transpose_matrix = fetch<PFNGLLOADTRANSPOSEMATRIXFARBPROC>("glLoadTransposeMatrixfARB");
+        gl_load_transpose_matrix =
+            fetch<PFNGLLOADTRANSPOSEMATRIXFARBPROC>("glLoadTransposeMatrixfARB");
         // A driver that names the extension but lacks the entry point keeps the safe loader.
         if (gl_load_transpose_matrix)
             matrix_loader = load_matrix_transposed_ext;

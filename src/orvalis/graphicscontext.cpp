@@ -109,7 +109,7 @@ bool buffer_object_entry_points_present()
            gl_unmap_buffer && gl_gen_buffers;
 }
 
-} // namespace
+}  // namespace
 
 std::string resolution_failure(const GraphicsInitParameters &gip)
 {
@@ -132,17 +132,19 @@ std::string driver_resolution_failure(const GraphicsInitParameters &gip, int max
                                       int max_height, bool out_of_memory)
 {
     if ((max_width > 0 && gip.x > max_width) || (max_height > 0 && gip.y > max_height))
-        return "Resolution " + resolution_text(gip) + " is larger than the driver can draw (at most " +
-               std::to_string(max_width) + "x" + std::to_string(max_height) + ")";
+        return "Resolution " + resolution_text(gip) +
+               " is larger than the driver can draw (at most " + std::to_string(max_width) + "x" +
+               std::to_string(max_height) + ")";
     if (out_of_memory)
-        return "Resolution " + resolution_text(gip) + " is larger than the driver could make room for";
+        return "Resolution " + resolution_text(gip) +
+               " is larger than the driver could make room for";
     return "";
 }
 
 bool channel_bits_for_bpp(int bpp, int &red, int &green, int &blue)
 {
     if (bpp == 16) {
-        red = 6; // 6-5-6, not 5-6-5: within one bit of either 16-bit layout
+        red = 6;  // 6-5-6, not 5-6-5: within one bit of either 16-bit layout
         green = 5;
         blue = 6;
         return true;
@@ -166,8 +168,7 @@ std::string exactness_failure(const GraphicsInitParameters &want, const Obtained
             return "Could not set requested exact bpp mode";
     }
     if (!(want.dont_care_flags & DONT_CARE_DEPTH)) {
-        bool same = got.depth == want.depth_bits ||
-                    (want.depth_bits == 32 && got.depth == 24) ||
+        bool same = got.depth == want.depth_bits || (want.depth_bits == 32 && got.depth == 24) ||
                     (want.depth_bits == 24 && got.depth == 32);
         if (!same)
             return "Could not set requested exact zbuffer depth";
@@ -219,7 +220,7 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
     if (gip.fullscreen)
         SDL_ShowCursor(0);
     else if (const SDL_VideoInfo *info = SDL_GetVideoInfo())
-        gip.bpp = info->vfmt->BitsPerPixel; // a window takes the desktop's depth
+        gip.bpp = info->vfmt->BitsPerPixel;  // a window takes the desktop's depth
 
     engine_log("Trying to set Video Mode " + video_mode_request_text(gip) + "\n");
 

@@ -91,8 +91,7 @@ void report_png_error(png_structp png, png_const_charp message)
 {
     const PngReport *report = static_cast<const PngReport *>(png_get_error_ptr(png));
     if (report->warnings[0])
-        say("Image loading error: %s: %s (%s)\n", report->path, message,
-                     report->warnings);
+        say("Image loading error: %s: %s (%s)\n", report->path, message, report->warnings);
     else
         say("Image loading error: %s: %s\n", report->path, message);
     png_longjmp(png, 1);
@@ -102,8 +101,8 @@ void note_png_warning(png_structp png, png_const_charp message)
 {
     PngReport *report = static_cast<PngReport *>(png_get_error_ptr(png));
     std::size_t used = std::strlen(report->warnings);
-    std::snprintf(report->warnings + used, sizeof report->warnings - used, "%s%s",
-                  used ? "; " : "", message);
+    std::snprintf(report->warnings + used, sizeof report->warnings - used, "%s%s", used ? "; " : "",
+                  message);
 }
 
 void free_rows(png_structp png, png_bytepp rows, png_uint_32 count)
@@ -121,9 +120,9 @@ void free_rows(png_structp png, png_bytepp rows, png_uint_32 count)
 uint32_t *decode_png(const char *path, FILE *file, unsigned int *width, unsigned int *height)
 {
     PngReport report = {path, {0}};
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &report, report_png_error,
-                                               note_png_warning, nullptr, bounded_malloc,
-                                               bounded_free);
+    png_structp png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &report, report_png_error, note_png_warning,
+                                 nullptr, bounded_malloc, bounded_free);
     if (!png)
         return nullptr;
     png_infop info = png_create_info_struct(png);
@@ -149,8 +148,8 @@ uint32_t *decode_png(const char *path, FILE *file, unsigned int *width, unsigned
 
     png_uint_32 w = 0, h = 0;
     int channel_bits, color_type, interlace_type, compression_type, filter_type;
-    png_get_IHDR(png, info, &w, &h, &channel_bits, &color_type, &interlace_type,
-                 &compression_type, &filter_type);
+    png_get_IHDR(png, info, &w, &h, &channel_bits, &color_type, &interlace_type, &compression_type,
+                 &filter_type);
     *width = w;
     *height = h;
     // Two-colour pictures stay refused: nothing a texture wants comes in them.

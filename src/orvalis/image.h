@@ -29,10 +29,10 @@ public:
     Image(const Image &) = delete;
     Image &operator=(const Image &) = delete;
 
-    PixelBuffer pixels;          // none when empty
-    unsigned int width = 0;      // pixels
-    unsigned int height = 0;     // pixels
-    unsigned int pitch = 0;      // bytes per row; set only where a picture is built in memory
+    PixelBuffer pixels;  // none when empty
+    unsigned int width = 0;  // pixels
+    unsigned int height = 0;  // pixels
+    unsigned int pitch = 0;  // bytes per row; set only where a picture is built in memory
 };
 
 // Reads a PNG file: RGB and RGBA, palette, grey and grey with alpha, 2 to 16 bits (16 reduced to

@@ -18,16 +18,22 @@ const std::size_t HEADER = 6;
 bool first_key(const unsigned char *data, std::size_t pos, std::size_t end, int count, float *out)
 {
     // Flags (word), two unused dwords, the key count (dword).
-    if(end - pos < 14) return false;
-    if(get32(data + pos + 10) == 0) return false;
+    if (end - pos < 14)
+        return false;
+    if (get32(data + pos + 10) == 0)
+        return false;
     pos += 14;
-    if(end - pos < 6) return false;
+    if (end - pos < 6)
+        return false;
     uint16_t spline = get16(data + pos + 4);
     pos += 6;
-    for(int bit = 0; bit < 5; ++bit)
-        if(spline & (1u << bit)) pos += 4;
-    if(pos > end || end - pos < static_cast<std::size_t>(count) * 4) return false;
-    for(int i = 0; i < count; ++i) out[i] = getf(data + pos + 4 * static_cast<std::size_t>(i));
+    for (int bit = 0; bit < 5; ++bit)
+        if (spline & (1u << bit))
+            pos += 4;
+    if (pos > end || end - pos < static_cast<std::size_t>(count) * 4)
+        return false;
+    for (int i = 0; i < count; ++i)
+        out[i] = getf(data + pos + 4 * static_cast<std::size_t>(i));
     return true;
 }
 
@@ -37,7 +43,8 @@ void axis_angle(const float axis[3], double angle, double m[3][3])
 {
     double x = axis[0], y = axis[1], z = axis[2];
     double len = std::sqrt(x * x + y * y + z * z);
-    if(len == 0.0 || angle == 0.0) return;  // stays the identity
+    if (len == 0.0 || angle == 0.0)
+        return;  // stays the identity
     x /= len;
     y /= len;
     z /= len;
@@ -53,8 +60,9 @@ void axis_angle(const float axis[3], double angle, double m[3][3])
 FileAffine operator*(const FileAffine &a, const FileAffine &b)
 {
     FileAffine r;
-    for(int i = 0; i < 3; ++i) {
-        for(int j = 0; j < 3; ++j) r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            r.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
         r.t[i] = a.m[i][0] * b.t[0] + a.m[i][1] * b.t[1] + a.m[i][2] * b.t[2] + a.t[i];
     }
     return r;
@@ -70,41 +78,52 @@ bool read_keyframer(const unsigned char *data, std::size_t begin, std::size_t en
         return false;
     };
     nodes->reserve(16);
-    for(std::size_t pos = begin + HEADER; pos < end;) {
-        if(end - pos < HEADER) return bad(pos, "cut short");
+    for (std::size_t pos = begin + HEADER; pos < end;) {
+        if (end - pos < HEADER)
+            return bad(pos, "cut short");
         uint16_t id = get16(data + pos);
         std::size_t length = get32(data + pos + 2);
-        if(length < HEADER || length > end - pos) return bad(pos, "does not fit its section");
+        if (length < HEADER || length > end - pos)
+            return bad(pos, "does not fit its section");
         std::size_t node_end = pos + length;
         // Ambient (0xB001), object (0xB002), camera and its target, lights and their targets.
-        if(id >= 0xB001 && id <= 0xB007) {
+        if (id >= 0xB001 && id <= 0xB007) {
             KeyframerNode node;
             node.id = static_cast<int>(nodes->size());
             node.object = id == Chunk_Kf_ObjectNode;
             float position[3] = {0, 0, 0}, rotation[4] = {0, 0, 0, 0}, scale[3] = {1, 1, 1};
-            for(std::size_t p = pos + HEADER; p < node_end;) {
-                if(node_end - p < HEADER) return bad(p, "cut short");
+            for (std::size_t p = pos + HEADER; p < node_end;) {
+                if (node_end - p < HEADER)
+                    return bad(p, "cut short");
                 uint16_t sid = get16(data + p);
                 std::size_t slen = get32(data + p + 2);
-                if(slen < HEADER || slen > node_end - p) return bad(p, "does not fit its node");
+                if (slen < HEADER || slen > node_end - p)
+                    return bad(p, "does not fit its node");
                 std::size_t body = p + HEADER, sub_end = p + slen;
-                switch(sid) {
+                switch (sid) {
                 case Chunk_Kf_NodeId:
-                    if(sub_end - body < 2) return bad(p, "too short for its node id");
+                    if (sub_end - body < 2)
+                        return bad(p, "too short for its node id");
                     node.id = static_cast<int16_t>(get16(data + body));
                     break;
                 case Chunk_Kf_NodeHeader: {
                     const void *zero = std::memchr(data + body, 0, sub_end - body);
-                    if(!zero) return bad(p, "has a node name without its zero byte");
-                    std::size_t after = static_cast<std::size_t>(static_cast<const unsigned char *>(zero) - data) + 1;
-                    if(sub_end - after < 6) return bad(p, "too short for its flags and parent");
+                    if (!zero)
+                        return bad(p, "has a node name without its zero byte");
+                    std::size_t after =
+                        static_cast<std::size_t>(static_cast<const unsigned char *>(zero) - data) +
+                        1;
+                    if (sub_end - after < 6)
+                        return bad(p, "too short for its flags and parent");
                     node.name.assign(reinterpret_cast<const char *>(data + body), after - 1 - body);
                     node.parent = static_cast<int16_t>(get16(data + after + 4));
                     break;
                 }
                 case Chunk_Kf_Pivot:
-                    if(sub_end - body < 12) return bad(p, "too short for its pivot");
-                    for(int i = 0; i < 3; ++i) node.pivot[i] = getf(data + body + 4 * i);
+                    if (sub_end - body < 12)
+                        return bad(p, "too short for its pivot");
+                    for (int i = 0; i < 3; ++i)
+                        node.pivot[i] = getf(data + body + 4 * i);
                     break;
                 // A track without a key, or one that does not fit, leaves its default.
                 case Chunk_Kf_PositionTrack:
@@ -122,8 +141,9 @@ bool read_keyframer(const unsigned char *data, std::size_t begin, std::size_t en
                 p = sub_end;
             }
             axis_angle(rotation + 1, -static_cast<double>(rotation[0]), node.local.m);
-            for(int i = 0; i < 3; ++i) {
-                for(int j = 0; j < 3; ++j) node.local.m[i][j] *= scale[j];
+            for (int i = 0; i < 3; ++i) {
+                for (int j = 0; j < 3; ++j)
+                    node.local.m[i][j] *= scale[j];
                 node.local.t[i] = position[i];
             }
             nodes->push_back(std::move(node));
@@ -133,27 +153,32 @@ bool read_keyframer(const unsigned char *data, std::size_t begin, std::size_t en
     return true;
 }
 
-bool keyframer_mesh_placement(const std::vector<KeyframerNode> &nodes, std::size_t i, FileAffine *out)
+bool keyframer_mesh_placement(const std::vector<KeyframerNode> &nodes, std::size_t i,
+                              FileAffine *out)
 {
     const KeyframerNode &node = nodes[i];
-    if(!node.positioned) return false;
+    if (!node.positioned)
+        return false;
     FileAffine world = node.local;
-    if(node.pivot[0] != 0.0f || node.pivot[1] != 0.0f || node.pivot[2] != 0.0f) {
+    if (node.pivot[0] != 0.0f || node.pivot[1] != 0.0f || node.pivot[2] != 0.0f) {
         FileAffine pivot;
-        for(int k = 0; k < 3; ++k) pivot.t[k] = -node.pivot[k];
+        for (int k = 0; k < 3; ++k)
+            pivot.t[k] = -node.pivot[k];
         world = node.local * pivot;
     }
     int parent = node.parent;
     // Each step goes one node up; more steps than nodes means the chain loops.
-    for(std::size_t steps = 0; parent != -1; ++steps) {
-        if(steps >= nodes.size()) return false;
+    for (std::size_t steps = 0; parent != -1; ++steps) {
+        if (steps >= nodes.size())
+            return false;
         const KeyframerNode *p = nullptr;
-        for(const KeyframerNode &n : nodes)
-            if(n.id == parent) {
+        for (const KeyframerNode &n : nodes)
+            if (n.id == parent) {
                 p = &n;
                 break;
             }
-        if(!p || !p->object || !p->positioned) return false;
+        if (!p || !p->object || !p->positioned)
+            return false;
         world = p->local * world;
         parent = p->parent;
     }

@@ -28,13 +28,13 @@ struct FileAffine {
 FileAffine operator*(const FileAffine &a, const FileAffine &b);
 
 struct KeyframerNode {
-    int id = -1;                 // the node-id chunk's value, else the node's place in the section
-    int parent = -1;             // -1: a top node
-    bool object = false;         // a mesh or dummy node (cameras, targets and lights are not)
+    int id = -1;  // the node-id chunk's value, else the node's place in the section
+    int parent = -1;  // -1: a top node
+    bool object = false;  // a mesh or dummy node (cameras, targets and lights are not)
     std::string name;
     float pivot[3] = {0, 0, 0};
-    FileAffine local;            // first position key x first rotation key x first scale key
-    bool positioned = false;     // it has a position key: without one it places nothing
+    FileAffine local;  // first position key x first rotation key x first scale key
+    bool positioned = false;  // it has a position key: without one it places nothing
 };
 
 // The nodes of the keyframer chunk [begin, end) of `data` (its header included). False, with
@@ -46,6 +46,7 @@ bool read_keyframer(const unsigned char *data, std::size_t begin, std::size_t en
 // then its pivot moved to the origin. False when a parent is not an object node (a camera's
 // or light's placement comes from its target and roll), a node on the way has no position key,
 // or the chain does not end.
-bool keyframer_mesh_placement(const std::vector<KeyframerNode> &nodes, std::size_t i, FileAffine *out);
+bool keyframer_mesh_placement(const std::vector<KeyframerNode> &nodes, std::size_t i,
+                              FileAffine *out);
 
 #endif

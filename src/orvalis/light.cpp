@@ -7,8 +7,11 @@
 #include "orvalis/renderstate.h"
 
 Light::Light()
-    : ambient_light(0.0f, 0.0f, 0.0f, 1.0f), diffuse_light(1.0f, 1.0f, 1.0f, 1.0f),
-      specular_light(1.0f, 1.0f, 1.0f, 1.0f), intensity(1.0f), attenuation{1.0f, 0.0f, 0.0f}
+    : ambient_light(0.0f, 0.0f, 0.0f, 1.0f),
+      diffuse_light(1.0f, 1.0f, 1.0f, 1.0f),
+      specular_light(1.0f, 1.0f, 1.0f, 1.0f),
+      intensity(1.0f),
+      attenuation{1.0f, 0.0f, 0.0f}
 {
 }
 

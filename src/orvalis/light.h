@@ -19,7 +19,7 @@ public:
     virtual void set_color(const Color &ambient, const Color &diffuse, const Color &specular);
     virtual void set_color(const Color &color, uint16_t which);  // bit set of LIGHTCOL_*
     virtual Color get_color(uint16_t which) const;  // ambient for 1, specular for 4, else diffuse
-    virtual void set_intensity(float value);        // stored only; not sent to OpenGL
+    virtual void set_intensity(float value);  // stored only; not sent to OpenGL
     virtual float get_intensity() const;
     virtual void set_attenuation(float constant, float linear, float quadratic);
     virtual float get_attenuation(int which) const;  // 0 constant, 1 linear, 2 quadratic

@@ -28,13 +28,21 @@ void engine_log(std::string text)
 const char *gl_error_string(unsigned int code)
 {
     switch (code) {
-    case 0: return "GL_NO_ERROR";
-    case 0x500: return "GL_INVALID_ENUM";
-    case 0x501: return "GL_INVALID_VALUE";
-    case 0x502: return "GL_INVALID_OPERATION";
-    case 0x503: return "GL_STACK_OVERFLOW";
-    case 0x504: return "GL_STACK_UNDERFLOW";
-    case 0x505: return "GL_OUT_OF_MEMORY";
-    default: return "[INVALID ERROR NUMBER]";
+    case 0:
+        return "GL_NO_ERROR";
+    case 0x500:
+        return "GL_INVALID_ENUM";
+    case 0x501:
+        return "GL_INVALID_VALUE";
+    case 0x502:
+        return "GL_INVALID_OPERATION";
+    case 0x503:
+        return "GL_STACK_OVERFLOW";
+    case 0x504:
+        return "GL_STACK_UNDERFLOW";
+    case 0x505:
+        return "GL_OUT_OF_MEMORY";
+    default:
+        return "[INVALID ERROR NUMBER]";
     }
 }

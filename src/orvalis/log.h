@@ -10,13 +10,15 @@ class EngineException {
 public:
     // Source first, reason second (the fields are in the other order).
     EngineException(const std::string &source, const std::string &reason)
-        : reason(reason), source(source) {}
+        : reason(reason), source(source)
+    {
+    }
 
     // The text the application prints before it gives up; it ends in a line end.
     std::string panic_text() const;
 
-    std::string reason; // what went wrong, e.g. "could not load config file"
-    std::string source; // where, e.g. "LoadGraphicsContextConfig"
+    std::string reason;  // what went wrong, e.g. "could not load config file"
+    std::string source;  // where, e.g. "LoadGraphicsContextConfig"
 };
 
 // Opens `path` for appending (creating it), writes `text` as it is, closes it. A file that cannot

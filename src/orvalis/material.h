@@ -18,7 +18,7 @@ public:
     explicit Material(const Color &color);  // ambient = diffuse = color, white specular
 
     void set_texture(Texture *texture, int slot);  // counts every call in tex_count
-    Texture *get_texture(int slot) const;          // null for an empty or out-of-range slot
+    Texture *get_texture(int slot) const;  // null for an empty or out-of-range slot
     unsigned get_texture_count() const { return tex_count; }
 
     // Sends the colours (each alpha times `alpha`) and the shininess to GL_FRONT.
@@ -32,7 +32,7 @@ public:
     float specular_power;  // GL shininess exponent
     float env_intensity;
     float bump_intensity;
-    float alpha;           // 0 transparent .. 1 opaque
+    float alpha;  // 0 transparent .. 1 opaque
     Texture *tex[MATERIAL_TEXTURE_SLOTS];
     unsigned tex_count;
 };

@@ -8,22 +8,26 @@ Mesh::Mesh() : varr(true), tarr(true), iarr(true), indices_valid(false) {}
 
 Mesh::Mesh(const Vertex *vertices, unsigned vertex_count, const Triangle *triangles,
            unsigned triangle_count)
-    : Mesh() {
+    : Mesh()
+{
     set_data(vertices, vertex_count, triangles, triangle_count);
 }
 
 void Mesh::set_data(const Vertex *vertices, unsigned vertex_count, const Triangle *triangles,
-                    unsigned triangle_count) {
+                    unsigned triangle_count)
+{
     get_mod_vertex_array().set_data(vertices, vertex_count);
     get_mod_triangle_array().set_data(triangles, triangle_count);
 }
 
-TriangleArray &Mesh::get_mod_triangle_array() {
+TriangleArray &Mesh::get_mod_triangle_array()
+{
     indices_valid = false;
     return tarr;
 }
 
-const IndexArray &Mesh::get_index_array() {
+const IndexArray &Mesh::get_index_array()
+{
     if (!indices_valid) {
         iarr = IndexArray(tarr);
         indices_valid = true;
@@ -34,7 +38,8 @@ const IndexArray &Mesh::get_index_array() {
 // Summing each face normal straight into its corners' vertex normals, triangle by triangle,
 // adds to every vertex the same terms in the same order as walking a per-vertex list of its
 // triangles would, without building the lists: the picture effect runs this every frame.
-void Mesh::calculate_normals() {
+void Mesh::calculate_normals()
+{
     const unsigned vertex_count = varr.get_count();
     const unsigned triangle_count = tarr.get_count();
     Vertex *vertices = varr.get_mod_data();
@@ -57,7 +62,8 @@ void Mesh::calculate_normals() {
         vertices[i].normal.normalize();
 }
 
-void create_plane(Mesh &mesh, const Plane &plane, const Vector2 &size, int subdivisions) {
+void create_plane(Mesh &mesh, const Plane &plane, const Vector2 &size, int subdivisions)
+{
     // 254 subdivisions make 256 x 256 vertices, the most 16-bit indices address; more would
     // wrap the corners onto the wrong vertices.
     if (subdivisions < 0 || subdivisions > 254) {
@@ -65,8 +71,8 @@ void create_plane(Mesh &mesh, const Plane &plane, const Vector2 &size, int subdi
                      subdivisions);
         return;
     }
-    const unsigned n = unsigned(subdivisions) + 2; // vertices per row and per column
-    const unsigned m = n - 1;                      // cells per row and per column
+    const unsigned n = unsigned(subdivisions) + 2;  // vertices per row and per column
+    const unsigned m = n - 1;  // cells per row and per column
 
     std::vector<Vertex> vertices;
     vertices.reserve(n * n);

@@ -18,9 +18,9 @@ public:
                   unsigned triangle_count);
 
     const VertexArray &get_vertex_array() const { return varr; }
-    VertexArray &get_mod_vertex_array() { return varr; } // indices stay valid
+    VertexArray &get_mod_vertex_array() { return varr; }  // indices stay valid
     const TriangleArray &get_triangle_array() const { return tarr; }
-    TriangleArray &get_mod_triangle_array(); // invalidates the cached indices
+    TriangleArray &get_mod_triangle_array();  // invalidates the cached indices
 
     // Three corners per triangle, rebuilt only after the triangles may have changed.
     const IndexArray &get_index_array();

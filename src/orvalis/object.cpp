@@ -6,16 +6,26 @@
 #include "orvalis/warmup.h"
 
 SceneObject::SceneObject()
-    : shading(GL_SMOOTH), zwrite(true), blending(false), src_blend(GL_SRC_ALPHA),
+    : shading(GL_SMOOTH),
+      zwrite(true),
+      blending(false),
+      src_blend(GL_SRC_ALPHA),
       dest_blend(GL_ONE_MINUS_SRC_ALPHA)
 {
     warmup_enter(this);
 }
 
 SceneObject::SceneObject(const SceneObject &other)
-    : XFormNode(other), mesh(other.mesh), material(other.material), world_mat(other.world_mat),
-      shading(other.shading), zwrite(other.zwrite), blending(other.blending),
-      src_blend(other.src_blend), dest_blend(other.dest_blend), name(other.name)
+    : XFormNode(other),
+      mesh(other.mesh),
+      material(other.material),
+      world_mat(other.world_mat),
+      shading(other.shading),
+      zwrite(other.zwrite),
+      blending(other.blending),
+      src_blend(other.src_blend),
+      dest_blend(other.dest_blend),
+      name(other.name)
 {
     warmup_enter(this);
 }

@@ -37,14 +37,18 @@ public:
     void set_shading(GLenum mode) { shading = mode; }  // GL_SMOOTH or GL_FLAT
     void set_zwrite(bool enable) { zwrite = enable; }
     void set_blending(bool enable) { blending = enable; }
-    void set_blending_mode(GLenum src, GLenum dest) { src_blend = src; dest_blend = dest; }
+    void set_blending_mode(GLenum src, GLenum dest)
+    {
+        src_blend = src;
+        dest_blend = dest;
+    }
     GLenum get_shading() const { return shading; }
     bool get_zwrite() const { return zwrite; }
     bool get_blending() const { return blending; }
 
     const Matrix4x4 &get_world_matrix() const { return world_mat; }  // from the last render
 
-    void render(uint32_t time = XFORM_LOCAL_PRS); // an ObjectRun of this object alone
+    void render(uint32_t time = XFORM_LOCAL_PRS);  // an ObjectRun of this object alone
 
     Mesh mesh;
     Material material;
@@ -69,11 +73,11 @@ public:
     ~ObjectRun() { finish(); }
 
     void render(SceneObject &object, uint32_t time = XFORM_LOCAL_PRS);
-    void finish(); // restores; the run can go on afterwards
+    void finish();  // restores; the run can go on afterwards
 
 private:
     struct Left {
-        int units = 0; // texture units 0..units-1 on
+        int units = 0;  // texture units 0..units-1 on
         bool blending = false;
         bool zwrite_off = false;
         bool flat = false;

@@ -8,10 +8,10 @@
 #include "orvalis/xformnode.h"
 
 struct Placement {
-    PRS prs;                 // T x R x S with R a proper rotation
+    PRS prs;  // T x R x S with R a proper rotation
     Vector3 to_local_rows[3];  // rows of (R S)^-1
     Vector3 origin;
-    bool mirrored = false;   // the axes have a negative determinant: one scale is negative
+    bool mirrored = false;  // the axes have a negative determinant: one scale is negative
 
     // Exactly the identity at the origin: to_local would change no value (only the sign of a zero).
     bool is_identity() const
@@ -23,7 +23,8 @@ struct Placement {
     Vector3 to_local(const Vector3 &world) const
     {
         Vector3 d = world - origin;
-        return Vector3(dot(to_local_rows[0], d), dot(to_local_rows[1], d), dot(to_local_rows[2], d));
+        return Vector3(dot(to_local_rows[0], d), dot(to_local_rows[1], d),
+                       dot(to_local_rows[2], d));
     }
 };
 

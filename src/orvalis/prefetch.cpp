@@ -17,11 +17,11 @@ namespace {
 
 struct Decoded {
     std::string path;
-    PixelBuffer pixels;         // until taken; none after a failed decode
-    std::string messages;       // what reading the file said, told when it is taken
+    PixelBuffer pixels;  // until taken; none after a failed decode
+    std::string messages;  // what reading the file said, told when it is taken
     unsigned int width = 0, height = 0;
-    bool done = false;          // under the table's lock
-    bool taken = false;         // GL thread only
+    bool done = false;  // under the table's lock
+    bool taken = false;  // GL thread only
 };
 
 // The one prefetch of the process: made by prefetch_pictures, ended by end_prefetch, both on
@@ -33,7 +33,8 @@ struct Prefetch {
     std::condition_variable decoded;
     std::vector<std::thread> workers;
 
-    void work() {
+    void work()
+    {
         for (std::size_t i = next++; i < entries.size(); i = next++) {
             unsigned int w = 0, h = 0;
             std::string said;
@@ -52,9 +53,10 @@ struct Prefetch {
 };
 std::unique_ptr<Prefetch> prefetch;
 
-} // namespace
+}  // namespace
 
-std::vector<std::string> picture_files(const std::string &folder) {
+std::vector<std::string> picture_files(const std::string &folder)
+{
     std::vector<std::string> paths;
     std::error_code ec;
     for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end;
@@ -66,7 +68,8 @@ std::vector<std::string> picture_files(const std::string &folder) {
     return paths;
 }
 
-void prefetch_pictures(const std::vector<std::string> &paths) {
+void prefetch_pictures(const std::vector<std::string> &paths)
+{
     end_prefetch();
     if (paths.empty())
         return;
@@ -82,7 +85,8 @@ void prefetch_pictures(const std::vector<std::string> &paths) {
         prefetch->workers.emplace_back([] { prefetch->work(); });
 }
 
-bool take_prefetched_picture(const std::string &path, Image &picture) {
+bool take_prefetched_picture(const std::string &path, Image &picture)
+{
     if (!prefetch)
         return false;
     for (Decoded &d : prefetch->entries) {
@@ -91,7 +95,7 @@ bool take_prefetched_picture(const std::string &path, Image &picture) {
         std::unique_lock<std::mutex> hold(prefetch->lock);
         prefetch->decoded.wait(hold, [&d] { return d.done; });
         d.taken = true;
-        std::fputs(d.messages.c_str(), stderr); // at the request, as a read then would say it
+        std::fputs(d.messages.c_str(), stderr);  // at the request, as a read then would say it
         picture.pixels = std::move(d.pixels);
         picture.width = d.width;
         picture.height = d.height;
@@ -100,7 +104,8 @@ bool take_prefetched_picture(const std::string &path, Image &picture) {
     return false;
 }
 
-void end_prefetch() {
+void end_prefetch()
+{
     if (!prefetch)
         return;
     for (std::thread &t : prefetch->workers)

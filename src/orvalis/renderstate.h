@@ -14,17 +14,12 @@ class Material;
 struct GraphicsInitParameters;
 
 // Kind of a stored matrix; XFORM_TEXTURE takes a texture-matrix number 0..7.
-enum TransformType {
-    XFORM_WORLD = 0,
-    XFORM_VIEW = 1,
-    XFORM_PROJECTION = 2,
-    XFORM_TEXTURE = 3
-};
+enum TransformType { XFORM_WORLD = 0, XFORM_VIEW = 1, XFORM_PROJECTION = 2, XFORM_TEXTURE = 3 };
 
 enum TextureFilteringType {
     POINT_SAMPLING = 0,
     BILINEAR_FILTERING = 1,
-    TRILINEAR_FILTERING = 2 // any value other than 0 and 1 filters like this
+    TRILINEAR_FILTERING = 2  // any value other than 0 and 1 filters like this
 };
 
 // Third combine argument meaning "there is no third argument" (one past GL_PREVIOUS_ARB).
@@ -70,7 +65,7 @@ void set_viewport(int x, int y, int width, int height);
 // with nullptr, back to the screen. Leaving a texture target copies the frame buffer's region of
 // its size into level 0 of it. Switching to the target already current does nothing at all.
 void set_render_target(const Texture *target);
-const Texture *get_render_target(); // nullptr: the screen
+const Texture *get_render_target();  // nullptr: the screen
 
 // ---- fixed-function switches ----
 void set_backface_culling(bool on);
@@ -90,12 +85,12 @@ void set_ambient_light(const Color &color);
 void set_light_enabled(int n, bool on);
 // Light n's colours and attenuation (constant, linear, quadratic), and its position: the origin
 // seen through `placement` (view x the light's translation), stored by GL in eye space.
-void set_light_source(int n, const Matrix4x4 &placement, const Color &ambient,
-                      const Color &diffuse, const Color &specular, const float attenuation[3]);
+void set_light_source(int n, const Matrix4x4 &placement, const Color &ambient, const Color &diffuse,
+                      const Color &specular, const float attenuation[3]);
 
 // ---- primitive mode used by both draw operations (no GL call) ----
 void set_primitive_type(GLenum mode);
-void set_wireframe(bool on); // GL_LINES when on, GL_TRIANGLES when off
+void set_wireframe(bool on);  // GL_LINES when on, GL_TRIANGLES when off
 GLenum get_primitive_type();
 
 // ---- stencil ----
@@ -104,11 +99,11 @@ void set_stencil_fail_op(GLenum op);
 void set_stencil_pass_zfail_op(GLenum op);
 void set_stencil_pass_op(GLenum op);
 void set_stencil_op(GLenum fail, GLenum zfail, GLenum pass);
-void set_stencil_reference(int value); // stored only; reaches GL with the next set_stencil_func
-void set_stencil_func(GLenum func);    // glStencilFunc(func, reference, all bits)
+void set_stencil_reference(int value);  // stored only; reaches GL with the next set_stencil_func
+void set_stencil_func(GLenum func);  // glStencilFunc(func, reference, all bits)
 
 // ---- textures and texture units (unit u selects GL_TEXTURE0_ARB + u) ----
-void set_texture(int u, const Texture *texture); // nullptr binds texture name 0
+void set_texture(int u, const Texture *texture);  // nullptr binds texture name 0
 void enable_texture_unit(int u);
 void disable_texture_unit(int u);
 void set_texture_unit_enabled(int u, bool on);
@@ -137,9 +132,9 @@ void send_material(const float ambient[4], const float diffuse[4], const float s
                    const float emission[4], float shininess);
 
 // ---- client arrays and buffer bindings, for the draw operations ----
-void set_client_array(GLenum array, bool on); // GL_VERTEX_ARRAY, GL_NORMAL_ARRAY or GL_COLOR_ARRAY
+void set_client_array(GLenum array, bool on);  // GL_VERTEX_ARRAY, GL_NORMAL_ARRAY or GL_COLOR_ARRAY
 void select_client_unit(int u);
-void set_client_texcoords(int u, bool on);    // unit u's texture-coordinate array
+void set_client_texcoords(int u, bool on);  // unit u's texture-coordinate array
 // target GL_ARRAY_BUFFER_ARB or GL_ELEMENT_ARRAY_BUFFER_ARB; needs the buffer entry points.
 void bind_buffer(GLenum target, unsigned buffer);
 // For a buffer about to be deleted: GL drops its bindings (a new epoch begins).

@@ -96,8 +96,9 @@ void Scene::add_curve(std::unique_ptr<Curve> curve)
 
 void Scene::remove_object(SceneObject *object)
 {
-    auto it = std::find_if(objects.begin(), objects.end(),
-                           [object](const std::unique_ptr<SceneObject> &o) { return o.get() == object; });
+    auto it =
+        std::find_if(objects.begin(), objects.end(),
+                     [object](const std::unique_ptr<SceneObject> &o) { return o.get() == object; });
     if (it != objects.end()) {
         it->release();  // ownership goes back to the caller, who holds `object`
         objects.erase(it);
@@ -106,8 +107,9 @@ void Scene::remove_object(SceneObject *object)
 
 std::unique_ptr<SceneObject> Scene::take_object(const std::string &name)
 {
-    auto it = std::find_if(objects.begin(), objects.end(),
-                           [&name](const std::unique_ptr<SceneObject> &o) { return o->name == name; });
+    auto it =
+        std::find_if(objects.begin(), objects.end(),
+                     [&name](const std::unique_ptr<SceneObject> &o) { return o->name == name; });
     if (it == objects.end())
         return nullptr;
     std::unique_ptr<SceneObject> object = std::move(*it);

@@ -35,10 +35,28 @@ public:
         const_iterator() = default;
         explicit const_iterator(typename Owned::const_iterator at) : at(at) {}
         T *operator*() const { return at->get(); }
-        const_iterator &operator++() { ++at; return *this; }
-        const_iterator operator++(int) { const_iterator was = *this; ++at; return was; }
-        const_iterator &operator--() { --at; return *this; }
-        const_iterator operator--(int) { const_iterator was = *this; --at; return was; }
+        const_iterator &operator++()
+        {
+            ++at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator was = *this;
+            ++at;
+            return was;
+        }
+        const_iterator &operator--()
+        {
+            --at;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator was = *this;
+            --at;
+            return was;
+        }
         bool operator==(const const_iterator &o) const { return at == o.at; }
         bool operator!=(const const_iterator &o) const { return at != o.at; }
 
@@ -74,9 +92,9 @@ public:
     Scene &operator=(const Scene &) = delete;
 
     // The plain-pointer forms take ownership of what they are given, as the others do.
-    void add_camera(Camera *camera);     // the first one becomes active
+    void add_camera(Camera *camera);  // the first one becomes active
     void add_camera(std::unique_ptr<Camera> camera);
-    void add_light(Light *light);        // first empty slot; not taken when all eight are full
+    void add_light(Light *light);  // first empty slot; not taken when all eight are full
     // The same; a light not taken (all eight full) is handed back, else none.
     std::unique_ptr<Light> add_light(std::unique_ptr<Light> light);
     void add_object(SceneObject *object);

@@ -76,10 +76,10 @@ void SetNormalFileSaving(bool on);
 
 // What the loader saw of one texture map of a material.
 struct SceneMapInfo {
-    uint16_t chunk = 0;     // Chunk_Mat_TextureMap, ...
-    int slot = 0;           // material texture slot
+    uint16_t chunk = 0;  // Chunk_Mat_TextureMap, ...
+    int slot = 0;  // material texture slot
     float strength = 0.0f;  // the map's percentage, as a fraction
-    std::string file;       // lowercased file name, without the texture path
+    std::string file;  // lowercased file name, without the texture path
 };
 
 struct SceneMaterialInfo {
@@ -92,17 +92,18 @@ struct SceneLoadOptions {
     bool normals_cache = true;  // read (and when saving is on, write) name + ".normals"
     std::vector<SceneMaterialInfo> *materials = nullptr;  // receives the file's material table
     int *problems = nullptr;  // receives the number of faults reported (parts left out)
-    std::vector<std::string> *problem_lines = nullptr;  // receives each fault's line, without the file name
+    std::vector<std::string> *problem_lines =
+        nullptr;  // receives each fault's line, without the file name
     // Receives the mesh objects the file gave no texture coordinates (theirs are all zero).
     std::vector<const SceneObject *> *without_texcoords = nullptr;
 };
 
 // LoadScene on a file image held in memory: reads only [data, data + size). `name` stands for
 // the file in messages and, with options.normals_cache, names the cache.
-std::unique_ptr<Scene> LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char *name,
-                                           const SceneLoadOptions &options);
-bool LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char *name, Scene **scene_out,
-                         const SceneLoadOptions &options);
+std::unique_ptr<Scene> LoadSceneFromMemory(const unsigned char *data, std::size_t size,
+                                           const char *name, const SceneLoadOptions &options);
+bool LoadSceneFromMemory(const unsigned char *data, std::size_t size, const char *name,
+                         Scene **scene_out, const SceneLoadOptions &options);
 
 // The normals cache. Reading gives every object of the scene the normals of the entry with its
 // name and vertex count; false (leaving some normals replaced) when the cache does not match the

@@ -23,10 +23,12 @@ struct Feature {
 const Feature FEATURES[] = {
     {&SysCaps::load_transpose, "GL_ARB_transpose_matrix", "Load transposed matrices: "},
     {&SysCaps::gen_mipmaps, "GL_SGIS_generate_mipmap", "Auto-generate mipmaps (SGIS): "},
-    {&SysCaps::tex_combine_ops, "GL_ARB_texture_env_combine", "Custom texture combination operations: "},
+    {&SysCaps::tex_combine_ops, "GL_ARB_texture_env_combine",
+     "Custom texture combination operations: "},
     {&SysCaps::bump_dot3, "GL_ARB_texture_env_dot3", "Diffuse bump mapping (dot3): "},
     {&SysCaps::bump_env, "GL_ATI_envmap_bumpmap", "Specular bump mapping (env-bump): "},
-    {&SysCaps::vertex_buffers, "GL_ARB_vertex_buffer_object", "Video memory vertex/index buffers: "},
+    {&SysCaps::vertex_buffers, "GL_ARB_vertex_buffer_object",
+     "Video memory vertex/index buffers: "},
     {&SysCaps::depth_texture, "GL_ARB_depth_texture", "Depth texture: "},
     {&SysCaps::shadow_maps, "GL_ARB_shadow", "Shadow mapping: "},
     {&SysCaps::vertex_programs, "GL_ARB_vertex_program", "Programmable vertex processing: "},
@@ -55,7 +57,7 @@ std::vector<std::string> report_lines(const SysCaps &caps)
     return lines;
 }
 
-} // namespace
+}  // namespace
 
 SysCaps parse_capabilities(const char *extensions)
 {

@@ -6,18 +6,18 @@
 
 struct SysCaps {
     bool load_transpose = false;  // GL_ARB_transpose_matrix
-    bool gen_mipmaps = false;     // GL_SGIS_generate_mipmap
-    bool tex_combine_ops = false; // GL_ARB_texture_env_combine
-    bool bump_dot3 = false;       // GL_ARB_texture_env_dot3
-    bool bump_env = false;        // GL_ATI_envmap_bumpmap
+    bool gen_mipmaps = false;  // GL_SGIS_generate_mipmap
+    bool tex_combine_ops = false;  // GL_ARB_texture_env_combine
+    bool bump_dot3 = false;  // GL_ARB_texture_env_dot3
+    bool bump_env = false;  // GL_ATI_envmap_bumpmap
     bool vertex_buffers = false;  // GL_ARB_vertex_buffer_object
-    bool depth_texture = false;   // GL_ARB_depth_texture
-    bool shadow_maps = false;     // GL_ARB_shadow
-    bool vertex_programs = false; // GL_ARB_vertex_program
+    bool depth_texture = false;  // GL_ARB_depth_texture
+    bool shadow_maps = false;  // GL_ARB_shadow
+    bool vertex_programs = false;  // GL_ARB_vertex_program
     bool pixel_programs = false;  // GL_ARB_fragment_program
-    bool glslang = false;         // GL_ARB_shading_language_100
-    bool point_sprites = false;   // GL_ARB_point_sprites
-    int max_texture_units = 0;    // GL_MAX_TEXTURE_UNITS_ARB
+    bool glslang = false;  // GL_ARB_shading_language_100
+    bool point_sprites = false;  // GL_ARB_point_sprites
+    int max_texture_units = 0;  // GL_MAX_TEXTURE_UNITS_ARB
 };
 
 // The first call (made by CreateGraphicsContext, with the GL context current) detects the

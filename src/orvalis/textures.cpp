@@ -176,8 +176,8 @@ void Texture::set_pixels(const Image &image)
     width = image.width;
     height = image.height;
     bind_texture_on_active_unit(tex_id);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, image.pixels.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 image.pixels.get());
 }
 
 void Texture::lock()
@@ -207,8 +207,8 @@ void Texture::unlock()
     if (!pixels)
         return;
     bind_texture_on_active_unit(tex_id);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.get());
     pixels.reset();
 }
 

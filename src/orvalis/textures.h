@@ -38,7 +38,7 @@ public:
 
     std::vector<unsigned int> frame_tex_id;  // GL names, one per frame, in the order added
     unsigned int active_frame = 0;
-    unsigned int tex_id = 0;                 // the name binding uses
+    unsigned int tex_id = 0;  // the name binding uses
 };
 
 // The texture manager: one process-wide table of 101 buckets mapping names to textures. It

@@ -22,17 +22,35 @@ std::vector<Curve *> &curves()
 template <class T>
 void leave(std::vector<T *> &list, T *item)
 {
-    auto it = std::find(list.rbegin(), list.rend(), item); // the newest go first, usually
+    auto it = std::find(list.rbegin(), list.rend(), item);  // the newest go first, usually
     if (it != list.rend())
         list.erase(std::next(it).base());
 }
 
-} // namespace
+}  // namespace
 
-void warmup_enter(SceneObject *object) { objects().push_back(object); }
-void warmup_leave(SceneObject *object) { leave(objects(), object); }
-void warmup_enter(Curve *curve) { curves().push_back(curve); }
-void warmup_leave(Curve *curve) { leave(curves(), curve); }
+void warmup_enter(SceneObject *object)
+{
+    objects().push_back(object);
+}
+void warmup_leave(SceneObject *object)
+{
+    leave(objects(), object);
+}
+void warmup_enter(Curve *curve)
+{
+    curves().push_back(curve);
+}
+void warmup_leave(Curve *curve)
+{
+    leave(curves(), curve);
+}
 
-const std::vector<SceneObject *> &warmup_objects() { return objects(); }
-const std::vector<Curve *> &warmup_curves() { return curves(); }
+const std::vector<SceneObject *> &warmup_objects()
+{
+    return objects();
+}
+const std::vector<Curve *> &warmup_curves()
+{
+    return curves();
+}

@@ -36,7 +36,10 @@ Quaternion euler_quaternion(const Vector3 &e)
 
 PRS::PRS() : position(0, 0, 0), rotation(), scale(1, 1, 1) {}
 
-PRS::PRS(const Vector3 &p, const Quaternion &r, const Vector3 &s) : position(p), rotation(r), scale(s) {}
+PRS::PRS(const Vector3 &p, const Quaternion &r, const Vector3 &s)
+    : position(p), rotation(r), scale(s)
+{
+}
 
 Matrix4x4 PRS::get_matrix() const
 {
@@ -61,14 +64,28 @@ Key::Key(const PRS &prs, uint32_t t) : PRS(prs), time(t) {}
 // ---- MotionController ----
 
 MotionController::MotionController(int type, int mode)
-    : curve(nullptr), freq(1.0f), ampl(1.0f), phase(0.0f), start_time(0), end_time(0),
-      time_mode(mode), ctrl_type(type), axis_flags(CTRL_X | CTRL_Y | CTRL_Z)
+    : curve(nullptr),
+      freq(1.0f),
+      ampl(1.0f),
+      phase(0.0f),
+      start_time(0),
+      end_time(0),
+      time_mode(mode),
+      ctrl_type(type),
+      axis_flags(CTRL_X | CTRL_Y | CTRL_Z)
 {
 }
 
 MotionController::MotionController(Curve *c, uint32_t start, uint32_t end, int mode)
-    : curve(c), freq(1.0f), ampl(1.0f), phase(0.0f), start_time(start), end_time(end),
-      time_mode(mode), ctrl_type(CTRL_CURVE), axis_flags(CTRL_X | CTRL_Y | CTRL_Z)
+    : curve(c),
+      freq(1.0f),
+      ampl(1.0f),
+      phase(0.0f),
+      start_time(start),
+      end_time(end),
+      time_mode(mode),
+      ctrl_type(CTRL_CURVE),
+      axis_flags(CTRL_X | CTRL_Y | CTRL_Z)
 {
 }
 
@@ -118,7 +135,8 @@ Vector3 MotionController::eval(uint32_t t) const
         const double fr = freq_func ? freq_func(s) : freq;
         const double am = ampl_func ? ampl_func(s) : ampl;
         const double arg = (sec + phase) * fr;
-        const float w = static_cast<float>((ctrl_type == CTRL_SIN ? std::sin(arg) : std::cos(arg)) * am);
+        const float w =
+            static_cast<float>((ctrl_type == CTRL_SIN ? std::sin(arg) : std::cos(arg)) * am);
         return mask_axes(Vector3(w, w, w), axis_flags);
     }
     default:
@@ -129,15 +147,21 @@ Vector3 MotionController::eval(uint32_t t) const
 // ---- XFormNode ----
 
 XFormNode::XFormNode()
-    : keys(std::make_unique<Key[]>(INITIAL_KEY_CAPACITY)), key_count(0), key_capacity(INITIAL_KEY_CAPACITY),
+    : keys(std::make_unique<Key[]>(INITIAL_KEY_CAPACITY)),
+      key_count(0),
+      key_capacity(INITIAL_KEY_CAPACITY),
       use_controllers(false)
 {
 }
 
 XFormNode::XFormNode(const XFormNode &o)
-    : local_prs(o.local_prs), keys(std::make_unique<Key[]>(o.key_capacity)), key_count(o.key_count),
-      key_capacity(o.key_capacity), translation_controllers(o.translation_controllers),
-      rotation_controllers(o.rotation_controllers), scaling_controllers(o.scaling_controllers),
+    : local_prs(o.local_prs),
+      keys(std::make_unique<Key[]>(o.key_capacity)),
+      key_count(o.key_count),
+      key_capacity(o.key_capacity),
+      translation_controllers(o.translation_controllers),
+      rotation_controllers(o.rotation_controllers),
+      scaling_controllers(o.scaling_controllers),
       use_controllers(o.use_controllers)
 {
     std::copy(o.keys.get(), o.keys.get() + o.key_count, keys.get());
@@ -165,10 +189,17 @@ XFormNode::~XFormNode() = default;
 void XFormNode::add_controller(const MotionController &controller, int kind)
 {
     switch (kind) {
-    case CTRL_TRANSLATION: translation_controllers.push_back(controller); break;
-    case CTRL_ROTATION: rotation_controllers.push_back(controller); break;
-    case CTRL_SCALING: scaling_controllers.push_back(controller); break;
-    default: break;
+    case CTRL_TRANSLATION:
+        translation_controllers.push_back(controller);
+        break;
+    case CTRL_ROTATION:
+        rotation_controllers.push_back(controller);
+        break;
+    case CTRL_SCALING:
+        scaling_controllers.push_back(controller);
+        break;
+    default:
+        break;
     }
     use_controllers = true;
 }

@@ -15,9 +15,9 @@ class Curve;
 const uint32_t XFORM_LOCAL_PRS = 0xFFFFFFFFu;
 
 struct PRS {
-    Vector3 position;     // (0, 0, 0)
+    Vector3 position;  // (0, 0, 0)
     Quaternion rotation;  // identity
-    Vector3 scale;        // (1, 1, 1)
+    Vector3 scale;  // (1, 1, 1)
 
     PRS();
     PRS(const Vector3 &position, const Quaternion &rotation, const Vector3 &scale);
@@ -47,7 +47,11 @@ public:
     MotionController(Curve *curve, uint32_t start_time, uint32_t end_time, int time_mode);
 
     void set_curve(Curve *c) { curve = c; }
-    void set_time_range(uint32_t start, uint32_t end) { start_time = start; end_time = end; }
+    void set_time_range(uint32_t start, uint32_t end)
+    {
+        start_time = start;
+        end_time = end;
+    }
     void set_time_mode(int mode) { time_mode = mode; }
     void set_controller_type(int type) { ctrl_type = type; }
     void set_control_axis(int flags) { axis_flags = flags; }
@@ -66,7 +70,7 @@ public:
     Curve *curve;  // not owned
     float freq;
     float ampl;
-    float phase;   // seconds
+    float phase;  // seconds
     ScalarFunc freq_func;
     ScalarFunc ampl_func;
     uint32_t start_time;
@@ -106,9 +110,9 @@ public:
     void set_rotation(const Vector3 &euler, uint32_t time = XFORM_LOCAL_PRS);  // radians
     void set_scaling(const Vector3 &s, uint32_t time = XFORM_LOCAL_PRS);
     void translate(const Vector3 &v, uint32_t time = XFORM_LOCAL_PRS);
-    void rotate(const Quaternion &q, uint32_t time = XFORM_LOCAL_PRS);     // rotation = q x rotation
+    void rotate(const Quaternion &q, uint32_t time = XFORM_LOCAL_PRS);  // rotation = q x rotation
     void rotate(const Vector3 &euler, uint32_t time = XFORM_LOCAL_PRS);
-    void rotate(const Matrix3x3 &m, uint32_t time = XFORM_LOCAL_PRS);      // from m's diagonal only
+    void rotate(const Matrix3x3 &m, uint32_t time = XFORM_LOCAL_PRS);  // from m's diagonal only
     void scale(const Vector3 &s, uint32_t time = XFORM_LOCAL_PRS);
 
     PRS get_prs(uint32_t time = XFORM_LOCAL_PRS) const;

@@ -63,7 +63,8 @@ std::string fresh_output_dir()
 {
     static int counter = 0;
     std::string dir = (fs::current_path() / ("capture_frames_" + std::to_string(getpid()) + "_" +
-                                             std::to_string(counter++))).string();
+                                             std::to_string(counter++)))
+                          .string();
     std::error_code ec;
     fs::remove_all(dir, ec);
     return dir;
@@ -116,7 +117,7 @@ void hold_display_open()
 RunResult run_tool(const std::vector<std::string> &args, const std::string &working_dir,
                    const std::vector<std::string> &env, int timeout_s, const Interrupt *interrupt);
 
-} // namespace
+}  // namespace
 
 Rgb mean_color(const Picture &p, const Region &r)
 {
@@ -222,8 +223,9 @@ RunResult run_capture(const std::vector<std::string> &args, const std::string &w
     return run_tool(args, working_dir, env, timeout_s, nullptr);
 }
 
-RunResult run_capture_interrupted(const std::vector<std::string> &args, const std::string &working_dir,
-                                  const Interrupt &interrupt, int timeout_s)
+RunResult run_capture_interrupted(const std::vector<std::string> &args,
+                                  const std::string &working_dir, const Interrupt &interrupt,
+                                  int timeout_s)
 {
     return run_tool(args, working_dir, {}, timeout_s, &interrupt);
 }
@@ -237,7 +239,8 @@ RunResult run_tool(const std::vector<std::string> &args, const std::string &work
     RunResult result;
     static int counter = 0;
     std::string base = (fs::current_path() / ("capture_run_" + std::to_string(getpid()) + "_" +
-                                              std::to_string(counter++))).string();
+                                              std::to_string(counter++)))
+                           .string();
     std::string out_path = base + ".out", err_path = base + ".err";
 
     std::vector<std::string> argv_s = {capture_program()};
@@ -325,7 +328,7 @@ RunResult run_tool(const std::vector<std::string> &args, const std::string &work
     return result;
 }
 
-} // namespace
+}  // namespace
 
 std::string make_show(const std::string &dir, const std::string &script, const std::string &conf)
 {
@@ -348,7 +351,8 @@ std::string make_show(const std::string &dir, const std::string &script, const s
         }
     }
     if (ec) {
-        ADD_FAILURE() << "could not read " << source / "data" << ": " << ec.message();
+        ADD_FAILURE() << "could not read " << source / "data"
+                      << ": " << ec.message();
         return "";
     }
     std::ofstream(target / "data" / "demoscript") << script;
@@ -357,7 +361,8 @@ std::string make_show(const std::string &dir, const std::string &script, const s
     return target.string();
 }
 
-std::vector<Frame> render_range(unsigned long from_ms, unsigned long to_ms, const Settings &settings)
+std::vector<Frame> render_range(unsigned long from_ms, unsigned long to_ms,
+                                const Settings &settings)
 {
     std::vector<Frame> frames;
     capture::FrameRate rate;
@@ -367,7 +372,8 @@ std::vector<Frame> render_range(unsigned long from_ms, unsigned long to_ms, cons
     }
     std::string out = fresh_output_dir();
     std::vector<std::string> args = settings_args(settings);
-    args.insert(args.end(), {"--from", std::to_string(from_ms), "--to", std::to_string(to_ms), "--out", out});
+    args.insert(args.end(),
+                {"--from", std::to_string(from_ms), "--to", std::to_string(to_ms), "--out", out});
     RunResult run = run_capture(args, run_dir(settings));
     last_err = run.err;
     if (run.status != 0)
@@ -430,7 +436,8 @@ Frame render_part_time(const std::string &part, unsigned long ms, const Settings
 
 Picture render_loading_screen(const Settings &settings)
 {
-    std::string file = (fs::current_path() / ("loading_" + std::to_string(getpid()) + ".png")).string();
+    std::string file =
+        (fs::current_path() / ("loading_" + std::to_string(getpid()) + ".png")).string();
     std::vector<std::string> args = settings_args(settings);
     args.insert(args.end(), {"--loading", file});
     RunResult run = run_capture(args, run_dir(settings));
@@ -452,4 +459,4 @@ bool part_missing(const std::string &err, const std::string &part)
     return err.find("start_part(" + part + ") ERROR") != std::string::npos;
 }
 
-} // namespace capture_test
+}  // namespace capture_test

@@ -56,9 +56,9 @@ std::string capture_program();
 std::string show_dir();
 
 struct RunResult {
-    int status = -1;   // the exit status (-1 shows as 255); -2 when it did not exit by itself
-    std::string out;   // standard output
-    std::string err;   // standard error
+    int status = -1;  // the exit status (-1 shows as 255); -2 when it did not exit by itself
+    std::string out;  // standard output
+    std::string err;  // standard error
 };
 
 // Runs the tool with `args` in `working_dir`, with `env` entries ("NAME=VALUE") added to the
@@ -72,34 +72,37 @@ struct Interrupt {
     std::function<bool(const std::string &err)> when;
 };
 // run_capture that sends interrupt.signal once interrupt.when holds (checked every 10 ms).
-RunResult run_capture_interrupted(const std::vector<std::string> &args, const std::string &working_dir,
-                                  const Interrupt &interrupt, int timeout_s = 300);
+RunResult run_capture_interrupted(const std::vector<std::string> &args,
+                                  const std::string &working_dir, const Interrupt &interrupt,
+                                  int timeout_s = 300);
 
 // Makes `dir` (made anew, relative to the working folder or absolute) a show folder with the
 // generated show's orvalis.conf (or `conf` when given) and content, linked, not copied, and
 // `script` as data/demoscript. The demo ends at the script's last line (end of file ends it
 // too), so a script that is to run for a while ends with a late "end.". Returns the folder's absolute path; "" (and a test failure) when
 // it could not be made.
-std::string make_show(const std::string &dir, const std::string &script, const std::string &conf = "");
+std::string make_show(const std::string &dir, const std::string &script,
+                      const std::string &conf = "");
 
 // How frames are made: rate, size and the show folder to run in.
 struct Settings {
     std::string fps = "60";  // as --fps takes it
-    int width = 0;           // with height: --size; 0 keeps the configured resolution
+    int width = 0;  // with height: --size; 0 keeps the configured resolution
     int height = 0;
-    std::string show;        // "" means the generated show (a private copy of it)
+    std::string show;  // "" means the generated show (a private copy of it)
 };
 
 struct Frame {
     std::uint64_t index = 0;  // frame number from the start of the demo
-    double time_ms = 0.0;     // its demo time
+    double time_ms = 0.0;  // its demo time
     Picture picture;
 };
 
 // Every frame with a demo time in [from_ms, to_ms], in order. Frames before from_ms are run
 // but not written, as the tool does. A failing run adds a test failure with the tool's stderr
 // and returns what was written.
-std::vector<Frame> render_range(unsigned long from_ms, unsigned long to_ms, const Settings &settings = {});
+std::vector<Frame> render_range(unsigned long from_ms, unsigned long to_ms,
+                                const Settings &settings = {});
 // The first frame at or after demo time `ms` (empty, with a test failure, when there is none).
 Frame render_demo_time(unsigned long ms, const Settings &settings = {});
 // The first frame at or after part time `ms` of `part` (a registered name) started alone at
@@ -117,6 +120,6 @@ const std::string &last_stderr();
 // registered under that name).
 bool part_missing(const std::string &err, const std::string &part);
 
-} // namespace capture_test
+}  // namespace capture_test
 
 #endif

@@ -18,12 +18,15 @@ struct Chunk {
     std::vector<Chunk> kids;
 
     Chunk(uint16_t id, std::string body = std::string(), std::vector<Chunk> kids = {})
-        : id(id), body(std::move(body)), kids(std::move(kids)) {}
+        : id(id), body(std::move(body)), kids(std::move(kids))
+    {
+    }
 
     std::string bytes() const
     {
         std::string inner = body;
-        for(const Chunk &k : kids) inner += k.bytes();
+        for (const Chunk &k : kids)
+            inner += k.bytes();
         std::string out;
         put16(&out, id);
         put32(&out, static_cast<uint32_t>(inner.size() + 6));
@@ -55,35 +58,53 @@ inline std::string f32(float f)
     Chunk::put32(&s, bits);
     return s;
 }
-inline std::string vec(float a, float b, float c) { return f32(a) + f32(b) + f32(c); }
-inline std::string str(const std::string &s) { return s + std::string(1, '\0'); }
+inline std::string vec(float a, float b, float c)
+{
+    return f32(a) + f32(b) + f32(c);
+}
+inline std::string str(const std::string &s)
+{
+    return s + std::string(1, '\0');
+}
 
 inline Chunk vertices(const std::vector<Vector3> &v)
 {
     std::string body = w16(static_cast<unsigned>(v.size()));
-    for(const Vector3 &p : v) body += vec(p.x, p.y, p.z);
+    for (const Vector3 &p : v)
+        body += vec(p.x, p.y, p.z);
     return Chunk(0x4110, body);
 }
 inline Chunk faces(const std::vector<std::vector<unsigned>> &f, std::vector<Chunk> kids = {})
 {
     std::string body = w16(static_cast<unsigned>(f.size()));
-    for(const auto &t : f) body += w16(t[0]) + w16(t[1]) + w16(t[2]) + w16(0);
+    for (const auto &t : f)
+        body += w16(t[0]) + w16(t[1]) + w16(t[2]) + w16(0);
     return Chunk(0x4120, body, std::move(kids));
 }
-inline Chunk object(const std::string &name, Chunk kind) { return Chunk(0x4000, str(name), {std::move(kind)}); }
-inline Chunk mesh(std::vector<Chunk> kids) { return Chunk(0x4100, "", std::move(kids)); }
+inline Chunk object(const std::string &name, Chunk kind)
+{
+    return Chunk(0x4000, str(name), {std::move(kind)});
+}
+inline Chunk mesh(std::vector<Chunk> kids)
+{
+    return Chunk(0x4100, "", std::move(kids));
+}
 inline Chunk color24(unsigned r, unsigned g, unsigned b)
 {
     return Chunk(0x0011, std::string{char(r), char(g), char(b)});
 }
-inline Chunk percent(unsigned v) { return Chunk(0x0030, w16(v)); }
+inline Chunk percent(unsigned v)
+{
+    return Chunk(0x0030, w16(v));
+}
 inline std::string file3ds(std::vector<Chunk> edit, std::vector<Chunk> after = {})
 {
     std::vector<Chunk> main = {Chunk(0x0002, f32(0)), Chunk(0x3D3D, "", std::move(edit))};
-    for(Chunk &c : after) main.push_back(std::move(c));
+    for (Chunk &c : after)
+        main.push_back(std::move(c));
     return Chunk(0x4D4D, "", main).bytes();
 }
 
-} // namespace chunk3ds
+}  // namespace chunk3ds
 
 #endif

@@ -9,8 +9,11 @@ namespace faketick {
 // The milliseconds read() hands the demo system; only the test writes it.
 inline std::uint32_t now = 0;
 
-inline std::uint32_t read() { return now; }
+inline std::uint32_t read()
+{
+    return now;
+}
 
-} // namespace faketick
+}  // namespace faketick
 
 #endif

@@ -21,7 +21,7 @@ namespace {
 bool context_up = false;
 int made_width = 0, made_height = 0;
 
-} // namespace
+}  // namespace
 
 void pin_gl_driver()
 {
@@ -83,7 +83,7 @@ void finish()
     glFinish();
 }
 
-} // namespace glcontext
+}  // namespace glcontext
 
 StderrCapture::StderrCapture()
 {
@@ -140,4 +140,4 @@ bool file_exists(const std::string &path)
     return access(path.c_str(), F_OK) == 0;
 }
 
-} // namespace glcontext
+}  // namespace glcontext

@@ -32,7 +32,7 @@ bool is_up();
 // commands issued before it (glFinish).
 void finish();
 
-} // namespace glcontext
+}  // namespace glcontext
 
 // Fixture for tests that draw: every test starts with the shared 640 x 480 context current.
 // Override window_size() in a derived fixture for another size (all tests of one program must
@@ -73,6 +73,6 @@ namespace glcontext {
 std::string read_text_file(const std::string &path);
 bool file_exists(const std::string &path);
 
-} // namespace glcontext
+}  // namespace glcontext
 
 #endif

@@ -35,23 +35,23 @@ void put_cell(std::vector<unsigned char> &out, int sample, int period, int effec
     out.push_back(static_cast<unsigned char>(param));
 }
 
-} // namespace
+}  // namespace
 
 std::vector<unsigned char> make_module()
 {
-    const int SAMPLE_BYTES = 3000; // a one-shot decaying tone, about 0.36 s at period 428
+    const int SAMPLE_BYTES = 3000;  // a one-shot decaying tone, about 0.36 s at period 428
     std::vector<unsigned char> m;
     put_text(m, "test bursts", 20);
     for (int s = 1; s <= 31; ++s) {
         put_text(m, s == 1 ? "burst" : "", 22);
-        put16be(m, s == 1 ? SAMPLE_BYTES / 2 : 0); // length in words
-        m.push_back(0);                            // finetune
-        m.push_back(s == 1 ? 64 : 0);              // volume
-        put16be(m, 0);                             // loop start
-        put16be(m, 1);                             // loop length 1: no loop
+        put16be(m, s == 1 ? SAMPLE_BYTES / 2 : 0);  // length in words
+        m.push_back(0);  // finetune
+        m.push_back(s == 1 ? 64 : 0);  // volume
+        put16be(m, 0);  // loop start
+        put16be(m, 1);  // loop length 1: no loop
     }
-    m.push_back(1);   // song length: one order
-    m.push_back(127); // restart byte
+    m.push_back(1);  // song length: one order
+    m.push_back(127);  // restart byte
     for (int i = 0; i < 128; ++i)
         m.push_back(0);
     put_text(m, "M.K.", 4);
@@ -112,14 +112,16 @@ std::vector<unsigned char> make_ogg(int rate, int channels, double seconds)
             float **buffer = vorbis_analysis_buffer(&vd, int(n));
             for (long i = 0; i < n; ++i) {
                 long t = at + i;
-                float v = (t % burst) < tone ? 0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(t) / rate)) : 0.0f;
+                float v = (t % burst) < tone
+                              ? 0.5f * float(std::sin(2.0 * M_PI * 440.0 * double(t) / rate))
+                              : 0.0f;
                 for (int c = 0; c < channels; ++c)
                     buffer[c][i] = v;
             }
             vorbis_analysis_wrote(&vd, int(n));
             at += n;
         } else if (!flushed) {
-            vorbis_analysis_wrote(&vd, 0); // the end of the stream
+            vorbis_analysis_wrote(&vd, 0);  // the end of the stream
             flushed = true;
         } else {
             break;
@@ -165,4 +167,4 @@ long first_loud_frame(const std::vector<std::int16_t> &pcm, long from, int level
     return -1;
 }
 
-} // namespace music_test
+}  // namespace music_test

@@ -28,6 +28,6 @@ bool write_file(const std::string &path, const std::vector<unsigned char> &bytes
 // first whose either sample reaches `level` in size; -1 when none does.
 long first_loud_frame(const std::vector<std::int16_t> &pcm, long from, int level);
 
-} // namespace music_test
+}  // namespace music_test
 
 #endif

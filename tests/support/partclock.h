@@ -22,7 +22,7 @@ inline std::string show_dir()
     return std::string(ORVALIS_BUILD_DIR) + "/show";
 }
 
-} // namespace partclock
+}  // namespace partclock
 
 // The tick source and the working folder are the test's; both are given back after it.
 class PartClockTest : public GLContextTest {

@@ -16,11 +16,16 @@ namespace {
 int channels_of(int color_type)
 {
     switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY: return 1;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;  // palette: one index a pixel
+    case PNG_COLOR_TYPE_GRAY:
+        return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 1;  // palette: one index a pixel
     }
 }
 
@@ -29,13 +34,14 @@ void quiet_warning(png_structp, png_const_charp) {}
 // Writes through libpng; with `rows` false only the header goes out.
 bool write_file(const std::string &path, unsigned width, unsigned height, int color_type,
                 int bit_depth, const std::vector<uint8_t> *samples,
-                const std::vector<uint8_t> &palette, bool interlaced, const std::vector<uint8_t> &trns = {})
+                const std::vector<uint8_t> &palette, bool interlaced,
+                const std::vector<uint8_t> &trns = {})
 {
     FILE *file = std::fopen(path.c_str(), "wb");
     if (!file)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr,
-                                              quiet_warning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quiet_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -88,9 +94,11 @@ bool write_file(const std::string &path, unsigned width, unsigned height, int co
 
 bool write_png(const std::string &path, unsigned width, unsigned height, int color_type,
                int bit_depth, const std::vector<uint8_t> &samples,
-               const std::vector<uint8_t> &palette, bool interlaced, const std::vector<uint8_t> &trns)
+               const std::vector<uint8_t> &palette, bool interlaced,
+               const std::vector<uint8_t> &trns)
 {
-    return write_file(path, width, height, color_type, bit_depth, &samples, palette, interlaced, trns);
+    return write_file(path, width, height, color_type, bit_depth, &samples, palette, interlaced,
+                      trns);
 }
 
 bool write_rgb(const std::string &path, unsigned width, unsigned height,

@@ -11,10 +11,11 @@ namespace pngfixture {
 // Writes a PNG of `width` x `height` with libpng. `samples` holds the rows top first, packed as
 // the colour type and bit depth ask (16-bit samples big-endian, as PNG stores them). For
 // PNG_COLOR_TYPE_PALETTE, `palette` holds r, g, b triples. false when libpng refuses.
-bool write_png(const std::string &path, unsigned width, unsigned height, int color_type,
-               int bit_depth, const std::vector<uint8_t> &samples,
-               const std::vector<uint8_t> &palette = {}, bool interlaced = false,
-               const std::vector<uint8_t> &trns = {});  // tRNS: palette alphas, or the grey / r, g, b key
+bool write_png(
+    const std::string &path, unsigned width, unsigned height, int color_type, int bit_depth,
+    const std::vector<uint8_t> &samples, const std::vector<uint8_t> &palette = {},
+    bool interlaced = false,
+    const std::vector<uint8_t> &trns = {});  // tRNS: palette alphas, or the grey / r, g, b key
 
 // 8-bit RGB (3 bytes a pixel) and RGBA (4 bytes a pixel), rows top first.
 bool write_rgb(const std::string &path, unsigned width, unsigned height,

@@ -28,7 +28,8 @@ std::string lower_extension(const std::string &file)
 
 void put32(std::FILE *f, std::uint32_t v)
 {
-    unsigned char b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+    unsigned char b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                          std::uint8_t(v >> 24)};
     std::fwrite(b, 1, 4, f);
 }
 
@@ -63,11 +64,12 @@ std::string run(const std::vector<std::string> &args)
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return "";
     if (WIFEXITED(status))
-        return "ffmpeg could not add the sound (status " + std::to_string(WEXITSTATUS(status)) + ")";
+        return "ffmpeg could not add the sound (status " + std::to_string(WEXITSTATUS(status)) +
+               ")";
     return "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
 }
 
-} // namespace
+}  // namespace
 
 SoundRange sound_range(const FrameRate &rate, std::uint64_t first_frame, std::uint64_t frames)
 {
@@ -79,8 +81,8 @@ SoundRange sound_range(const FrameRate &rate, std::uint64_t first_frame, std::ui
     return r;
 }
 
-std::uint64_t frames_in_range(const FrameRate &rate, unsigned long from_ms, bool has_to, unsigned long to_ms,
-                              double end_ms)
+std::uint64_t frames_in_range(const FrameRate &rate, unsigned long from_ms, bool has_to,
+                              unsigned long to_ms, double end_ms)
 {
     std::uint64_t n = 0;
     for (std::uint64_t k = first_frame_at_or_after(rate, double(from_ms));; ++k) {
@@ -90,7 +92,7 @@ std::uint64_t frames_in_range(const FrameRate &rate, unsigned long from_ms, bool
         if (end_ms >= 0.0 && double(frame_tick(rate, k)) >= end_ms)
             break;
         if (!has_to && end_ms < 0.0)
-            break; // no end known: nothing to count
+            break;  // no end known: nothing to count
         ++n;
     }
     return n;
@@ -107,17 +109,17 @@ std::string write_wav(const std::string &path, const std::vector<std::int16_t> &
     std::fwrite("RIFF", 1, 4, f);
     put32(f, std::uint32_t(36 + data_bytes));
     std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(f, 16);                      // the format chunk's size
-    put16(f, 1);                       // PCM
-    put16(f, 2);                       // stereo
+    put32(f, 16);  // the format chunk's size
+    put16(f, 1);  // PCM
+    put16(f, 2);  // stereo
     put32(f, std::uint32_t(rate));
-    put32(f, std::uint32_t(rate) * 4); // bytes per second
-    put16(f, 4);                       // bytes per frame
-    put16(f, 16);                      // bits per sample
+    put32(f, std::uint32_t(rate) * 4);  // bytes per second
+    put16(f, 4);  // bytes per frame
+    put16(f, 16);  // bits per sample
     std::fwrite("data", 1, 4, f);
     put32(f, std::uint32_t(data_bytes));
     for (std::int16_t s : pcm)
-        put16(f, std::uint16_t(s)); // little-endian whatever the machine
+        put16(f, std::uint16_t(s));  // little-endian whatever the machine
     bool ok = !std::ferror(f);
     if (std::fclose(f) != 0 || !ok)
         return "could not write " + path;
@@ -139,21 +141,21 @@ std::string silent_video_name(const std::string &file)
     return file + ".pictures" + std::filesystem::path(file).extension().string();
 }
 
-std::vector<std::string> mux_arguments(const std::string &ffmpeg, const std::string &video, const std::string &wav,
-                                       const std::string &file)
+std::vector<std::string> mux_arguments(const std::string &ffmpeg, const std::string &video,
+                                       const std::string &wav, const std::string &file)
 {
-    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
-                                     "-i", "file:" + video, "-i", "file:" + wav,
-                                     "-map", "0:v:0", "-map", "1:a:0", "-c:v", "copy"};
+    std::vector<std::string> args = {
+        ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-y",    "-i",   "file:" + video,
+        "-i",   "file:" + wav,  "-map",      "0:v:0", "-map",     "1:a:0", "-c:v", "copy"};
     for (const std::string &a : audio_codec_arguments(file))
         args.push_back(a);
     args.push_back("file:" + file);
     return args;
 }
 
-std::string finish_sound(const std::string &ffmpeg, const std::string &music, const SoundRange &range,
-                         const std::string &wav_file, const std::string &silent_video,
-                         const std::string &video_file)
+std::string finish_sound(const std::string &ffmpeg, const std::string &music,
+                         const SoundRange &range, const std::string &wav_file,
+                         const std::string &silent_video, const std::string &video_file)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -201,4 +203,4 @@ std::string finish_sound(const std::string &ffmpeg, const std::string &music, co
     return "";
 }
 
-} // namespace capture
+}  // namespace capture

@@ -22,8 +22,8 @@ SoundRange sound_range(const FrameRate &rate, std::uint64_t first_frame, std::ui
 // How many frames a capture writes from --from to --to (inclusive, when has_to) or to the
 // script's end (`end_ms`, the first frame at or after it is not drawn), the way the capture's
 // loop counts them.
-std::uint64_t frames_in_range(const FrameRate &rate, unsigned long from_ms, bool has_to, unsigned long to_ms,
-                              double end_ms);
+std::uint64_t frames_in_range(const FrameRate &rate, unsigned long from_ms, bool has_to,
+                              unsigned long to_ms, double end_ms);
 
 // Writes 16-bit stereo `pcm` at `rate` Hz as a WAV file. "" on success, else why not.
 std::string write_wav(const std::string &path, const std::vector<std::int16_t> &pcm, int rate);
@@ -37,16 +37,16 @@ std::vector<std::string> audio_codec_arguments(const std::string &file);
 std::string silent_video_name(const std::string &file);
 
 // The ffmpeg run that copies the video of `video` and encodes `wav` beside it into `file`.
-std::vector<std::string> mux_arguments(const std::string &ffmpeg, const std::string &video, const std::string &wav,
-                                       const std::string &file);
+std::vector<std::string> mux_arguments(const std::string &ffmpeg, const std::string &video,
+                                       const std::string &wav, const std::string &file);
 
 // Renders `music` for `range` into `wav_file` (when not "") and, when `video_file` is given,
 // muxes it with the pictures in `silent_video` into `video_file` and removes the temporary
 // files. "" on success, else why not (the pictures-only file is then moved to `video_file`).
-std::string finish_sound(const std::string &ffmpeg, const std::string &music, const SoundRange &range,
-                         const std::string &wav_file, const std::string &silent_video,
-                         const std::string &video_file);
+std::string finish_sound(const std::string &ffmpeg, const std::string &music,
+                         const SoundRange &range, const std::string &wav_file,
+                         const std::string &silent_video, const std::string &video_file);
 
-} // namespace capture
+}  // namespace capture
 
 #endif

@@ -14,7 +14,10 @@ namespace {
 const char *ALL_FRAMES = "all frames";
 
 // Times and rates in the report keep three decimals.
-Json ms(double v) { return Json::fixed(v, 3); }
+Json ms(double v)
+{
+    return Json::fixed(v, 3);
+}
 
 Json json_stats(const FrameStats &s)
 {
@@ -25,7 +28,7 @@ Json json_stats(const FrameStats &s)
     return j;
 }
 
-} // namespace
+}  // namespace
 
 static double median(std::vector<double> v)
 {
@@ -36,7 +39,8 @@ static double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
-FrameStats frame_stats(const std::string &name, std::vector<double> times, std::vector<double> gl_calls)
+FrameStats frame_stats(const std::string &name, std::vector<double> times,
+                       std::vector<double> gl_calls)
 {
     FrameStats s;
     s.name = name;
@@ -88,14 +92,16 @@ std::string BenchReport::table() const
 {
     std::string out;
     char line[160];
-    std::snprintf(line, sizeof line, "load time: %.1f ms (process start to the first frame)\n", load_ms);
+    std::snprintf(line, sizeof line, "load time: %.1f ms (process start to the first frame)\n",
+                  load_ms);
     out += line;
-    std::snprintf(line, sizeof line, "%-16s %8s %10s %10s %10s %9s %9s %9s\n", "part", "frames", "median ms",
-                  "p95 ms", "max ms", "fps", "GL calls", "first ms");
+    std::snprintf(line, sizeof line, "%-16s %8s %10s %10s %10s %9s %9s %9s\n", "part", "frames",
+                  "median ms", "p95 ms", "max ms", "fps", "GL calls", "first ms");
     out += line;
     for (const FrameStats &s : rows()) {
-        std::snprintf(line, sizeof line, "%-16s %8zu %10.2f %10.2f %10.2f %9.1f %9.0f %9.2f\n", s.name.c_str(),
-                      s.frames, s.median_ms, s.p95_ms, s.max_ms, s.fps, s.gl_calls, s.first_ms);
+        std::snprintf(line, sizeof line, "%-16s %8zu %10.2f %10.2f %10.2f %9.1f %9.0f %9.2f\n",
+                      s.name.c_str(), s.frames, s.median_ms, s.p95_ms, s.max_ms, s.fps, s.gl_calls,
+                      s.first_ms);
         out += line;
     }
     return out;
@@ -113,4 +119,4 @@ std::string BenchReport::json(const std::string &fps_text) const
     return j.text(JsonLayout::SPACED) + "\n";
 }
 
-} // namespace capture
+}  // namespace capture

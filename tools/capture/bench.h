@@ -13,9 +13,9 @@ struct FrameStats {
     double median_ms = 0.0;
     double p95_ms = 0.0;  // nearest rank: 95 % of the frames took at most this long
     double max_ms = 0.0;
-    double fps = 0.0;     // frames / their summed time
-    double gl_calls = 0.0; // median GL calls per frame
-    double first_ms = 0.0; // the first frame, where first-use work in the driver shows
+    double fps = 0.0;  // frames / their summed time
+    double gl_calls = 0.0;  // median GL calls per frame
+    double first_ms = 0.0;  // the first frame, where first-use work in the driver shows
 };
 
 // The statistics of a set of frame times (ms) and of their GL call counts; all zero for none.
@@ -35,13 +35,13 @@ public:
 
 private:
     double load_ms = 0.0;
-    std::vector<std::string> names;              // first-run order
-    std::vector<std::vector<double>> part_times; // parallel to names
-    std::vector<std::vector<double>> part_calls; // parallel to names
+    std::vector<std::string> names;  // first-run order
+    std::vector<std::vector<double>> part_times;  // parallel to names
+    std::vector<std::vector<double>> part_calls;  // parallel to names
     std::vector<double> all_times;
     std::vector<double> all_calls;
 };
 
-} // namespace capture
+}  // namespace capture
 
 #endif

@@ -36,7 +36,7 @@ inline bool parse_positive(const std::string &text, double &value)
         return false;
     for (char c : text) {
         if (!(c == '.' || (c >= '0' && c <= '9')))
-            return false; // no exponents, signs, "inf" or "nan"
+            return false;  // no exponents, signs, "inf" or "nan"
     }
     errno = 0;
     char *end = nullptr;
@@ -44,7 +44,7 @@ inline bool parse_positive(const std::string &text, double &value)
     return errno == 0 && end && *end == '\0' && std::isfinite(value) && value > 0.0;
 }
 
-} // namespace detail
+}  // namespace detail
 
 // false for anything but a positive decimal or a fraction of two positive decimals, and for a
 // rate above MAX_FPS; `rate` is unchanged then.
@@ -104,6 +104,6 @@ inline bool frame_in_range(const FrameRate &rate, std::uint64_t k, double from_m
     return t + TIME_SLACK_MS >= from_ms && t <= to_ms + TIME_SLACK_MS;
 }
 
-} // namespace capture
+}  // namespace capture
 
 #endif

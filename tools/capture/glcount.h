@@ -15,6 +15,6 @@ void count_extension_calls();
 // GL calls made since the program started.
 std::uint64_t gl_calls();
 
-} // namespace capture
+}  // namespace capture
 
 #endif

@@ -53,4 +53,4 @@ void keep_gl_driver_loaded()
 #endif
 }
 
-} // namespace capture
+}  // namespace capture

@@ -9,6 +9,6 @@ namespace capture {
 // "<unknown module>" once SDL has unloaded it. Does nothing in other builds.
 void keep_gl_driver_loaded();
 
-} // namespace capture
+}  // namespace capture
 
 #endif

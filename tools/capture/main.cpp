@@ -58,8 +58,8 @@ std::uint32_t fixed_tick()
 // Everything the flip hook needs. Written by main and by the hook, both on the main thread.
 struct Capture {
     capture::Options options;
-    bool starting = true;        // the flip during start-up shows the loading screen
-    bool write_frame = false;    // the frame being drawn lies in the range
+    bool starting = true;  // the flip during start-up shows the loading screen
+    bool write_frame = false;  // the frame being drawn lies in the range
     std::uint64_t frame = 0;
     double frame_ms = 0.0;
     capture::RgbPicture picture;
@@ -68,9 +68,10 @@ struct Capture {
     capture::ContactSheet sheet;
     double next_thumb_ms = 0.0;
     std::uint64_t frames_written = 0;
-    std::string error;           // the first failure to write; ends the capture
-    std::string music;           // the show's music (orvalis.conf): rendered offline, never played
-    std::string video_target;    // where ffmpeg writes the pictures: beside --video when sound follows
+    std::string error;  // the first failure to write; ends the capture
+    std::string music;  // the show's music (orvalis.conf): rendered offline, never played
+    std::string
+        video_target;  // where ffmpeg writes the pictures: beside --video when sound follows
 };
 Capture cap;
 
@@ -95,7 +96,7 @@ void read_back(capture::RgbPicture &picture)
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, cap.scratch.data());
     glPixelStorei(GL_PACK_ALIGNMENT, old_alignment);
     std::size_t row = std::size_t(w) * 3;
-    for (int y = 0; y < h; ++y) // GL's rows run from the bottom up
+    for (int y = 0; y < h; ++y)  // GL's rows run from the bottom up
         std::memcpy(picture.pixel(0, y), &cap.scratch[std::size_t(h - 1 - y) * row], row);
 }
 
@@ -124,7 +125,8 @@ void on_flip()
     }
     if (!cap.write_frame || !o.reads_back())
         return;
-    bool thumb_due = !o.sheet_file.empty() && cap.frame_ms + capture::TIME_SLACK_MS >= cap.next_thumb_ms;
+    bool thumb_due =
+        !o.sheet_file.empty() && cap.frame_ms + capture::TIME_SLACK_MS >= cap.next_thumb_ms;
     // A sheet alone needs only the frames its thumbnails are taken from.
     if (o.out_dir.empty() && o.video_file.empty() && !thumb_due) {
         ++cap.frames_written;
@@ -157,7 +159,7 @@ void apply_size(GraphicsInitParameters &gip)
     // screen's refresh at every swap would only slow it down.
     gip.fullscreen = false;
     gip.vsync = false;
-    gip.desktop = false; // nor its size, with "resolution = desktop"
+    gip.desktop = false;  // nor its size, with "resolution = desktop"
     // The sound is rendered for the captured frames afterwards; the show, on the capture's
     // clock, does not play it.
     cap.music = gip.music;
@@ -175,8 +177,9 @@ void add_sound(const std::string &ffmpeg, std::uint64_t frames)
         return;
     }
     std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
-    std::string why = capture::finish_sound(ffmpeg, cap.music, capture::sound_range(o.rate, first, frames),
-                                            o.audio_file, cap.video_target, o.video_file);
+    std::string why =
+        capture::finish_sound(ffmpeg, cap.music, capture::sound_range(o.rate, first, frames),
+                              o.audio_file, cap.video_target, o.video_file);
     if (!why.empty())
         fail(why);
 }
@@ -255,14 +258,15 @@ std::vector<std::string> running_names()
     return names;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char *argv[])
 {
     capture::Options &o = cap.options;
     std::string why = capture::parse_options(argc, argv, o);
     if (!why.empty()) {
-        std::fprintf(stderr, "brakmoor-capture: %s; %s\n", why.c_str(), capture::usage_text().c_str());
+        std::fprintf(stderr, "brakmoor-capture: %s; %s\n", why.c_str(),
+                     capture::usage_text().c_str());
         return 2;
     }
     if (o.help) {
@@ -274,8 +278,9 @@ int main(int argc, char *argv[])
     if (!o.video_file.empty()) {
         ffmpeg = capture::find_program("ffmpeg");
         if (ffmpeg.empty()) {
-            std::fprintf(stderr, "brakmoor-capture: --video needs ffmpeg, which is not installed "
-                                 "(apt-get install ffmpeg)\n");
+            std::fprintf(stderr,
+                         "brakmoor-capture: --video needs ffmpeg, which is not installed "
+                         "(apt-get install ffmpeg)\n");
             return 1;
         }
     }
@@ -283,7 +288,8 @@ int main(int argc, char *argv[])
         std::error_code ec;
         std::filesystem::create_directories(o.out_dir, ec);
         if (ec || !std::filesystem::is_directory(o.out_dir)) {
-            std::fprintf(stderr, "brakmoor-capture: could not make the folder %s\n", o.out_dir.c_str());
+            std::fprintf(stderr, "brakmoor-capture: could not make the folder %s\n",
+                         o.out_dir.c_str());
             return 1;
         }
     }
@@ -327,12 +333,14 @@ int main(int argc, char *argv[])
         if (!cap.error.empty())
             status = 1;
     } else if (!dsys::demo_running()) {
-        std::fprintf(stderr, "brakmoor-capture: the demo is not running (is data/demoscript there?)\n");
+        std::fprintf(stderr,
+                     "brakmoor-capture: the demo is not running (is data/demoscript there?)\n");
         status = 1;
     } else {
         const GraphicsInitParameters &gip = get_graphics_init_parameters();
         if (!o.video_file.empty()) {
-            cap.video_target = cap.music.empty() ? o.video_file : capture::silent_video_name(o.video_file);
+            cap.video_target =
+                cap.music.empty() ? o.video_file : capture::silent_video_name(o.video_file);
             std::string open_why = cap.video.open(ffmpeg, cap.video_target, gip.x, gip.y, o.rate);
             if (!open_why.empty())
                 fail(open_why);
@@ -390,7 +398,7 @@ int main(int argc, char *argv[])
             double frame_ms = ms_since(frame_start);
             double frame_calls = double(capture::gl_calls() - calls_before);
             if (result != 0)
-                break; // the script said "end." (nothing drawn), or the demo stopped
+                break;  // the script said "end." (nothing drawn), or the demo stopped
             if (o.bench && cap.write_frame) {
                 report.add_frame(frame_ms, running_names(), frame_calls);
                 ++cap.frames_written;
@@ -426,7 +434,9 @@ int main(int argc, char *argv[])
             else if (stop == Stop::QUIT)
                 fail("no frame fell in the range: the window was closed before --from");
             else
-                fail("no frame fell in the range: no frame time at this rate lies between --from and --to");
+                fail(
+                    "no frame fell in the range: no frame time at this rate lies between --from "
+                    "and --to");
         } else if (cap.error.empty() && !o.sheet_file.empty()) {
             std::string sheet_why = cap.sheet.write(o.sheet_file);
             if (!sheet_why.empty())
@@ -436,7 +446,8 @@ int main(int argc, char *argv[])
             add_sound(ffmpeg, cap.frames_written);
         if (!cap.error.empty() && !o.video_file.empty() && cap.video_target != o.video_file) {
             std::error_code ec;
-            std::filesystem::rename(cap.video_target, o.video_file, ec); // what was written, silent
+            std::filesystem::rename(cap.video_target, o.video_file,
+                                    ec);  // what was written, silent
         }
         if (cap.error.empty() && o.bench)
             std::fputs(o.json ? report.json(o.rate.text).c_str() : report.table().c_str(), stdout);

@@ -71,9 +71,11 @@ const std::vector<OptionSpec> table = {
              return std::string("bad frame rate '") + v + "' (want N or N/D, at most 1000)";
          return "";
      }},
-    {"from", "MS", "first demo time written, in ms; the show is sought there, earlier frames are not drawn", "0",
+    {"from", "MS",
+     "first demo time written, in ms; the show is sought there, earlier frames are not drawn", "0",
      [](const char *v, Options &o) -> std::string {
-         return parse_ms(v, o.from_ms) ? "" : std::string("bad --from '") + v + "' (want milliseconds)";
+         return parse_ms(v, o.from_ms) ? ""
+                                       : std::string("bad --from '") + v + "' (want milliseconds)";
      }},
     {"to", "MS", "last demo time written, in ms", "the script's end",
      [](const char *v, Options &o) -> std::string {
@@ -82,17 +84,21 @@ const std::vector<OptionSpec> table = {
      }},
     {"size", "WxH", "picture size, 1 to 8192 each side", "the resolution in orvalis.conf",
      [](const char *v, Options &o) -> std::string {
-         return parse_size(v, o.width, o.height) ? ""
-                                                 : std::string("bad size '") + v + "' (want WxH, 1 to 8192 each)";
+         return parse_size(v, o.width, o.height)
+                    ? ""
+                    : std::string("bad size '") + v + "' (want WxH, 1 to 8192 each)";
      }},
     {"out", "DIR", "write every frame as DIR/frame_NNNNNN.png", "no frame files",
      [](const char *v, Options &o) { return take_name("out", v, o.out_dir); }},
-    {"video", "FILE", "encode the frames into FILE with ffmpeg (yuv420p; H.264 in .mp4 and .mkv), with the music (AAC in .mp4, Opus in .mkv and .webm)", "no video",
-     [](const char *v, Options &o) { return take_name("video", v, o.video_file); }},
-    {"audio", "FILE.wav", "write the range's music as FILE.wav (48 kHz stereo 16-bit), as the show plays it",
+    {"video", "FILE",
+     "encode the frames into FILE with ffmpeg (yuv420p; H.264 in .mp4 and .mkv), with the music "
+     "(AAC in .mp4, Opus in .mkv and .webm)",
+     "no video", [](const char *v, Options &o) { return take_name("video", v, o.video_file); }},
+    {"audio", "FILE.wav",
+     "write the range's music as FILE.wav (48 kHz stereo 16-bit), as the show plays it",
      "not written", [](const char *v, Options &o) { return take_name("audio", v, o.audio_file); }},
-    {"sheet", "FILE", "write a contact sheet of thumbnails with their times as FILE (PNG)", "no sheet",
-     [](const char *v, Options &o) { return take_name("sheet", v, o.sheet_file); }},
+    {"sheet", "FILE", "write a contact sheet of thumbnails with their times as FILE (PNG)",
+     "no sheet", [](const char *v, Options &o) { return take_name("sheet", v, o.sheet_file); }},
     {"every", "S", "seconds between the contact sheet's thumbnails (with --sheet)", "5",
      [](const char *v, Options &o) -> std::string {
          o.every_given = true;
@@ -102,7 +108,8 @@ const std::vector<OptionSpec> table = {
      }},
     {"loading", "FILE", "write the loading screen as FILE (PNG)", "not written",
      [](const char *v, Options &o) { return take_name("loading", v, o.loading_file); }},
-    {"bench", nullptr, "report the load time and the frame times per running part (reads nothing back)", "off",
+    {"bench", nullptr,
+     "report the load time and the frame times per running part (reads nothing back)", "off",
      [](const char *, Options &o) -> std::string {
          o.bench = true;
          return "";
@@ -152,7 +159,7 @@ std::string refusal(const std::string &text)
     return "unknown option '" + text + "'";
 }
 
-} // namespace
+}  // namespace
 
 const std::vector<OptionSpec> &option_table()
 {
@@ -165,28 +172,33 @@ std::string usage_text()
     for (const OptionSpec &spec : table) {
         if (std::strcmp(spec.name, "help") == 0)
             continue;
-        text += std::string(" [--") + spec.name + (spec.value ? std::string(" ") + spec.value : "") + "]";
+        text += std::string(" [--") + spec.name +
+                (spec.value ? std::string(" ") + spec.value : "") + "]";
     }
     return text;
 }
 
 std::string help_text()
 {
-    std::string text = usage_text() + "\n"
-                       "Plays the show in the current folder with a clock that advances exactly 1000/fps ms\n"
-                       "per frame, and writes the frames out. Give at least one of --out, --video, --audio,\n"
-                       "--sheet, --loading or --bench. Options take their value as --fps 30 or --fps=30.\n\n";
+    std::string text =
+        usage_text() +
+        "\n"
+        "Plays the show in the current folder with a clock that advances exactly 1000/fps ms\n"
+        "per frame, and writes the frames out. Give at least one of --out, --video, --audio,\n"
+        "--sheet, --loading or --bench. Options take their value as --fps 30 or --fps=30.\n\n";
     for (const OptionSpec &spec : table) {
-        std::string left = std::string("  --") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+        std::string left =
+            std::string("  --") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
         text += left + spec.meaning + "\n";
         if (*spec.fallback)
             text += std::string(20, ' ') + "default: " + spec.fallback + "\n";
     }
-    text += "\nExit status: 0 when done, 1 when a frame could not be written or nothing fell in the\n"
-            "range, 2 for a bad command line, 255 when the show could not start, 130 or 143 when\n"
-            "interrupted (SIGINT or SIGTERM; what was written so far stays, a video is finished\n"
-            "so that it plays).\n";
+    text +=
+        "\nExit status: 0 when done, 1 when a frame could not be written or nothing fell in the\n"
+        "range, 2 for a bad command line, 255 when the show could not start, 130 or 143 when\n"
+        "interrupted (SIGINT or SIGTERM; what was written so far stays, a video is finished\n"
+        "so that it plays).\n";
     return text;
 }
 
@@ -236,4 +248,4 @@ std::string parse_options(int argc, char **argv, Options &o)
     return "";
 }
 
-} // namespace capture
+}  // namespace capture

@@ -13,7 +13,8 @@ std::string write_png(const std::string &path, const RgbPicture &picture)
     PngWriteOptions fast;
     fast.compression_level = 1;
     fast.sub_filter_only = true;
-    return ::write_png(path, PngPixels{picture.width, picture.height, 3, picture.rgb.data(), 0}, fast);
+    return ::write_png(path, PngPixels{picture.width, picture.height, 3, picture.rgb.data(), 0},
+                       fast);
 }
 
-} // namespace capture
+}  // namespace capture

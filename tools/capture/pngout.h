@@ -20,7 +20,10 @@ struct RgbPicture {
         height = h;
         rgb.assign(std::size_t(w) * std::size_t(h) * 3, 0);
     }
-    std::uint8_t *pixel(int x, int y) { return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3]; }
+    std::uint8_t *pixel(int x, int y)
+    {
+        return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
+    }
     const std::uint8_t *pixel(int x, int y) const
     {
         return &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
@@ -31,6 +34,6 @@ struct RgbPicture {
 // not size. "" on success, else why not.
 std::string write_png(const std::string &path, const RgbPicture &picture);
 
-} // namespace capture
+}  // namespace capture
 
 #endif

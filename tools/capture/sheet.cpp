@@ -42,7 +42,7 @@ const Glyph *find_glyph(char c)
 const unsigned char SHEET_BACKGROUND[3] = {24, 24, 24};
 const unsigned char LABEL_COLOR[3] = {230, 230, 230};
 
-} // namespace
+}  // namespace
 
 std::string time_label(double ms)
 {
@@ -74,7 +74,8 @@ RgbPicture scale_picture(const RgbPicture &source, int width, int height)
                     sum[2] += p[2];
                 }
             }
-            unsigned long n = static_cast<unsigned long>(y1 - y0) * static_cast<unsigned long>(x1 - x0);
+            unsigned long n =
+                static_cast<unsigned long>(y1 - y0) * static_cast<unsigned long>(x1 - x0);
             std::uint8_t *q = out.pixel(x, y);
             for (int c = 0; c < 3; ++c)
                 q[c] = std::uint8_t((sum[c] + n / 2) / n);
@@ -113,7 +114,8 @@ void draw_text(RgbPicture &picture, int x, int y, const std::string &text, int s
 
 void ContactSheet::add(const RgbPicture &frame, double time_ms)
 {
-    int h = std::max(1, int(std::lround(double(THUMB_WIDTH) * frame.height / std::max(frame.width, 1))));
+    int h = std::max(
+        1, int(std::lround(double(THUMB_WIDTH) * frame.height / std::max(frame.width, 1))));
     thumbs.push_back(Thumb{scale_picture(frame, THUMB_WIDTH, h), time_ms});
 }
 
@@ -138,7 +140,8 @@ RgbPicture ContactSheet::compose() const
         const RgbPicture &t = thumbs[i].picture;
         for (int y = 0; y < t.height && y < thumb_h; ++y)
             std::copy(t.pixel(0, y), t.pixel(0, y) + t.width * 3, sheet.pixel(left, top + y));
-        draw_text(sheet, left, top + thumb_h + 4, time_label(thumbs[i].time_ms), TEXT_SCALE, LABEL_COLOR);
+        draw_text(sheet, left, top + thumb_h + 4, time_label(thumbs[i].time_ms), TEXT_SCALE,
+                  LABEL_COLOR);
     }
     return sheet;
 }
@@ -150,4 +153,4 @@ std::string ContactSheet::write(const std::string &path) const
     return write_png(path, compose());
 }
 
-} // namespace capture
+}  // namespace capture

@@ -24,7 +24,7 @@ class ContactSheet {
 public:
     static constexpr int THUMB_WIDTH = 160;  // pixels; the height keeps the frame's aspect
     static constexpr int COLUMNS = 6;
-    static constexpr int MARGIN = 8;         // around the sheet and between thumbnails
+    static constexpr int MARGIN = 8;  // around the sheet and between thumbnails
     static constexpr int TEXT_SCALE = 2;
     static constexpr int LABEL_HEIGHT = 7 * TEXT_SCALE + 6;  // the font is 7 pixels high
 
@@ -42,6 +42,6 @@ private:
     std::vector<Thumb> thumbs;
 };
 
-} // namespace capture
+}  // namespace capture
 
 #endif

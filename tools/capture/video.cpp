@@ -29,25 +29,30 @@ std::string find_program(const std::string &name)
             dir = ".";
         std::string candidate = dir + "/" + name;
         struct stat st;
-        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0)
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
             return candidate;
         start = end + 1;
     }
     return "";
 }
 
-std::vector<std::string> ffmpeg_arguments(const std::string &ffmpeg, const std::string &file, int width,
-                                          int height, const FrameRate &rate)
+std::vector<std::string> ffmpeg_arguments(const std::string &ffmpeg, const std::string &file,
+                                          int width, int height, const FrameRate &rate)
 {
-    std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-y",
-                                      "-f", "rawvideo", "-pix_fmt", "rgb24",
-                                      "-video_size", std::to_string(width) + "x" + std::to_string(height),
-                                      "-framerate", rate.text, "-i", "pipe:0"};
+    std::vector<std::string> args = {
+        ffmpeg,       "-hide_banner", "-loglevel",
+        "error",      "-nostats",     "-y",
+        "-f",         "rawvideo",     "-pix_fmt",
+        "rgb24",      "-video_size",  std::to_string(width) + "x" + std::to_string(height),
+        "-framerate", rate.text,      "-i",
+        "pipe:0"};
     // yuv420p, the pixel format every player takes, halves the colour planes and so needs even
     // sides: an odd side gets one black pixel more on the right or at the bottom.
     if (width % 2 != 0 || height % 2 != 0) {
         args.push_back("-vf");
-        args.push_back("pad=" + std::to_string(width + width % 2) + ":" + std::to_string(height + height % 2));
+        args.push_back("pad=" + std::to_string(width + width % 2) + ":" +
+                       std::to_string(height + height % 2));
     }
     args.push_back("-pix_fmt");
     args.push_back("yuv420p");
@@ -60,8 +65,8 @@ VideoPipe::~VideoPipe()
     close();
 }
 
-std::string VideoPipe::open(const std::string &ffmpeg, const std::string &file, int width, int height,
-                            const FrameRate &rate)
+std::string VideoPipe::open(const std::string &ffmpeg, const std::string &file, int width,
+                            int height, const FrameRate &rate)
 {
     std::vector<std::string> args = ffmpeg_arguments(ffmpeg, file, width, height, rate);
     std::vector<char *> argv;
@@ -141,4 +146,4 @@ std::string VideoPipe::close()
     return "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
 }
 
-} // namespace capture
+}  // namespace capture

@@ -17,8 +17,8 @@ std::string find_program(const std::string &name);
 
 // The argument vector the encoder is started with. The output name is passed as "file:NAME",
 // so neither a leading '-' nor a protocol prefix in it is taken as anything but a file name.
-std::vector<std::string> ffmpeg_arguments(const std::string &ffmpeg, const std::string &file, int width,
-                                          int height, const FrameRate &rate);
+std::vector<std::string> ffmpeg_arguments(const std::string &ffmpeg, const std::string &file,
+                                          int width, int height, const FrameRate &rate);
 
 class VideoPipe {
 public:
@@ -41,6 +41,6 @@ private:
     pid_t child = -1;
 };
 
-} // namespace capture
+}  // namespace capture
 
 #endif

@@ -8,7 +8,8 @@ namespace {
 
 class Text {
 public:
-    void line(int indent, const char *fmt, ...) __attribute__((format(printf, 3, 4))) {
+    void line(int indent, const char *fmt, ...) __attribute__((format(printf, 3, 4)))
+    {
         char buf[512];
         va_list ap;
         va_start(ap, fmt);
@@ -22,9 +23,13 @@ public:
 };
 
 // Fixed-point numbers: "-0.0000" would read the same, but clean zeros keep the files tidy.
-float tidy(float v) { return (v > -0.00005f && v < 0.00005f) ? 0.0f : v; }
+float tidy(float v)
+{
+    return (v > -0.00005f && v < 0.00005f) ? 0.0f : v;
+}
 
-void write_map(Text &t, const char *block, const char *name, const std::string &file, int subno) {
+void write_map(Text &t, const char *block, const char *name, const std::string &file, int subno)
+{
     t.line(2, "%s {", block);
     t.line(3, "*MAP_NAME \"%s\"", name);
     t.line(3, "*MAP_CLASS \"Bitmap\"");
@@ -45,7 +50,8 @@ void write_map(Text &t, const char *block, const char *name, const std::string &
 }  // namespace
 
 std::string ase_text(const std::string &scene_name, const std::vector<MaterialDef> &materials,
-                     const std::vector<AseObjectDef> &objects) {
+                     const std::vector<AseObjectDef> &objects)
+{
     Text t;
     t.line(0, "*3DSMAX_ASCIIEXPORT\t200");
     t.line(0, "*COMMENT \"mkcontent: %s\"", scene_name.c_str());
@@ -78,8 +84,10 @@ std::string ase_text(const std::string &scene_name, const std::vector<MaterialDe
         t.line(2, "*MATERIAL_SELFILLUM %.4f", m.self_illum);
         t.line(2, "*MATERIAL_FALLOFF In");
         t.line(2, "*MATERIAL_XP_TYPE Filter");
-        if (!m.texture_map.empty()) write_map(t, "*MAP_DIFFUSE", "Texture", m.texture_map, 1);
-        if (!m.reflection_map.empty()) write_map(t, "*MAP_REFLECT", "Reflection", m.reflection_map, 9);
+        if (!m.texture_map.empty())
+            write_map(t, "*MAP_DIFFUSE", "Texture", m.texture_map, 1);
+        if (!m.reflection_map.empty())
+            write_map(t, "*MAP_REFLECT", "Reflection", m.reflection_map, 9);
         t.line(1, "}");
     }
     t.line(0, "}");
@@ -111,31 +119,37 @@ std::string ase_text(const std::string &scene_name, const std::vector<MaterialDe
         t.line(2, "*MESH_VERTEX_LIST {");
         for (size_t i = 0; i < m.v.size(); ++i) {
             V3 p = m.v[i].p;  // engine (x, y, z) is the file's (x, z, y)
-            t.line(3, "*MESH_VERTEX %4d\t%.6f\t%.6f\t%.6f", static_cast<int>(i), tidy(p.x), tidy(p.z), tidy(p.y));
+            t.line(3, "*MESH_VERTEX %4d\t%.6f\t%.6f\t%.6f", static_cast<int>(i), tidy(p.x),
+                   tidy(p.z), tidy(p.y));
         }
         t.line(2, "}");
         t.line(2, "*MESH_FACE_LIST {");
         for (size_t i = 0; i < m.f.size(); ++i) {
             const MFace &f = m.f[i];  // stored back as (A, C, B) by the reader
-            t.line(3, "*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    1\t *MESH_SMOOTHING 1 \t*MESH_MTLID 0",
+            t.line(3,
+                   "*MESH_FACE %4d:    A: %4d B: %4d C: %4d AB:    1 BC:    1 CA:    1\t "
+                   "*MESH_SMOOTHING 1 \t*MESH_MTLID 0",
                    static_cast<int>(i), f.a, f.c, f.b);
         }
         t.line(2, "}");
         t.line(2, "*MESH_NUMTVERTEX %d", static_cast<int>(m.v.size()));
         t.line(2, "*MESH_TVERTLIST {");
         for (size_t i = 0; i < m.v.size(); ++i)
-            t.line(3, "*MESH_TVERT %4d\t%.6f\t%.6f\t0.0000", static_cast<int>(i), tidy(m.v[i].uv.x), tidy(m.v[i].uv.y));
+            t.line(3, "*MESH_TVERT %4d\t%.6f\t%.6f\t0.0000", static_cast<int>(i), tidy(m.v[i].uv.x),
+                   tidy(m.v[i].uv.y));
         t.line(2, "}");
         t.line(2, "*MESH_NUMTVFACES %d", static_cast<int>(m.f.size()));
         t.line(2, "*MESH_TFACELIST {");
         for (size_t i = 0; i < m.f.size(); ++i)
-            t.line(3, "*MESH_TFACE %4d\t%d\t%d\t%d", static_cast<int>(i), m.f[i].a, m.f[i].c, m.f[i].b);
+            t.line(3, "*MESH_TFACE %4d\t%d\t%d\t%d", static_cast<int>(i), m.f[i].a, m.f[i].c,
+                   m.f[i].b);
         t.line(2, "}");
         t.line(1, "}");
         t.line(1, "*PROP_MOTIONBLUR 0");
         t.line(1, "*PROP_CASTSHADOW 1");
         t.line(1, "*PROP_RECVSHADOW 1");
-        if (o.material >= 0) t.line(1, "*MATERIAL_REF %d", o.material);
+        if (o.material >= 0)
+            t.line(1, "*MATERIAL_REF %d", o.material);
         t.line(0, "}");
     }
     return t.out;

@@ -11,8 +11,8 @@
 
 struct AseObjectDef {
     std::string name;
-    MeshData mesh;          // local coordinates; the node transform is the identity
-    int material = -1;      // index into the material list, -1 for none
+    MeshData mesh;  // local coordinates; the node transform is the identity
+    int material = -1;  // index into the material list, -1 for none
 };
 
 // The whole file as text. Positions become the file's z-up axes and faces its winding, so that

@@ -15,7 +15,8 @@ namespace {
 
 // Strands on a jittered, repeating grid: the same texel on all ten shells lines up into a hair,
 // fading with the shells' falling alpha. A thin haze between strands fills the volume.
-void make_fur(Output &out) {
+void make_fur(Output &out)
+{
     const int N = 256, CELLS = 32;
     Image img = shade(N, N, [](const Texel &t) {
         CellDistance c = cells2(t.u * CELLS, t.v * CELLS, CELLS, CELLS, 101);
@@ -39,7 +40,8 @@ void make_fur(Output &out) {
 // The violet the backdrop settles into at its edge and the surround continues.
 const V3 SURROUND = hex(0x120a2c);
 
-void make_backdrop(Output &out) {
+void make_backdrop(Output &out)
+{
     const int N = 1024;
     Image img = shade(N, N, [](const Texel &px) {
         float dx = px.u * 2 - 1, dy = px.v * 2 - 1;
@@ -49,13 +51,18 @@ void make_backdrop(Output &out) {
         float dust = fbm2(dx * 6 + 10, dy * 6, 5, 0, 0, 112) * 0.5f + 0.5f;
         float fade = 1 - smoothstep(0.55f, 0.98f, r);
         float t = saturate(std::pow(arms, 2.5f) * (0.55f + 0.6f * dust));
-        V3 c = ramp({{0.0f, hex(0x05030f)}, {0.35f, hex(0x24104a)}, {0.65f, hex(0x6a2a8a)},
-                     {0.85f, hex(0xc04a9a)}, {1.0f, hex(0xffa0c8)}}, t);
+        V3 c = ramp({{0.0f, hex(0x05030f)},
+                     {0.35f, hex(0x24104a)},
+                     {0.65f, hex(0x6a2a8a)},
+                     {0.85f, hex(0xc04a9a)},
+                     {1.0f, hex(0xffa0c8)}},
+                    t);
         c += hex(0x2a5aa0) * (0.25f * std::exp(-r * r * 6));  // cool light behind the ball
         // Beyond the ring a dim nebula that settles into the surround's violet at the disc's
         // edge, so neither the turning square nor the screen's corners show black.
         float haze = fbm2(dx * 2.5f + 3, dy * 2.5f, 5, 0, 0, 114) * 0.5f + 0.5f;
-        V3 outer = ramp({{0.0f, hex(0x0a0620)}, {0.5f, hex(0x1c1040)}, {1.0f, hex(0x3a1a60)}}, haze);
+        V3 outer =
+            ramp({{0.0f, hex(0x0a0620)}, {0.5f, hex(0x1c1040)}, {1.0f, hex(0x3a1a60)}}, haze);
         outer = lerp(outer, SURROUND, smoothstep(0.75f, 0.97f, r));
         return lerp(outer, c, fade);
     });
@@ -86,7 +93,8 @@ void make_backdrop(Output &out) {
     out.png(showcontent::hairy::GREETZ_SURROUND.path(), around, 3);
 }
 
-void make_greetings(Output &out) {
+void make_greetings(Output &out)
+{
     // Painted at twice the screen size; the ball fills the middle, so the names keep to the sides.
     Image img(1280, 960);
     TextStyle head = glowing_text(hex(0xfff0c0), hex(0xa03070), 22, 0.9f, true);
@@ -94,25 +102,30 @@ void make_greetings(Output &out) {
     head.fill_bottom = hex(0xffa060);
     draw_text(img, Face::SERIF_ITALIC, "greetings to", 92, 640, 128, Align::CENTER, head, 2);
 
-    const char *left[6] = {"Nullgrove", "Velkraft", "Ashen Lyre", "Quarzite", "Moebius Fen", "Umbra Kollektiv"};
-    const char *right[6] = {"Pixelthorn", "Sablewire", "Frostmark", "Halcyon Drift", "Kestrel Nine", "Obsidian Loom"};
+    const char *left[6] = {"Nullgrove", "Velkraft",    "Ashen Lyre",
+                           "Quarzite",  "Moebius Fen", "Umbra Kollektiv"};
+    const char *right[6] = {"Pixelthorn",    "Sablewire",    "Frostmark",
+                            "Halcyon Drift", "Kestrel Nine", "Obsidian Loom"};
     TextStyle name = glowing_text(hex(0xe8f4ff), hex(0x4a7aff), 14, 0.8f, true);
     int size = 54;  // one size for all, the largest at which every name fits its column
     for (int i = 0; i < 6; ++i)
-        size = std::min({size, fit_size(Face::SANS_BOLD, left[i], 54, 330, 1), fit_size(Face::SANS_BOLD, right[i], 54, 330, 1)});
+        size = std::min({size, fit_size(Face::SANS_BOLD, left[i], 54, 330, 1),
+                         fit_size(Face::SANS_BOLD, right[i], 54, 330, 1)});
     for (int i = 0; i < 6; ++i) {
         float y = 300 + i * 100.0f;
         draw_text(img, Face::SANS_BOLD, left[i], size, 50, y, Align::LEFT, name, 1);
         draw_text(img, Face::SANS_BOLD, right[i], size, 1230, y, Align::RIGHT, name, 1);
     }
     TextStyle foot = glowing_text(hex(0xd0b0ff), hex(0x8040c0), 10, 0.7f, true);
-    draw_text(img, Face::SANS_LIGHT, "and everyone out on the moor tonight", 44, 640, 905, Align::CENTER, foot, 3);
+    draw_text(img, Face::SANS_LIGHT, "and everyone out on the moor tonight", 44, 640, 905,
+              Align::CENTER, foot, 3);
     out.png(showcontent::hairy::GREETZ_TEXT.path(), resample(img, 1024, 512), 3);
 }
 
 }  // namespace
 
-void make_hairy(Output &out) {
+void make_hairy(Output &out)
+{
     make_fur(out);
     make_backdrop(out);
     make_greetings(out);

@@ -61,30 +61,35 @@ const char *DEMOSCRIPT =
     "170000  end.\n";
 
 const std::string CONFIG = std::string(
-    "; Brakmoor video settings and the music file\n"
-    "fullscreen = false\n"
-    "resolution = 640x480\n"
-    "bpp = 32\n"
-    "zbuffer = 24\n"
-    "stencil = 8\n"
-    "vsync = true\n"
-    "music = ") + showcontent::MUSIC.path() + "\n"
-    "; the distant floor tiles average out instead of shimmering\n"
-    "mipmaps = true\n";
+                               "; Brakmoor video settings and the music file\n"
+                               "fullscreen = false\n"
+                               "resolution = 640x480\n"
+                               "bpp = 32\n"
+                               "zbuffer = 24\n"
+                               "stencil = 8\n"
+                               "vsync = true\n"
+                               "music = ") +
+                           showcontent::MUSIC.path() +
+                           "\n"
+                           "; the distant floor tiles average out instead of shimmering\n"
+                           "mipmaps = true\n";
 
 // The script names the parts by the names they give themselves; one that it does not name
 // would never run.
-bool names_every_part(const std::string &script) {
+bool names_every_part(const std::string &script)
+{
     bool all = true;
-    for (const char *part : {showcontent::start::PART, showcontent::hairy::PART, showcontent::pic::PART,
-                             showcontent::volsph::PART, showcontent::statues::PART, showcontent::tunnel::PART,
-                             showcontent::tunnel2::PART}) {
+    for (const char *part :
+         {showcontent::start::PART, showcontent::hairy::PART, showcontent::pic::PART,
+          showcontent::volsph::PART, showcontent::statues::PART, showcontent::tunnel::PART,
+          showcontent::tunnel2::PART}) {
         std::istringstream lines(script);
         std::string line, ms, command, name;
         bool named = false;
         while (std::getline(lines, line)) {
             std::istringstream words(line);
-            if (words >> ms >> command >> name && (command == "start_part" || command == "rename_part") && name == part)
+            if (words >> ms >> command >> name &&
+                (command == "start_part" || command == "rename_part") && name == part)
                 named = true;
         }
         if (!named) {
@@ -97,7 +102,8 @@ bool names_every_part(const std::string &script) {
 
 }  // namespace
 
-ScriptCuts script_cuts() {
+ScriptCuts script_cuts()
+{
     ScriptCuts cuts;
     std::istringstream lines(DEMOSCRIPT);
     std::string line;
@@ -105,16 +111,20 @@ ScriptCuts script_cuts() {
         std::istringstream words(line);
         long ms = 0;
         std::string command;
-        if (!(words >> ms >> command)) continue;  // comments and blank lines
-        if (command == "end.") cuts.end_ms = static_cast<int>(ms);
+        if (!(words >> ms >> command))
+            continue;  // comments and blank lines
+        if (command == "end.")
+            cuts.end_ms = static_cast<int>(ms);
         if (command == "start_part" && (cuts.starts_ms.empty() || cuts.starts_ms.back() != ms))
             cuts.starts_ms.push_back(static_cast<int>(ms));
     }
     return cuts;
 }
 
-void make_script(Output &out) {
-    if (!names_every_part(DEMOSCRIPT)) out.fail();
+void make_script(Output &out)
+{
+    if (!names_every_part(DEMOSCRIPT))
+        out.fail();
     out.text(showcontent::SCRIPT_FILE, DEMOSCRIPT);
     out.text(showcontent::CONFIG_FILE, CONFIG);
 }

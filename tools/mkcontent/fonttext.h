@@ -7,7 +7,17 @@
 
 #include "raster.h"
 
-enum class Face { SANS, SANS_BOLD, SANS_LIGHT, SANS_COND_BOLD, SERIF, SERIF_BOLD, SERIF_ITALIC, MONO, MONO_BOLD };
+enum class Face {
+    SANS,
+    SANS_BOLD,
+    SANS_LIGHT,
+    SANS_COND_BOLD,
+    SERIF,
+    SERIF_BOLD,
+    SERIF_ITALIC,
+    MONO,
+    MONO_BOLD
+};
 
 // The folder the faces are read from (Debian's fonts-dejavu-core and fonts-dejavu-extra).
 const char *font_folder();
@@ -32,20 +42,23 @@ enum class Align { LEFT, CENTER, RIGHT };
 struct TextStyle {
     V3 fill{1, 1, 1};
     float fill_alpha = 1;
-    bool gradient = false;    // fill runs from `fill` at the cap height to `fill_bottom` at the baseline
+    bool gradient =
+        false;  // fill runs from `fill` at the cap height to `fill_bottom` at the baseline
     V3 fill_bottom{1, 1, 1};
     V3 outline{0, 0, 0};
-    int outline_px = 0;       // 0: none
+    int outline_px = 0;  // 0: none
     V3 glow{1, 1, 1};
-    int glow_px = 0;          // 0: none
+    int glow_px = 0;  // 0: none
     float glow_strength = 0.8f;
     bool glow_additive = false;
-    V2 shadow{0, 0};          // offset in pixels; (0, 0): none
+    V2 shadow{0, 0};  // offset in pixels; (0, 0): none
     float shadow_alpha = 0.6f;
     int shadow_blur = 3;
 };
 // Text in `fill` with a halo of `glow` reaching glow_px pixels; an additive halo brightens what is under it.
-inline TextStyle glowing_text(V3 fill, V3 glow, int glow_px, float glow_strength, bool glow_additive = false) {
+inline TextStyle glowing_text(V3 fill, V3 glow, int glow_px, float glow_strength,
+                              bool glow_additive = false)
+{
     TextStyle s;
     s.fill = fill;
     s.glow = glow;
@@ -56,7 +69,7 @@ inline TextStyle glowing_text(V3 fill, V3 glow, int glow_px, float glow_strength
 }
 // Draws one line with its baseline at y; x is the left, centre or right end by `align`.
 // Returns the drawn width in pixels.
-int draw_text(Image &img, Face face, const std::string &utf8, int size, float x, float y, Align align,
-              const TextStyle &style, float tracking = 0);
+int draw_text(Image &img, Face face, const std::string &utf8, int size, float x, float y,
+              Align align, const TextStyle &style, float tracking = 0);
 
 #endif

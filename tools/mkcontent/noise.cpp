@@ -7,29 +7,38 @@
 
 namespace {
 
-int wrap(int i, int period) {
-    if (period <= 0) return i;
+int wrap(int i, int period)
+{
+    if (period <= 0)
+        return i;
     int r = i % period;
     return r < 0 ? r + period : r;
 }
 
-float fade(float t) { return t * t * t * (t * (t * 6 - 15) + 10); }
+float fade(float t)
+{
+    return t * t * t * (t * (t * 6 - 15) + 10);
+}
 
-float grad2(int ix, int iy, float dx, float dy, uint32_t seed) {
+float grad2(int ix, int iy, float dx, float dy, uint32_t seed)
+{
     float a = hash_unit(hash3(ix, iy, 0, seed)) * TWO_PI_F;
     return std::cos(a) * dx + std::sin(a) * dy;
 }
 
-float grad3(int ix, int iy, int iz, V3 d, uint32_t seed) {
-    static const float g[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0}, {1, 0, 1}, {-1, 0, 1},
-                                   {1, 0, -1}, {-1, 0, -1}, {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
+float grad3(int ix, int iy, int iz, V3 d, uint32_t seed)
+{
+    static const float g[12][3] = {{1, 1, 0}, {-1, 1, 0}, {1, -1, 0}, {-1, -1, 0},
+                                   {1, 0, 1}, {-1, 0, 1}, {1, 0, -1}, {-1, 0, -1},
+                                   {0, 1, 1}, {0, -1, 1}, {0, 1, -1}, {0, -1, -1}};
     const float *v = g[hash3(ix, iy, iz, seed) % 12];
     return v[0] * d.x + v[1] * d.y + v[2] * d.z;
 }
 
 }  // namespace
 
-float noise2(float x, float y, int px, int py, uint32_t seed) {
+float noise2(float x, float y, int px, int py, uint32_t seed)
+{
     float fx = std::floor(x), fy = std::floor(y);
     int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
     float dx = x - fx, dy = y - fy;
@@ -40,7 +49,8 @@ float noise2(float x, float y, int px, int py, uint32_t seed) {
     return 1.41f * lerpf(lerpf(n00, n10, u), lerpf(n01, n11, u), v);
 }
 
-float noise3(V3 p, uint32_t seed) {
+float noise3(V3 p, uint32_t seed)
+{
     float fx = std::floor(p.x), fy = std::floor(p.y), fz = std::floor(p.z);
     int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy), z0 = static_cast<int>(fz);
     V3 d(p.x - fx, p.y - fy, p.z - fz);
@@ -55,18 +65,23 @@ float noise3(V3 p, uint32_t seed) {
     return lerpf(a, b, w);
 }
 
-float fbm2(float x, float y, int octaves, int px, int py, uint32_t seed) {
+float fbm2(float x, float y, int octaves, int px, int py, uint32_t seed)
+{
     float sum = 0, amp = 1, norm = 0;
     for (int o = 0; o < octaves; ++o) {
         sum += amp * noise2(x, y, px, py, seed + o * 1013);
         norm += amp;
         amp *= 0.5f;
-        x *= 2; y *= 2; px *= 2; py *= 2;
+        x *= 2;
+        y *= 2;
+        px *= 2;
+        py *= 2;
     }
     return sum / norm * 1.6f;
 }
 
-float fbm3(V3 p, int octaves, uint32_t seed) {
+float fbm3(V3 p, int octaves, uint32_t seed)
+{
     float sum = 0, amp = 1, norm = 0;
     for (int o = 0; o < octaves; ++o) {
         sum += amp * noise3(p, seed + o * 1013);
@@ -77,19 +92,24 @@ float fbm3(V3 p, int octaves, uint32_t seed) {
     return sum / norm * 1.6f;
 }
 
-float ridged2(float x, float y, int octaves, int px, int py, uint32_t seed) {
+float ridged2(float x, float y, int octaves, int px, int py, uint32_t seed)
+{
     float sum = 0, amp = 1, norm = 0;
     for (int o = 0; o < octaves; ++o) {
         float r = 1 - std::fabs(noise2(x, y, px, py, seed + o * 877));
         sum += amp * r * r;
         norm += amp;
         amp *= 0.5f;
-        x *= 2; y *= 2; px *= 2; py *= 2;
+        x *= 2;
+        y *= 2;
+        px *= 2;
+        py *= 2;
     }
     return sum / norm;
 }
 
-CellDistance cells2(float x, float y, int px, int py, uint32_t seed) {
+CellDistance cells2(float x, float y, int px, int py, uint32_t seed)
+{
     int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
     CellDistance r{1e9f, 1e9f, 0};
     for (int j = -1; j <= 1; ++j)
@@ -98,13 +118,18 @@ CellDistance cells2(float x, float y, int px, int py, uint32_t seed) {
             uint32_t h = hash3(wrap(gx, px), wrap(gy, py), 7, seed);
             float fx = gx + hash_unit(h), fy = gy + hash_unit(hash_u32(h));
             float d = std::sqrt((fx - x) * (fx - x) + (fy - y) * (fy - y));
-            if (d < r.f1) { r.f2 = r.f1; r.f1 = d; r.id = h; }
-            else if (d < r.f2) r.f2 = d;
+            if (d < r.f1) {
+                r.f2 = r.f1;
+                r.f1 = d;
+                r.id = h;
+            } else if (d < r.f2)
+                r.f2 = d;
         }
     return r;
 }
 
-CellDistance cells3(V3 p, uint32_t seed) {
+CellDistance cells3(V3 p, uint32_t seed)
+{
     int cx = static_cast<int>(std::floor(p.x)), cy = static_cast<int>(std::floor(p.y)),
         cz = static_cast<int>(std::floor(p.z));
     CellDistance r{1e9f, 1e9f, 0};
@@ -115,8 +140,12 @@ CellDistance cells3(V3 p, uint32_t seed) {
                 uint32_t h2 = hash_u32(h), h3 = hash_u32(h2);
                 V3 f(cx + i + hash_unit(h), cy + j + hash_unit(h2), cz + k + hash_unit(h3));
                 float d = length(f - p);
-                if (d < r.f1) { r.f2 = r.f1; r.f1 = d; r.id = h; }
-                else if (d < r.f2) r.f2 = d;
+                if (d < r.f1) {
+                    r.f2 = r.f1;
+                    r.f1 = d;
+                    r.id = h;
+                } else if (d < r.f2)
+                    r.f2 = d;
             }
     return r;
 }

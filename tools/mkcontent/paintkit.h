@@ -15,7 +15,8 @@ void glow(Image &img, float cx, float cy, float radius, V3 color, float intensit
 void star_field(Image &img, int count, float max_y, float strength, uint32_t seed);
 // A noisy skyline: everything below height(x) is painted with `color` (anti-aliased edge);
 // base_y is the mean height in pixels, amplitude the spread, scale the feature width in pixels.
-void ridge(Image &img, float base_y, float amplitude, float scale, V3 color, uint32_t seed, float alpha = 1);
+void ridge(Image &img, float base_y, float amplitude, float scale, V3 color, uint32_t seed,
+           float alpha = 1);
 // Darkens the corners; strength 0..1.
 void vignette(Image &img, float strength);
 // Multiplies every pixel by (1 + amount * noise) for a faint grain; deterministic.

@@ -19,7 +19,10 @@ struct Rgba {
 // Colour from a 0xRRGGBB literal.
 V3 hex(uint32_t rgb);
 // Piecewise-linear colour ramp: stops at positions 0..1 in ascending order.
-struct RampStop { float pos; V3 color; };
+struct RampStop {
+    float pos;
+    V3 color;
+};
 V3 ramp(const std::vector<RampStop> &stops, float t);
 
 // Straight (not premultiplied) colour with alpha, row 0 at the top.
@@ -32,8 +35,8 @@ public:
     const Rgba &at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
     Rgba sample_wrapped(float x, float y) const;  // bilinear, coordinates in pixels, repeating
 
-    void over(int x, int y, V3 color, float alpha);   // source-over compositing
-    void add(int x, int y, V3 color);                  // additive light, alpha untouched
+    void over(int x, int y, V3 color, float alpha);  // source-over compositing
+    void add(int x, int y, V3 color);  // additive light, alpha untouched
 private:
     int w, h;
     std::vector<Rgba> px;
@@ -53,28 +56,33 @@ struct PixelRect {
 };
 
 template <class Visit>
-void each_texel(int w, int h, PixelRect r, Visit visit) {
+void each_texel(int w, int h, PixelRect r, Visit visit)
+{
     const int x0 = r.x0 < 0 ? 0 : r.x0, y0 = r.y0 < 0 ? 0 : r.y0;
     const int x1 = r.x1 > w ? w : r.x1, y1 = r.y1 > h ? h : r.y1;
     for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) visit(Texel{x, y, (x + 0.5f) / w, (y + 0.5f) / h});
+        for (int x = x0; x < x1; ++x)
+            visit(Texel{x, y, (x + 0.5f) / w, (y + 0.5f) / h});
 }
 
 // Sets every pixel (of the rectangle) to shader(texel).
 template <class Shader>
-void shade(Image &img, Shader shader, PixelRect r = {}) {
+void shade(Image &img, Shader shader, PixelRect r = {})
+{
     each_texel(img.width(), img.height(), r, [&](const Texel &t) { img.at(t.x, t.y) = shader(t); });
 }
 // A new w x h picture painted by shader.
 template <class Shader>
-Image shade(int w, int h, Shader shader) {
+Image shade(int w, int h, Shader shader)
+{
     Image img(w, h);
     shade(img, shader);
     return img;
 }
 // Composites shader(texel), an Rgba whose alpha is the coverage, over the picture.
 template <class Shader>
-void shade_over(Image &img, Shader shader, PixelRect r = {}) {
+void shade_over(Image &img, Shader shader, PixelRect r = {})
+{
     each_texel(img.width(), img.height(), r, [&](const Texel &t) {
         Rgba c = shader(t);
         img.over(t.x, t.y, c.rgb(), c.a);
@@ -82,7 +90,8 @@ void shade_over(Image &img, Shader shader, PixelRect r = {}) {
 }
 // Adds shader(texel), a V3 of light, to the picture.
 template <class Shader>
-void shade_add(Image &img, Shader shader, PixelRect r = {}) {
+void shade_add(Image &img, Shader shader, PixelRect r = {})
+{
     each_texel(img.width(), img.height(), r, [&](const Texel &t) { img.add(t.x, t.y, shader(t)); });
 }
 
@@ -95,7 +104,12 @@ public:
     float &at(int x, int y) { return v[static_cast<size_t>(y) * w + x]; }
     float at(int x, int y) const { return v[static_cast<size_t>(y) * w + x]; }
     float get(int x, int y) const { return (x < 0 || y < 0 || x >= w || y >= h) ? 0.0f : at(x, y); }
-    void max_with(int x, int y, float c) { if (x >= 0 && y >= 0 && x < w && y < h && c > at(x, y)) at(x, y) = c; }
+    void max_with(int x, int y, float c)
+    {
+        if (x >= 0 && y >= 0 && x < w && y < h && c > at(x, y))
+            at(x, y) = c;
+    }
+
 private:
     int w, h;
     std::vector<float> v;
@@ -108,7 +122,8 @@ Mask dilate(const Mask &m, int radius);
 
 enum class Blend { OVER, ADD };
 // Paints a colour through a mask placed with its top-left corner at (x0, y0), scaled by strength.
-void paint(Image &img, const Mask &m, int x0, int y0, V3 color, float strength = 1, Blend mode = Blend::OVER);
+void paint(Image &img, const Mask &m, int x0, int y0, V3 color, float strength = 1,
+           Blend mode = Blend::OVER);
 
 // Shapes drawn into masks with anti-aliased edges (coordinates in pixels).
 void mask_disc(Mask &m, float cx, float cy, float radius, float soft = 1);

@@ -8,7 +8,8 @@
 #include "vecmath.h"
 
 // Matches make_sphere: v = 0 is the top pole (+y), u runs once around.
-inline V3 sphere_point(float u, float v) {
+inline V3 sphere_point(float u, float v)
+{
     float th = v * PI_F, ph = u * TWO_PI_F;
     return {std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
 }

@@ -13,23 +13,32 @@ namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr double C4 = 261.6255653;
 
-size_t frames_of(double seconds) { return static_cast<size_t>(seconds * SYNTH_RATE + 0.5); }
+size_t frames_of(double seconds)
+{
+    return static_cast<size_t>(seconds * SYNTH_RATE + 0.5);
+}
 
 // A one-shot sound's last stretch fades to nothing, so that the end of the sample is never heard
 // as a cut.
-void fade_tail(std::vector<double> &v, double fraction) {
+void fade_tail(std::vector<double> &v, double fraction)
+{
     size_t n = static_cast<size_t>(v.size() * fraction), from = v.size() - n;
-    for (size_t i = from; i < v.size(); ++i) v[i] *= 0.5 + 0.5 * std::cos(PI * (i - from) / n);
+    for (size_t i = from; i < v.size(); ++i)
+        v[i] *= 0.5 + 0.5 * std::cos(PI * (i - from) / n);
 }
 
 // Scales the sound to `peak` of full scale and stores it as the instrument's sample.
-XmInstrument finish(const char *name, const std::vector<double> &v, double pitch_hz, double peak = 0.95) {
+XmInstrument finish(const char *name, const std::vector<double> &v, double pitch_hz,
+                    double peak = 0.95)
+{
     double top = 1e-9;
-    for (double x : v) top = std::max(top, std::fabs(x));
+    for (double x : v)
+        top = std::max(top, std::fabs(x));
     XmInstrument ins;
     ins.name = name;
     ins.data.resize(v.size());
-    for (size_t i = 0; i < v.size(); ++i) ins.data[i] = static_cast<int16_t>(std::lround(v[i] / top * peak * 32767.0));
+    for (size_t i = 0; i < v.size(); ++i)
+        ins.data[i] = static_cast<int16_t>(std::lround(v[i] / top * peak * 32767.0));
     xm_tune(ins, SYNTH_RATE, pitch_hz);
     return ins;
 }
@@ -60,15 +69,19 @@ private:
 class Wavetable {
 public:
     static constexpr int SIZE = 8192;
-    Wavetable(int harmonics, const std::function<double(int)> &amp) : t(SIZE + 1) {
+    Wavetable(int harmonics, const std::function<double(int)> &amp) : t(SIZE + 1)
+    {
         for (int n = 1; n <= harmonics; ++n) {
             double a = amp(n);
-            if (a == 0) continue;
-            for (int i = 0; i < SIZE; ++i) t[i] += a * std::sin(2.0 * PI * static_cast<double>(i * n % SIZE) / SIZE);
+            if (a == 0)
+                continue;
+            for (int i = 0; i < SIZE; ++i)
+                t[i] += a * std::sin(2.0 * PI * static_cast<double>(i * n % SIZE) / SIZE);
         }
         t[SIZE] = t[0];
     }
-    double at(uint64_t num, uint64_t den) const {  // phase num/den of a cycle
+    double at(uint64_t num, uint64_t den) const
+    {  // phase num/den of a cycle
         double p = static_cast<double>(num % den) / static_cast<double>(den) * SIZE;
         int i = static_cast<int>(p);
         double f = p - i;
@@ -79,38 +92,50 @@ private:
     std::vector<double> t;
 };
 
-double saw_amp(int n, double f0, double cutoff) { return 1.0 / n / (1.0 + std::pow(n * f0 / cutoff, 2.0)); }
+double saw_amp(int n, double f0, double cutoff)
+{
+    return 1.0 / n / (1.0 + std::pow(n * f0 / cutoff, 2.0));
+}
 
 // Several detuned saws of one table over a loop of `seconds`; each voice's frequency is a whole
 // number of cycles in the loop. Returns the whole loop.
-std::vector<double> detuned_loop(const Wavetable &w, double seconds, const std::vector<double> &freqs) {
+std::vector<double> detuned_loop(const Wavetable &w, double seconds,
+                                 const std::vector<double> &freqs)
+{
     size_t n = frames_of(seconds);
     std::vector<double> v(n, 0.0);
     for (size_t k = 0; k < freqs.size(); ++k) {
         uint64_t cycles = static_cast<uint64_t>(std::lround(freqs[k] * seconds));
         uint64_t offset = static_cast<uint64_t>(hash_u32(static_cast<uint32_t>(k) + 77) % n);
-        for (size_t i = 0; i < n; ++i) v[i] += w.at((i + offset) * cycles, n);
+        for (size_t i = 0; i < n; ++i)
+            v[i] += w.at((i + offset) * cycles, n);
     }
     return v;
 }
 
 // Soft clipping against the loudest value: where detuned voices meet in phase they would peak
 // far above their average.
-void saturate(std::vector<double> &v, double drive) {
+void saturate(std::vector<double> &v, double drive)
+{
     double top = 1e-9;
-    for (double x : v) top = std::max(top, std::fabs(x));
-    for (double &x : v) x = std::tanh(drive * x / top);
+    for (double x : v)
+        top = std::max(top, std::fabs(x));
+    for (double &x : v)
+        x = std::tanh(drive * x / top);
 }
 
 // Six square waves at inharmonic ratios: the metallic body of hats and cymbals.
-double metal(double t, double scale) {
+double metal(double t, double scale)
+{
     static const double F[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
     double s = 0;
-    for (double f : F) s += std::sin(2.0 * PI * f * scale * t) >= 0 ? 1.0 : -1.0;
+    for (double f : F)
+        s += std::sin(2.0 * PI * f * scale * t) >= 0 ? 1.0 : -1.0;
     return s / 6.0;
 }
 
-std::vector<double> cymbal(double seconds, double decay, double scale, double hp_hz, uint64_t seed) {
+std::vector<double> cymbal(double seconds, double decay, double scale, double hp_hz, uint64_t seed)
+{
     std::vector<double> v(frames_of(seconds));
     Noise noise(seed);
     OnePole hp1(hp_hz), hp2(hp_hz);
@@ -126,7 +151,8 @@ std::vector<double> cymbal(double seconds, double decay, double scale, double hp
 
 }  // namespace
 
-XmInstrument synth_kick() {
+XmInstrument synth_kick()
+{
     std::vector<double> v(frames_of(0.6));
     Noise noise(11);
     double phase = 0;
@@ -142,7 +168,8 @@ XmInstrument synth_kick() {
     return finish("kick", v, C4);
 }
 
-XmInstrument synth_snare() {
+XmInstrument synth_snare()
+{
     std::vector<double> v(frames_of(0.5));
     Noise noise(12);
     OnePole hp(900), lp(7000);
@@ -158,18 +185,27 @@ XmInstrument synth_snare() {
     return finish("snare", v, C4);
 }
 
-XmInstrument synth_closed_hat() { return finish("closed hat", cymbal(0.12, 0.03, 2.4, 7000, 13), C4); }
+XmInstrument synth_closed_hat()
+{
+    return finish("closed hat", cymbal(0.12, 0.03, 2.4, 7000, 13), C4);
+}
 
-XmInstrument synth_open_hat() { return finish("open hat", cymbal(0.6, 0.18, 2.4, 6500, 14), C4); }
+XmInstrument synth_open_hat()
+{
+    return finish("open hat", cymbal(0.6, 0.18, 2.4, 6500, 14), C4);
+}
 
-XmInstrument synth_crash() {
+XmInstrument synth_crash()
+{
     std::vector<double> v = cymbal(2.6, 0.75, 1.7, 3500, 15);
     std::vector<double> air = cymbal(2.6, 0.35, 3.1, 8000, 16);
-    for (size_t i = 0; i < v.size(); ++i) v[i] += 0.6 * air[i];
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] += 0.6 * air[i];
     return finish("crash", v, C4);
 }
 
-XmInstrument synth_clap() {
+XmInstrument synth_clap()
+{
     std::vector<double> v(frames_of(0.4));
     Noise noise(17);
     OnePole hp(900), lp(3200);
@@ -177,16 +213,19 @@ XmInstrument synth_clap() {
         double t = i / SYNTH_RATE;
         double env = 0;
         for (double start : {0.0, 0.011, 0.022}) {
-            if (t >= start) env = std::max(env, std::exp(-(t - start) / 0.004));
+            if (t >= start)
+                env = std::max(env, std::exp(-(t - start) / 0.004));
         }
-        if (t >= 0.03) env = std::max(env, std::exp(-(t - 0.03) / 0.11));
+        if (t >= 0.03)
+            env = std::max(env, std::exp(-(t - 0.03) / 0.11));
         v[i] = lp.low(hp.high(noise.next())) * env;
     }
     fade_tail(v, 0.3);
     return finish("clap", v, C4);
 }
 
-XmInstrument synth_tom() {
+XmInstrument synth_tom()
+{
     std::vector<double> v(frames_of(0.6));
     Noise noise(18);
     OnePole lp(2500);
@@ -202,7 +241,8 @@ XmInstrument synth_tom() {
     return finish("tom", v, 100.0);
 }
 
-XmInstrument synth_bass() {
+XmInstrument synth_bass()
+{
     // 110 Hz: 0.1 s holds exactly 11 cycles, so the loop is 0.1 s after a 0.3 s pluck in
     // which the bright wave fades into the dark one.
     const double f0 = 110.0;
@@ -225,7 +265,8 @@ XmInstrument synth_bass() {
     return ins;
 }
 
-XmInstrument synth_pad() {
+XmInstrument synth_pad()
+{
     const double f0 = 262.0;
     Wavetable w(40, [&](int n) { return saw_amp(n, f0, 3000); });
     std::vector<double> v = detuned_loop(w, 2.0, {261.0, 261.5, 262.0, 262.5, 263.0});
@@ -238,7 +279,8 @@ XmInstrument synth_pad() {
     return ins;
 }
 
-XmInstrument synth_brass() {
+XmInstrument synth_brass()
+{
     const double f0 = 262.0;
     Wavetable w(40, [&](int n) { return saw_amp(n, f0, 7000); });
     std::vector<double> v = detuned_loop(w, 2.0, {261.5, 262.0, 262.5});
@@ -251,7 +293,8 @@ XmInstrument synth_brass() {
     return ins;
 }
 
-XmInstrument synth_lead() {
+XmInstrument synth_lead()
+{
     // 440 Hz: 0.1 s holds 44 cycles. A 0.1 s bright start, then the loop.
     const double f0 = 440.0;
     auto pulse_saw = [&](int n, double cutoff) {
@@ -264,7 +307,8 @@ XmInstrument synth_lead() {
     std::vector<double> v(attack + loop);
     for (size_t i = 0; i < v.size(); ++i) {
         double w = i < attack ? 1.0 - static_cast<double>(i) / attack : 0.0;
-        v[i] = (w * bright.at(i * 44, loop) + (1.0 - w) * body.at(i * 44, loop)) * std::min(1.0, i / 60.0);
+        v[i] = (w * bright.at(i * 44, loop) + (1.0 - w) * body.at(i * 44, loop)) *
+               std::min(1.0, i / 60.0);
     }
     XmInstrument ins = finish("lead", v, f0, 0.9);
     ins.loop_start = static_cast<uint32_t>(attack);
@@ -277,7 +321,8 @@ XmInstrument synth_lead() {
     return ins;
 }
 
-XmInstrument synth_bell() {
+XmInstrument synth_bell()
+{
     const double f0 = 440.0;
     std::vector<double> v(frames_of(2.0));
     for (size_t i = 0; i < v.size(); ++i) {
@@ -292,7 +337,8 @@ XmInstrument synth_bell() {
     return finish("bell", v, f0, 0.9);
 }
 
-XmInstrument synth_riser(double seconds) {
+XmInstrument synth_riser(double seconds)
+{
     std::vector<double> v(frames_of(seconds));
     Noise noise(19);
     OnePole lp(300), hp(150);
@@ -310,7 +356,8 @@ XmInstrument synth_riser(double seconds) {
     return finish("riser", v, C4);
 }
 
-XmInstrument synth_impact() {
+XmInstrument synth_impact()
+{
     std::vector<double> v(frames_of(4.0));
     Noise noise(20);
     OnePole lp(1400);

@@ -14,13 +14,13 @@ XmInstrument synth_closed_hat();
 XmInstrument synth_open_hat();
 XmInstrument synth_clap();
 XmInstrument synth_crash();
-XmInstrument synth_tom();                       // a pitched drum: C-4 is its own pitch
-XmInstrument synth_bass();                      // saw and sub, a bright pluck settling into a loop
-XmInstrument synth_pad();                       // five detuned soft saws, slow attack and release
-XmInstrument synth_brass();                     // three detuned bright saws, quick attack
-XmInstrument synth_lead();                      // pulse and saw with delayed vibrato
-XmInstrument synth_bell();                      // FM bell, decays by itself
-XmInstrument synth_riser(double seconds);       // noise and tone sweeping up, silent at its end
-XmInstrument synth_impact();                    // low boom and noise burst with a long decay
+XmInstrument synth_tom();  // a pitched drum: C-4 is its own pitch
+XmInstrument synth_bass();  // saw and sub, a bright pluck settling into a loop
+XmInstrument synth_pad();  // five detuned soft saws, slow attack and release
+XmInstrument synth_brass();  // three detuned bright saws, quick attack
+XmInstrument synth_lead();  // pulse and saw with delayed vibrato
+XmInstrument synth_bell();  // FM bell, decays by itself
+XmInstrument synth_riser(double seconds);  // noise and tone sweeping up, silent at its end
+XmInstrument synth_impact();  // low boom and noise burst with a long decay
 
 #endif

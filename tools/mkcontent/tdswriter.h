@@ -13,23 +13,23 @@
 
 struct TdsMeshDef {
     std::string name;
-    MeshData mesh;            // local coordinates around `origin`
-    V3 origin;                // the object's place in the scene
-    std::string material;     // name of a material of the scene
+    MeshData mesh;  // local coordinates around `origin`
+    V3 origin;  // the object's place in the scene
+    std::string material;  // name of a material of the scene
 };
 struct TdsLightDef {
     std::string name;
     V3 position;
     V3 color{1, 1, 1};
     bool attenuate = false;
-    float range = 10000;      // outer range, used for attenuation
+    float range = 10000;  // outer range, used for attenuation
     float multiplier = 1;
 };
 struct TdsCameraDef {
     std::string name;
     V3 position, target;
-    float roll = 0;           // radians
-    float lens = 60;          // the engine's field of view is lens x pi / 360 / 1.33333 (vertical)
+    float roll = 0;  // radians
+    float lens = 60;  // the engine's field of view is lens x pi / 360 / 1.33333 (vertical)
 };
 struct TdsCurveDef {
     std::string name;

@@ -27,19 +27,57 @@ struct V3 {
     V3 operator*(float s) const { return {x * s, y * s, z * s}; }
     V3 operator*(V3 o) const { return {x * o.x, y * o.y, z * o.z}; }
     V3 operator/(float s) const { return {x / s, y / s, z / s}; }
-    V3 &operator+=(V3 o) { x += o.x; y += o.y; z += o.z; return *this; }
-    V3 &operator*=(float s) { x *= s; y *= s; z *= s; return *this; }
+    V3 &operator+=(V3 o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    V3 &operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
 };
 
-inline float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline float length(V3 a) { return std::sqrt(dot(a, a)); }
-inline V3 normalize(V3 a) { float l = length(a); return l > 1e-12f ? a / l : V3(0, 0, 0); }
-inline V3 lerp(V3 a, V3 b, float t) { return a + (b - a) * t; }
-inline float lerpf(float a, float b, float t) { return a + (b - a) * t; }
-inline float clampf(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float saturate(float v) { return clampf(v, 0.0f, 1.0f); }
-inline float smoothstep(float e0, float e1, float x) {
+inline float dot(V3 a, V3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline V3 cross(V3 a, V3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float length(V3 a)
+{
+    return std::sqrt(dot(a, a));
+}
+inline V3 normalize(V3 a)
+{
+    float l = length(a);
+    return l > 1e-12f ? a / l : V3(0, 0, 0);
+}
+inline V3 lerp(V3 a, V3 b, float t)
+{
+    return a + (b - a) * t;
+}
+inline float lerpf(float a, float b, float t)
+{
+    return a + (b - a) * t;
+}
+inline float clampf(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float saturate(float v)
+{
+    return clampf(v, 0.0f, 1.0f);
+}
+inline float smoothstep(float e0, float e1, float x)
+{
     float t = saturate((x - e0) / (e1 - e0));
     return t * t * (3 - 2 * t);
 }
@@ -48,7 +86,8 @@ inline float smoothstep(float e0, float e1, float x) {
 struct M3 {
     V3 r0{1, 0, 0}, r1{0, 1, 0}, r2{0, 0, 1};
     V3 operator*(V3 v) const { return {dot(r0, v), dot(r1, v), dot(r2, v)}; }
-    static M3 rotation(V3 axis, float angle) {  // right-hand rule about a unit axis
+    static M3 rotation(V3 axis, float angle)
+    {  // right-hand rule about a unit axis
         float c = std::cos(angle), s = std::sin(angle), t = 1 - c;
         V3 a = normalize(axis);
         M3 m;

@@ -25,46 +25,46 @@ constexpr uint8_t XM_FX_PANNING = 0x08;
 constexpr uint8_t XM_FX_EXTENDED = 0x0E;  // parameter 0xCx: cut the note after x ticks
 
 struct XmCell {
-    uint8_t note = 0;        // 0: none
+    uint8_t note = 0;  // 0: none
     uint8_t instrument = 0;  // 0: none
-    uint8_t volume = 0;      // volume-column byte, 0: none
+    uint8_t volume = 0;  // volume-column byte, 0: none
     uint8_t effect = 0;
     uint8_t param = 0;
     bool empty() const { return !note && !instrument && !volume && !effect && !param; }
 };
 
 struct XmPattern {
-    int rows = 64;              // 1..256
+    int rows = 64;  // 1..256
     std::vector<XmCell> cells;  // rows * channels, row by row
 };
 
 struct XmEnvelopePoint {
-    uint16_t tick;   // ticks from the note's start, increasing
+    uint16_t tick;  // ticks from the note's start, increasing
     uint16_t value;  // 0..64
 };
 
 struct XmInstrument {
-    std::string name;                    // up to 22 characters
-    std::vector<int16_t> data;           // the one sample, mono
-    bool sixteen_bit = true;             // false: stored as 8-bit (data >> 8)
-    uint32_t loop_start = 0;             // in sample frames
-    uint32_t loop_length = 0;            // 0: no loop, else a forward loop
-    uint8_t volume = 64;                 // default volume 0..64
-    uint8_t panning = 128;               // 0 left .. 255 right
-    int8_t relative_note = 0;            // semitones added to the played note
-    int8_t finetune = 0;                 // 1/128 semitones
+    std::string name;  // up to 22 characters
+    std::vector<int16_t> data;  // the one sample, mono
+    bool sixteen_bit = true;  // false: stored as 8-bit (data >> 8)
+    uint32_t loop_start = 0;  // in sample frames
+    uint32_t loop_length = 0;  // 0: no loop, else a forward loop
+    uint8_t volume = 64;  // default volume 0..64
+    uint8_t panning = 128;  // 0 left .. 255 right
+    int8_t relative_note = 0;  // semitones added to the played note
+    int8_t finetune = 0;  // 1/128 semitones
     std::vector<XmEnvelopePoint> volume_envelope;  // empty: no envelope (key off cuts the note)
-    int sustain_point = -1;              // index into volume_envelope, -1: none
-    uint16_t fadeout = 0;                // volume lost per tick after key off, of 32768
+    int sustain_point = -1;  // index into volume_envelope, -1: none
+    uint16_t fadeout = 0;  // volume lost per tick after key off, of 32768
     uint8_t vibrato_sweep = 0, vibrato_depth = 0, vibrato_rate = 0;  // auto-vibrato (sine)
 };
 
 struct XmModule {
-    std::string name;                    // up to 20 characters
+    std::string name;  // up to 20 characters
     int channels = 8;
-    int speed = 6;                       // ticks per row
-    int bpm = 125;                       // a tick lasts 2.5 / bpm seconds
-    std::vector<uint8_t> orders;         // pattern indices, 1..256 of them
+    int speed = 6;  // ticks per row
+    int bpm = 125;  // a tick lasts 2.5 / bpm seconds
+    std::vector<uint8_t> orders;  // pattern indices, 1..256 of them
     std::vector<XmPattern> patterns;
     std::vector<XmInstrument> instruments;
 };

@@ -36,8 +36,8 @@ struct Options {
 
 // One option of the command line; the usage, the help and the parser follow this table.
 struct OptionSpec {
-    const char *name;      // without the leading "--"
-    const char *value;     // the value's name in the help; nullptr for a switch
+    const char *name;  // without the leading "--"
+    const char *value;  // the value's name in the help; nullptr for a switch
     const char *meaning;
     void (*take)(const char *value, Options &o);
 };
@@ -48,10 +48,12 @@ const OptionSpec option_table[] = {
     {"textures", "DIR", "where texture files are looked for (default: the content file's folder)",
      [](const char *v, Options &o) {
          o.textures = v;
-         if(!o.textures.empty() && o.textures.back() != '/') o.textures += '/';
+         if (!o.textures.empty() && o.textures.back() != '/')
+             o.textures += '/';
          o.textures_set = true;
      }},
-    {"help", nullptr, "print this help and exit (also -h)", [](const char *, Options &o) { o.help = true; }},
+    {"help", nullptr, "print this help and exit (also -h)",
+     [](const char *, Options &o) { o.help = true; }},
 };
 
 // What is wrong with a file that loads: one line each, in the JSON and the text output.
@@ -60,21 +62,25 @@ using Problems = std::vector<std::string>;
 Json problems_json(const Problems &problems)
 {
     Json list = Json::array();
-    for(const std::string &p : problems) list.add(Json::string(p));
+    for (const std::string &p : problems)
+        list.add(Json::string(p));
     return list;
 }
 
 void print_problems(const Problems &problems)
 {
-    if(problems.empty()) return;
+    if (problems.empty())
+        return;
     std::printf("  %zu problem%s:\n", problems.size(), problems.size() == 1 ? "" : "s");
-    for(const std::string &p : problems) std::printf("    %s\n", p.c_str());
+    for (const std::string &p : problems)
+        std::printf("    %s\n", p.c_str());
 }
 
 bool read_bytes(const std::string &path, std::vector<unsigned char> *bytes)
 {
     std::ifstream in(path, std::ios::binary);
-    if(!in) return false;
+    if (!in)
+        return false;
     bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
@@ -96,37 +102,44 @@ struct PictureInfo {
 
 const char *color_type_name(int t)
 {
-    switch(t) {
-    case 0: return "grey";
-    case 2: return "RGB";
-    case 3: return "palette";
-    case 4: return "grey and alpha";
-    case 6: return "RGBA";
-    default: return "unknown";
+    switch (t) {
+    case 0:
+        return "grey";
+    case 2:
+        return "RGB";
+    case 3:
+        return "palette";
+    case 4:
+        return "grey and alpha";
+    case 6:
+        return "RGBA";
+    default:
+        return "unknown";
     }
 }
 
 PictureInfo inspect_picture(const std::string &path)
 {
     PictureInfo info;
-    if(access(path.c_str(), R_OK) != 0) {
+    if (access(path.c_str(), R_OK) != 0) {
         info.reason = std::string("cannot be read: ") + std::strerror(errno);
         return info;
     }
     std::vector<unsigned char> b;
     read_bytes(path, &b);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if(b.size() < 8 || std::memcmp(b.data(), signature, 8) != 0) {
+    if (b.size() < 8 || std::memcmp(b.data(), signature, 8) != 0) {
         info.reason = "not a PNG file";
         return info;
     }
     info.png = true;
-    if(b.size() < 33 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) {
+    if (b.size() < 33 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) {
         info.reason = "damaged: no IHDR header";
         return info;
     }
     auto be32 = [&b](std::size_t at) {
-        return (unsigned(b[at]) << 24) | (unsigned(b[at + 1]) << 16) | (unsigned(b[at + 2]) << 8) | unsigned(b[at + 3]);
+        return (unsigned(b[at]) << 24) | (unsigned(b[at + 1]) << 16) | (unsigned(b[at + 2]) << 8) |
+               unsigned(b[at + 3]);
     };
     info.width = be32(16);
     info.height = be32(20);
@@ -136,10 +149,10 @@ PictureInfo inspect_picture(const std::string &path)
     uint32_t *pixels = load_image(path.c_str(), &w, &h);
     info.loads = pixels != nullptr;
     free_image(pixels);
-    if(!info.loads) {
-        if(info.bit_depth == 1)
+    if (!info.loads) {
+        if (info.bit_depth == 1)
             info.reason = "1 bit per sample: two-colour pictures do not load";
-        else if(info.width > IMAGE_MAX_SIDE || info.height > IMAGE_MAX_SIDE)
+        else if (info.width > IMAGE_MAX_SIDE || info.height > IMAGE_MAX_SIDE)
             info.reason = "larger than " + std::to_string(IMAGE_MAX_SIDE) + " pixels on a side";
         else
             info.reason = "damaged";
@@ -155,9 +168,12 @@ std::string load_text(const PictureInfo &p)
 Json texture_json(int slot, const std::string &file, const std::string &path, const PictureInfo &p)
 {
     Json t = Json::object();
-    t.set("slot", Json::number(slot)).set("file", Json::string(file)).set("path", Json::string(path));
+    t.set("slot", Json::number(slot))
+        .set("file", Json::string(file))
+        .set("path", Json::string(path));
     t.set("loads", Json::boolean(p.loads));
-    if(!p.loads) t.set("reason", Json::string(p.reason));
+    if (!p.loads)
+        t.set("reason", Json::string(p.reason));
     return t;
 }
 
@@ -180,7 +196,8 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
     std::vector<const SceneObject *> without_texcoords;
     lo.without_texcoords = &without_texcoords;
     Scene *raw = nullptr;
-    if(!LoadSceneFromMemory(bytes.data(), bytes.size(), path.c_str(), &raw, lo)) return false;
+    if (!LoadSceneFromMemory(bytes.data(), bytes.size(), path.c_str(), &raw, lo))
+        return false;
     std::unique_ptr<Scene> scene(raw);
     const bool file_loads_whole = problems.empty();
     std::string tex_dir = o.textures_set ? o.textures : folder_of(path);
@@ -188,10 +205,11 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
     Json j = base_json(path, "3ds");
     const Color &a = scene->get_ambient_light();
     j.set("ambient", json_vector(Vector3(a.r, a.g, a.b)));
-    if(!o.json) std::printf("%s: 3DS scene\n  ambient light (%g, %g, %g)\n", path.c_str(), a.r, a.g, a.b);
+    if (!o.json)
+        std::printf("%s: 3DS scene\n  ambient light (%g, %g, %g)\n", path.c_str(), a.r, a.g, a.b);
 
     Json objects = Json::array();
-    for(const SceneObject *object : scene->get_object_list()) {
+    for (const SceneObject *object : scene->get_object_list()) {
         const Mesh &mesh = object->get_mesh();
         const std::string &material = object->get_material().name;
         Json oj = Json::object();
@@ -199,25 +217,30 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         oj.set("vertices", Json::number(mesh.get_vertex_array().get_count()));
         oj.set("triangles", Json::number(mesh.get_triangle_array().get_count()));
         oj.set("material", Json::string(material));
-        bool has_uv = std::find(without_texcoords.begin(), without_texcoords.end(), object) == without_texcoords.end();
+        bool has_uv = std::find(without_texcoords.begin(), without_texcoords.end(), object) ==
+                      without_texcoords.end();
         ObjectExtent extent = object_extent(*object, has_uv);
         set_extent(&oj, extent);
-        if(!o.json)
-            std::printf("  object \"%s\": %u vertices, %u triangles, material \"%s\"\n    %s\n", object->name.c_str(),
-                        mesh.get_vertex_array().get_count(), mesh.get_triangle_array().get_count(), material.c_str(),
+        if (!o.json)
+            std::printf("  object \"%s\": %u vertices, %u triangles, material \"%s\"\n    %s\n",
+                        object->name.c_str(), mesh.get_vertex_array().get_count(),
+                        mesh.get_triangle_array().get_count(), material.c_str(),
                         extent_text(extent).c_str());
         Json textures = Json::array();
-        for(const SceneMaterialInfo &m : materials) {
-            if(m.name != material) continue;
-            for(const SceneMapInfo &map : m.maps) {
+        for (const SceneMaterialInfo &m : materials) {
+            if (m.name != material)
+                continue;
+            for (const SceneMapInfo &map : m.maps) {
                 std::string file_path = tex_dir + map.file;
                 PictureInfo p = inspect_picture(file_path);
                 textures.add(texture_json(map.slot, map.file, file_path, p));
-                if(!o.json)
-                    std::printf("    texture slot %d: %s: %s\n", map.slot, file_path.c_str(), load_text(p).c_str());
-                if(!p.loads)
-                    problems.push_back("object \"" + object->name + "\": texture slot " + std::to_string(map.slot) +
-                                       ": " + file_path + " " + load_text(p));
+                if (!o.json)
+                    std::printf("    texture slot %d: %s: %s\n", map.slot, file_path.c_str(),
+                                load_text(p).c_str());
+                if (!p.loads)
+                    problems.push_back("object \"" + object->name + "\": texture slot " +
+                                       std::to_string(map.slot) + ": " + file_path + " " +
+                                       load_text(p));
             }
             break;  // the object took the first material of its name
         }
@@ -227,17 +250,20 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
     j.set("objects", objects);
 
     Json lights = Json::array();
-    for(int slot = 0; slot < SCENE_MAX_LIGHTS; ++slot) {
+    for (int slot = 0; slot < SCENE_MAX_LIGHTS; ++slot) {
         const Light *light = scene->get_light_slot(slot);
-        if(!light) continue;
+        if (!light)
+            continue;
         Vector3 p = light->get_prs(XFORM_LOCAL_PRS).position;
-        lights.add(Json::object().set("name", Json::string(light->name)).set("position", json_vector(p)));
-        if(!o.json) std::printf("  light \"%s\" at %s\n", light->name.c_str(), format_vector(p).c_str());
+        lights.add(
+            Json::object().set("name", Json::string(light->name)).set("position", json_vector(p)));
+        if (!o.json)
+            std::printf("  light \"%s\" at %s\n", light->name.c_str(), format_vector(p).c_str());
     }
     j.set("lights", lights);
 
     Json cameras = Json::array();
-    for(const Camera *camera : scene->get_camera_list()) {
+    for (const Camera *camera : scene->get_camera_list()) {
         Vector3 p = camera->get_prs(XFORM_LOCAL_PRS).position;
         const TargetCamera *tc = dynamic_cast<const TargetCamera *>(camera);
         Vector3 target = tc ? tc->get_target(XFORM_LOCAL_PRS) : Vector3();
@@ -245,84 +271,100 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         cj.set("name", Json::string(camera->name)).set("position", json_vector(p));
         cj.set("target", json_vector(target)).set("fov", Json::number(camera->get_fov()));
         cameras.add(cj);
-        if(!o.json)
-            std::printf("  camera \"%s\" at %s, target %s, field of view %g rad\n", camera->name.c_str(),
-                        format_vector(p).c_str(), format_vector(target).c_str(), camera->get_fov());
+        if (!o.json)
+            std::printf("  camera \"%s\" at %s, target %s, field of view %g rad\n",
+                        camera->name.c_str(), format_vector(p).c_str(),
+                        format_vector(target).c_str(), camera->get_fov());
     }
     j.set("cameras", cameras);
 
     Json curves = Json::array();
-    for(const Curve *curve : scene->get_curve_list()) {
+    for (const Curve *curve : scene->get_curve_list()) {
         Json points = Json::array();
-        if(!o.json) std::printf("  curve \"%s\": %d control points\n", curve->name.c_str(), curve->get_point_count());
-        for(int i = 0; i < curve->get_point_count(); ++i) {
+        if (!o.json)
+            std::printf("  curve \"%s\": %d control points\n", curve->name.c_str(),
+                        curve->get_point_count());
+        for (int i = 0; i < curve->get_point_count(); ++i) {
             points.add(json_vector(curve->get_control_point(i)));
-            if(!o.json) std::printf("    %s\n", format_vector(curve->get_control_point(i)).c_str());
+            if (!o.json)
+                std::printf("    %s\n", format_vector(curve->get_control_point(i)).c_str());
         }
         curves.add(Json::object().set("name", Json::string(curve->name)).set("points", points));
     }
     j.set("curves", curves);
     j.set("problems", problems_json(problems));
-    if(o.json) std::printf("%s\n", j.text().c_str());
-    else print_problems(problems);
+    if (o.json)
+        std::printf("%s\n", j.text().c_str());
+    else
+        print_problems(problems);
     return file_loads_whole;
 }
 
 bool report_ase(const std::string &path, const Options &o)
 {
     AseFile *file = ase_open(path.c_str());
-    if(!file) return false;
+    if (!file)
+        return false;
     std::string tex_dir = o.textures_set ? o.textures : folder_of(path);
     int count = ase_get_object_count(file);
     bool ok = true;
     Problems problems;
     Json j = base_json(path, "ase");
-    if(!o.json)
-        std::printf("%s: ASE file, %d objects, material count %d\n", path.c_str(), count, ase_get_material_count(file));
+    if (!o.json)
+        std::printf("%s: ASE file, %d objects, material count %d\n", path.c_str(), count,
+                    ase_get_material_count(file));
     Json objects = Json::array(), refused = Json::array();
-    for(int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         AseObject *object = ase_get_object(file, nullptr, i);
-        if(!object) {
+        if (!object) {
             ok = false;
             refused.add(Json::number(i));
             problems.push_back("object " + std::to_string(i) + ": refused");
-            if(!o.json) std::printf("  object %d: refused (see the message above)\n", i);
+            if (!o.json)
+                std::printf("  object %d: refused (see the message above)\n", i);
             continue;
         }
         Json oj = Json::object();
         oj.set("name", Json::string(object->name));
-        oj.set("vertices", Json::number(object->vertex_count)).set("triangles", Json::number(object->face_count));
+        oj.set("vertices", Json::number(object->vertex_count))
+            .set("triangles", Json::number(object->face_count));
         oj.set("material_ref", Json::number(object->material_ref));
         // Placed as the import places it, without its pictures (no GL here).
         std::unique_ptr<SceneObject> built(build_ase_object(*object, nullptr, path.c_str(), false));
         ObjectExtent extent;
-        if(built) extent = object_extent(*built, object->channels[0].tvert_count() > 0);
+        if (built)
+            extent = object_extent(*built, object->channels[0].tvert_count() > 0);
         set_extent(&oj, extent);
-        if(!o.json)
-            std::printf("  object \"%s\": %d vertices, %d faces, material %d\n    %s\n", object->name.c_str(),
-                        object->vertex_count, object->face_count, object->material_ref, extent_text(extent).c_str());
+        if (!o.json)
+            std::printf("  object \"%s\": %d vertices, %d faces, material %d\n    %s\n",
+                        object->name.c_str(), object->vertex_count, object->face_count,
+                        object->material_ref, extent_text(extent).c_str());
         Json maps = Json::array();
-        if(object->material_ref != -1) {
+        if (object->material_ref != -1) {
             AseMaterial *m = ase_get_material(file, nullptr, object->material_ref);
-            if(!m) {
+            if (!m) {
                 ok = false;
                 problems.push_back("object \"" + object->name + "\": material " +
                                    std::to_string(object->material_ref) + " not found or refused");
-                if(!o.json) std::printf("    material %d: not found or refused\n", object->material_ref);
+                if (!o.json)
+                    std::printf("    material %d: not found or refused\n", object->material_ref);
             } else {
                 oj.set("material", Json::string(m->name));
                 // Slot 0 becomes the texture map, slot 1 the environment map (texture slot 2).
                 static const int texture_slot[2] = {0, 2};
-                for(int s = 0; s < 2; ++s) {
-                    if(!m->maps[s]) continue;
+                for (int s = 0; s < 2; ++s) {
+                    if (!m->maps[s])
+                        continue;
                     std::string file_path = tex_dir + m->maps[s]->file;
                     PictureInfo p = inspect_picture(file_path);
                     maps.add(texture_json(texture_slot[s], m->maps[s]->file, file_path, p));
-                    if(!o.json)
-                        std::printf("    %s map \"%s\": %s: %s\n", s == 0 ? "diffuse" : "reflection",
-                                    m->maps[s]->name.c_str(), file_path.c_str(), load_text(p).c_str());
-                    if(!p.loads)
-                        problems.push_back("object \"" + object->name + "\": " + (s == 0 ? "diffuse" : "reflection") +
+                    if (!o.json)
+                        std::printf("    %s map \"%s\": %s: %s\n",
+                                    s == 0 ? "diffuse" : "reflection", m->maps[s]->name.c_str(),
+                                    file_path.c_str(), load_text(p).c_str());
+                    if (!p.loads)
+                        problems.push_back("object \"" + object->name +
+                                           "\": " + (s == 0 ? "diffuse" : "reflection") +
                                            " map: " + file_path + " " + load_text(p));
                 }
                 ase_free_material(m);
@@ -336,41 +378,49 @@ bool report_ase(const std::string &path, const Options &o)
     j.set("objects", objects).set("refused_objects", refused);
     j.set("lights", Json::array()).set("cameras", Json::array()).set("curves", Json::array());
     j.set("problems", problems_json(problems));
-    if(o.json) std::printf("%s\n", j.text().c_str());
-    else print_problems(problems);
+    if (o.json)
+        std::printf("%s\n", j.text().c_str());
+    else
+        print_problems(problems);
     return ok;
 }
 
 bool report_png(const std::string &path, const Options &o)
 {
     PictureInfo p = inspect_picture(path);
-    if(!p.png) {
+    if (!p.png) {
         std::fprintf(stderr, "orvalis-info: %s: %s\n", path.c_str(), p.reason.c_str());
         return false;
     }
-    if(o.json) {
+    if (o.json) {
         Json j = base_json(path, "png");
         j.set("width", Json::number(p.width)).set("height", Json::number(p.height));
-        j.set("color_type", Json::string(color_type_name(p.color_type))).set("bit_depth", Json::number(p.bit_depth));
+        j.set("color_type", Json::string(color_type_name(p.color_type)))
+            .set("bit_depth", Json::number(p.bit_depth));
         j.set("loads", Json::boolean(p.loads));
-        if(!p.loads) j.set("reason", Json::string(p.reason));
+        if (!p.loads)
+            j.set("reason", Json::string(p.reason));
         j.set("problems", problems_json(p.loads ? Problems() : Problems{p.reason}));
         std::printf("%s\n", j.text().c_str());
     } else {
-        std::printf("%s: PNG picture, %u x %u, %s, %d bits per channel; the image loader %s\n", path.c_str(), p.width,
-                    p.height, color_type_name(p.color_type), p.bit_depth, p.loads ? "takes it" : "refuses it");
+        std::printf("%s: PNG picture, %u x %u, %s, %d bits per channel; the image loader %s\n",
+                    path.c_str(), p.width, p.height, color_type_name(p.color_type), p.bit_depth,
+                    p.loads ? "takes it" : "refuses it");
     }
-    if(!p.loads) std::fprintf(stderr, "orvalis-info: %s: %s\n", path.c_str(), p.reason.c_str());
+    if (!p.loads)
+        std::fprintf(stderr, "orvalis-info: %s: %s\n", path.c_str(), p.reason.c_str());
     return p.loads;
 }
 
 std::string lower_extension(const std::string &path)
 {
     std::size_t dot = path.rfind('.');
-    if(dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::string();
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+        return std::string();
     std::string ext = path.substr(dot + 1);
-    for(char &c : ext)
-        if(c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char &c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return ext;
 }
 
@@ -378,17 +428,22 @@ std::string lower_extension(const std::string &path)
 bool report_file(const std::string &path, const Options &o)
 {
     std::vector<unsigned char> bytes;
-    if(!read_bytes(path, &bytes)) {
-        std::fprintf(stderr, "orvalis-info: %s: cannot be read: %s\n", path.c_str(), std::strerror(errno));
+    if (!read_bytes(path, &bytes)) {
+        std::fprintf(stderr, "orvalis-info: %s: cannot be read: %s\n", path.c_str(),
+                     std::strerror(errno));
         return false;
     }
     std::string ext = lower_extension(path);
-    bool is_png = bytes.size() >= 4 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+    bool is_png = bytes.size() >= 4 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' &&
+                  bytes[3] == 'G';
     bool is_3ds = bytes.size() >= 2 && bytes[0] == 0x4D && bytes[1] == 0x4D;
     bool is_ase = std::string(bytes.begin(), bytes.end()).find("ASCIIEXPORT") != std::string::npos;
-    if(is_png || (!is_3ds && !is_ase && ext == "png")) return report_png(path, o);
-    if(is_3ds || (!is_ase && ext == "3ds")) return report_3ds(path, bytes, o);
-    if(is_ase || ext == "ase") return report_ase(path, o);
+    if (is_png || (!is_3ds && !is_ase && ext == "png"))
+        return report_png(path, o);
+    if (is_3ds || (!is_ase && ext == "3ds"))
+        return report_3ds(path, bytes, o);
+    if (is_ase || ext == "ase")
+        return report_ase(path, o);
     std::fprintf(stderr, "orvalis-info: %s: not a 3DS, ASE or PNG file\n", path.c_str());
     return false;
 }
@@ -396,26 +451,32 @@ bool report_file(const std::string &path, const Options &o)
 std::string usage_line()
 {
     std::string text = "usage: orvalis-info";
-    for(const OptionSpec &spec : option_table)
-        if(std::strcmp(spec.name, "help") != 0)
-            text += std::string(" [--") + spec.name + (spec.value ? std::string(" ") + spec.value : "") + "]";
+    for (const OptionSpec &spec : option_table)
+        if (std::strcmp(spec.name, "help") != 0)
+            text += std::string(" [--") + spec.name +
+                    (spec.value ? std::string(" ") + spec.value : "") + "]";
     return text + " FILE...";
 }
 
 void print_help()
 {
-    std::printf("%s\n"
-                "Prints what the loaders see in 3DS scenes, ASE files and PNG pictures, and what is wrong\n"
-                "with them: parts of a file the loader leaves out, textures that are missing or refused.\n\n",
-                usage_line().c_str());
-    for(const OptionSpec &spec : option_table) {
-        std::string left = std::string("  --") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+    std::printf(
+        "%s\n"
+        "Prints what the loaders see in 3DS scenes, ASE files and PNG pictures, and what is wrong\n"
+        "with them: parts of a file the loader leaves out, textures that are missing or "
+        "refused.\n\n",
+        usage_line().c_str());
+    for (const OptionSpec &spec : option_table) {
+        std::string left =
+            std::string("  --") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
         left.resize(left.size() < 18 ? 18 : left.size() + 2, ' ');
         std::printf("%s%s\n", left.c_str(), spec.meaning);
     }
-    std::printf("\nExit status: 0 when every file loads, 1 when one cannot be read or its loader refuses it\n"
-                "or a part of it (textures it names that do not load are listed, but do not count), 2 for\n"
-                "a bad command line.\n");
+    std::printf(
+        "\nExit status: 0 when every file loads, 1 when one cannot be read or its loader refuses "
+        "it\n"
+        "or a part of it (textures it names that do not load are listed, but do not count), 2 for\n"
+        "a bad command line.\n");
 }
 
 // Reads the command line into `o` and `files`; "" when it is good, else why not.
@@ -423,28 +484,34 @@ std::string parse_command_line(int argc, char **argv, Options &o, std::vector<st
 {
     constexpr int LONG_CODE = 256;  // past every character, so no short option collides
     std::vector<option> longs;
-    for(std::size_t i = 0; i < sizeof option_table / sizeof option_table[0]; ++i)
-        longs.push_back({option_table[i].name, option_table[i].value ? required_argument : no_argument, nullptr,
+    for (std::size_t i = 0; i < sizeof option_table / sizeof option_table[0]; ++i)
+        longs.push_back({option_table[i].name,
+                         option_table[i].value ? required_argument : no_argument, nullptr,
                          LONG_CODE + int(i)});
     longs.push_back({nullptr, 0, nullptr, 0});
     opterr = 0;  // one line of our own instead of getopt's
     int code;
-    while((code = getopt_long(argc, argv, ":h", longs.data(), nullptr)) != -1) {
-        if(code == 'h') {
+    while ((code = getopt_long(argc, argv, ":h", longs.data(), nullptr)) != -1) {
+        if (code == 'h') {
             o.help = true;
-        } else if(code == ':' || code == '?') {
-            std::string text = optopt >= LONG_CODE ? std::string("--") + option_table[optopt - LONG_CODE].name
-                               : optopt > 0        ? std::string("-") + char(optopt)
-                                                   : std::string(argv[optind - 1]);
-            if(code == ':') return text + " needs a value";
-            if(optopt >= LONG_CODE) return text + " takes no value";
+        } else if (code == ':' || code == '?') {
+            std::string text = optopt >= LONG_CODE
+                                   ? std::string("--") + option_table[optopt - LONG_CODE].name
+                               : optopt > 0 ? std::string("-") + char(optopt)
+                                            : std::string(argv[optind - 1]);
+            if (code == ':')
+                return text + " needs a value";
+            if (optopt >= LONG_CODE)
+                return text + " takes no value";
             return "unknown option '" + text + "'";
         } else {
             option_table[code - LONG_CODE].take(optarg, o);
         }
     }
-    for(int i = optind; i < argc; ++i) files.push_back(argv[i]);
-    if(!o.help && files.empty()) return "no file given";
+    for (int i = optind; i < argc; ++i)
+        files.push_back(argv[i]);
+    if (!o.help && files.empty())
+        return "no file given";
     return "";
 }
 
@@ -455,18 +522,19 @@ int main(int argc, char **argv)
     Options o;
     std::vector<std::string> files;
     std::string why = parse_command_line(argc, argv, o, files);
-    if(!why.empty()) {
+    if (!why.empty()) {
         std::fprintf(stderr, "orvalis-info: %s\n%s\n", why.c_str(), usage_line().c_str());
         return 2;
     }
-    if(o.help) {
+    if (o.help) {
         print_help();
         return 0;
     }
     int failed = 0;
-    for(const std::string &f : files) {
+    for (const std::string &f : files) {
         std::fflush(stdout);
-        if(!report_file(f, o)) ++failed;
+        if (!report_file(f, o))
+            ++failed;
         std::fflush(stdout);
     }
     return failed ? 1 : 0;

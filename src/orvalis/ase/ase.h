@@ -18,9 +18,9 @@
 // zero byte (`size` bytes before it).
 struct AseFile {
     char *data = nullptr;
-    int fd = -1;        // -1: `data` is an allocation of its own, freed by ase_close
+    int fd = -1;  // -1: `data` is an allocation of its own, freed by ase_close
     std::size_t size = 0;
-    std::string path;   // names the text in messages
+    std::string path;  // names the text in messages
     // Where each *GEOMOBJECT starts, found once on first use (the text does not change).
     std::vector<std::size_t> object_starts;
     bool objects_indexed = false;
@@ -31,20 +31,20 @@ struct AseFile {
 };
 
 struct AseVertex {
-    Vector3 position;   // in world space, as exporters write it
-    Vector3 normal;     // not filled by the reader
+    Vector3 position;  // in world space, as exporters write it
+    Vector3 normal;  // not filled by the reader
 };
 
 struct AseFace {
     int32_t v[3] = {0, 0, 0};  // the file's A:, C:, B: (reverses the winding with the axis swap)
-    Vector3 normal;            // not filled by the reader
+    Vector3 normal;  // not filled by the reader
 };
 
 // One mapping channel's texture vertices and the texture face of each face. Texture faces name
 // their corners in the same (A, C, B) order as the faces; -1 where the file gives none.
 struct AseMapChannel {
-    std::vector<float> uv;        // (u, v) of texture vertex i at 2i, 2i + 1
-    std::vector<int32_t> faces;   // 3 per face, face_count x 3 long once one texture face is read
+    std::vector<float> uv;  // (u, v) of texture vertex i at 2i, 2i + 1
+    std::vector<int32_t> faces;  // 3 per face, face_count x 3 long once one texture face is read
     int32_t tvert_count() const { return static_cast<int32_t>(uv.size() / 2); }
 };
 
@@ -53,11 +53,11 @@ const int ASE_MAP_CHANNELS = 2;  // mapping channel 1 (the main lists) and *MESH
 struct AseObject {
     std::string name;
     std::vector<AseVertex> vertices;  // vertex_count long
-    std::vector<AseFace> faces;       // face_count long
+    std::vector<AseFace> faces;  // face_count long
     AseMapChannel channels[ASE_MAP_CHANNELS];
     int32_t vertex_count = 0;
     int32_t face_count = 0;
-    int32_t material_ref = -1;        // -1: the object has none
+    int32_t material_ref = -1;  // -1: the object has none
     Vector3 position;
     Quaternion rotation;
     Vector3 scale = Vector3(1.0f, 1.0f, 1.0f);
@@ -81,9 +81,9 @@ struct AseMaterial {
     float ambient[3] = {0, 0, 0};
     float diffuse[3] = {0, 0, 0};
     float specular[3] = {0, 0, 0};
-    float shininess = 0.0f;      // *MATERIAL_SHINE x 100
+    float shininess = 0.0f;  // *MATERIAL_SHINE x 100
     float shine_strength = 0.0f;
-    float alpha = 1.0f;          // 1 - *MATERIAL_TRANSPARENCY
+    float alpha = 1.0f;  // 1 - *MATERIAL_TRANSPARENCY
     float self_illum = 0.0f;
     std::unique_ptr<AseMap> maps[ASE_MAP_SLOTS];
 };
@@ -138,7 +138,8 @@ const char *ase_find_key(const char *text, const char *key, const char *end = nu
 // ase_find_key for n keys at once over [text, end), in one walk that ends once each is found:
 // hits[k] is where ase_find_key(text, keys[k], end) finds keys[k], or null. Every key starts
 // with '*' and none is another followed by whitespace.
-void ase_find_keys(const char *text, const char *end, const char *const keys[], int n, const char *hits[]);
+void ase_find_keys(const char *text, const char *end, const char *const keys[], int n,
+                   const char *hits[]);
 // The same search, then the position of the value after the key and its whitespace.
 const char *ase_find_value(const char *text, const char *key, const char *end = nullptr);
 // The characters between the next double quote and the one after it; false when a line feed

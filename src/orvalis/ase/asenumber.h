@@ -15,8 +15,8 @@
 namespace ase_number {
 
 // The bytes isspace takes in the C locale, one bit each: a single test per byte.
-constexpr uint64_t SPACE_BITS = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\v') | (1ull << '\f') |
-                                (1ull << '\r');
+constexpr uint64_t SPACE_BITS = (1ull << ' ') | (1ull << '\t') | (1ull << '\n') | (1ull << '\v') |
+                                (1ull << '\f') | (1ull << '\r');
 
 inline bool is_space(char c)
 {
@@ -24,7 +24,10 @@ inline bool is_space(char c)
     return u <= ' ' && ((SPACE_BITS >> u) & 1);
 }
 
-inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; }
+inline bool is_digit(char c)
+{
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
 
 // A plain byte loop, for the whitespace before a number outside the entry loop (and where the
 // bounded looks below cannot be used): the branches predict well, as an exporter writes every
@@ -32,7 +35,8 @@ inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') <= 9; 
 // sixteen- and eight-byte looks below, which take fewer instructions per number.
 ASE_INLINE const char *skip_space(const char *p)
 {
-    while(is_space(*p)) ++p;
+    while (is_space(*p))
+        ++p;
     return p;
 }
 
@@ -41,15 +45,18 @@ ASE_INLINE const char *skip_space(const char *p)
 ASE_INLINE const char *skip_blanks(const char *p, const char *end)
 {
 #if defined(__SSE2__)
-    if(end - p >= 16) {
+    if (end - p >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
-        if(blank != 0xFFFF) return p + __builtin_ctz(~blank);
+        const unsigned blank = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
+        if (blank != 0xFFFF)
+            return p + __builtin_ctz(~blank);
         p += 16;
     }
 #endif
-    while(p < end && (*p == ' ' || *p == '\t')) ++p;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
     return p;
 }
 
@@ -58,13 +65,16 @@ ASE_INLINE const char *skip_blanks(const char *p, const char *end)
 ASE_INLINE const char *find_star(const char *p, const char *end)
 {
 #if defined(__SSE2__)
-    for(; end - p >= 16; p += 16) {
-        const unsigned star = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('*'))));
-        if(star) return p + __builtin_ctz(star);
+    for (; end - p >= 16; p += 16) {
+        const unsigned star = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+            _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), _mm_set1_epi8('*'))));
+        if (star)
+            return p + __builtin_ctz(star);
     }
 #endif
-    return p < end ? static_cast<const char *>(std::memchr(p, '*', static_cast<std::size_t>(end - p))) : nullptr;
+    return p < end
+               ? static_cast<const char *>(std::memchr(p, '*', static_cast<std::size_t>(end - p)))
+               : nullptr;
 }
 
 // Eight text bytes as one word, the first in the low byte.
@@ -105,16 +115,19 @@ ASE_INLINE uint32_t digits_value(uint64_t t, unsigned n)
 ASE_INLINE bool blanks_then_digits(const char *p, const char *end, const char **at, unsigned *n)
 {
 #if defined(__SSE2__)
-    if(end - p < 24) return false;
+    if (end - p < 24)
+        return false;
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-    const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
+    const unsigned blank = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')))));
     // Signed compares: bytes of 0x80 and up are negative, so never digits.
-    const unsigned digit = static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)))));
+    const unsigned digit = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)))));
     const unsigned start = static_cast<unsigned>(__builtin_ctz(~blank));  // 16 when all are blanks
     const unsigned run = static_cast<unsigned>(__builtin_ctz(~(digit >> start)));
-    if(start + run >= 16) return false;
+    if (start + run >= 16)
+        return false;
     *at = p + start;
     *n = run;
     return true;
@@ -138,7 +151,8 @@ constexpr double POW10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
 // zero byte).
 ASE_INLINE const char *read_digits(const char *q, uint64_t *mantissa)
 {
-    for(unsigned d; (d = static_cast<unsigned char>(*q - '0')) <= 9; ++q) *mantissa = *mantissa * 10 + d;
+    for (unsigned d; (d = static_cast<unsigned char>(*q - '0')) <= 9; ++q)
+        *mantissa = *mantissa * 10 + d;
     return q;
 }
 
@@ -146,13 +160,15 @@ ASE_INLINE const char *read_digits(const char *q, uint64_t *mantissa)
 // digit-by-digit one does).
 ASE_INLINE const char *read_digits(const char *q, const char *limit, uint64_t *mantissa)
 {
-    while(limit - q >= 8) {
+    while (limit - q >= 8) {
         const uint64_t t = load_word(q) - ZEROS;
         const unsigned n = digit_run(t);
-        if(n == 0) return q;
+        if (n == 0)
+            return q;
         *mantissa = *mantissa * POW10_U32[n] + digits_value(t, n);
         q += n;
-        if(n < 8) return q;
+        if (n < 8)
+            return q;
     }
     return read_digits(q, mantissa);
 }
@@ -170,20 +186,24 @@ ASE_INLINE bool quick_decimal(const char *p, double *value, const char **stop, c
     const char *int_start = q;
     q = read_digits(q, &mantissa);
     long digits = q - int_start, fraction = 0;
-    if(*q == '.') {
+    if (*q == '.') {
         const char *frac_start = ++q;
         q = read_digits(q, limit, &mantissa);
         fraction = q - frac_start;
         digits += fraction;
     }
-    if(digits == 0 || digits > 15) return false;
+    if (digits == 0 || digits > 15)
+        return false;
     char c = static_cast<char>(*q | 0x20);  // lower case
-    if(c == 'e' || c == 'x' || c == 'p') return false;
+    if (c == 'e' || c == 'x' || c == 'p')
+        return false;
     double v;
     // Both operands exact in float and double's 53 bits at least twice float's 24 plus two: the
     // float quotient is the double quotient rounded to float, and float division is quicker.
-    if(mantissa < (1u << 24) && fraction <= 10) v = static_cast<float>(mantissa) / static_cast<float>(POW10[fraction]);
-    else v = static_cast<double>(mantissa) / POW10[fraction];
+    if (mantissa < (1u << 24) && fraction <= 10)
+        v = static_cast<float>(mantissa) / static_cast<float>(POW10[fraction]);
+    else
+        v = static_cast<double>(mantissa) / POW10[fraction];
     *value = negative ? -v : v;
     *stop = q;
     return true;
@@ -195,9 +215,11 @@ ASE_INLINE bool quick_decimal(const char *p, double *value, const char **stop, c
 ASE_INLINE bool ase_parse_int(const char *text, int32_t *out, const char **next = nullptr)
 {
     using namespace ase_number;
-    if(!text) return false;
+    if (!text)
+        return false;
     const char *p = skip_space(text);
-    if(!*p) return false;
+    if (!*p)
+        return false;
     const char *stop = p;
     long long value = 0;
     const char *q = p;
@@ -206,7 +228,7 @@ ASE_INLINE bool ase_parse_int(const char *text, int32_t *out, const char **next 
     const char *digits_start = q;
     uint64_t magnitude = 0;  // wraps harmlessly past 18 digits, which go to strtoll below
     q = ase_number::read_digits(q, &magnitude);
-    if(q > digits_start && q - digits_start <= 18) {
+    if (q > digits_start && q - digits_start <= 18) {
         value = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
         stop = q;
     } else {
@@ -214,34 +236,45 @@ ASE_INLINE bool ase_parse_int(const char *text, int32_t *out, const char **next 
         value = std::strtoll(p, &end, 10);
         stop = end;
     }
-    if(stop == p) value = 0;  // no digits: atoi's 0
-    else if(!*stop) return false;
-    if(value > INT32_MAX) value = INT32_MAX;
-    if(value < INT32_MIN) value = INT32_MIN;
+    if (stop == p)
+        value = 0;  // no digits: atoi's 0
+    else if (!*stop)
+        return false;
+    if (value > INT32_MAX)
+        value = INT32_MAX;
+    if (value < INT32_MIN)
+        value = INT32_MIN;
     *out = static_cast<int32_t>(value);
-    if(next) *next = stop;
+    if (next)
+        *next = stop;
     return true;
 }
 
 // `limit`, when given, is a bound at or before the text's zero byte that lets the digits be
 // read eight at a time.
-ASE_INLINE bool ase_parse_float(const char *text, float *out, const char **next = nullptr, const char *limit = nullptr)
+ASE_INLINE bool ase_parse_float(const char *text, float *out, const char **next = nullptr,
+                                const char *limit = nullptr)
 {
     using namespace ase_number;
-    if(!text) return false;
+    if (!text)
+        return false;
     const char *p = skip_space(text);
-    if(!*p) return false;
+    if (!*p)
+        return false;
     const char *stop = nullptr;
     double value;
-    if(!quick_decimal(p, &value, &stop, limit ? limit : p)) {
+    if (!quick_decimal(p, &value, &stop, limit ? limit : p)) {
         char *end = nullptr;
         value = std::strtod(p, &end);
         stop = end;
     }
-    if(stop == p) value = 0.0;
-    else if(!*stop) return false;
+    if (stop == p)
+        value = 0.0;
+    else if (!*stop)
+        return false;
     *out = static_cast<float>(value);
-    if(next) *next = stop;
+    if (next)
+        *next = stop;
     return true;
 }
 

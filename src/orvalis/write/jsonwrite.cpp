@@ -14,7 +14,7 @@ std::size_t utf8_length(const std::string &s, std::size_t i)
     if (c < 0x80)
         return 1;
     std::size_t n;
-    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
     if (c >= 0xC2 && c <= 0xDF)
         n = 2;
     else if (c >= 0xE0 && c <= 0xEF) {
@@ -41,7 +41,7 @@ std::size_t utf8_length(const std::string &s, std::size_t i)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 std::string json_quote(const std::string &s)
 {
@@ -56,11 +56,21 @@ std::string json_quote(const std::string &s)
         }
         ++i;
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20 || n == 0) {
                 char esc[8];
@@ -74,12 +84,15 @@ std::string json_quote(const std::string &s)
     return out + "\"";
 }
 
-Json Json::string(const std::string &s) { return raw(json_quote(s)); }
+Json Json::string(const std::string &s)
+{
+    return raw(json_quote(s));
+}
 
 Json Json::number(double v)
 {
     if (!std::isfinite(v))
-        return null(); // JSON has no NaN or infinity
+        return null();  // JSON has no NaN or infinity
     char text[32];
     std::snprintf(text, sizeof text, "%.9g", v);
     return raw(text);
@@ -89,12 +102,15 @@ Json Json::fixed(double v, int decimals)
 {
     if (!std::isfinite(v))
         return null();
-    char text[352]; // the largest double in %f with a few decimals
+    char text[352];  // the largest double in %f with a few decimals
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
     return raw(text);
 }
 
-Json Json::integer(long long v) { return raw(std::to_string(v)); }
+Json Json::integer(long long v)
+{
+    return raw(std::to_string(v));
+}
 
 Json Json::raw(const std::string &text)
 {

@@ -17,15 +17,15 @@ public:
     static Json object() { return Json('{'); }
     static Json array() { return Json('['); }
     static Json string(const std::string &s);
-    static Json number(double v);                  // shortest form that keeps a float: %.9g
-    static Json fixed(double v, int decimals);     // a set number of decimals: %.*f
+    static Json number(double v);  // shortest form that keeps a float: %.9g
+    static Json fixed(double v, int decimals);  // a set number of decimals: %.*f
     static Json integer(long long v);
     static Json boolean(bool b) { return raw(b ? "true" : "false"); }
     static Json null() { return raw("null"); }
-    static Json raw(const std::string &text);      // text that is JSON already
+    static Json raw(const std::string &text);  // text that is JSON already
 
-    Json &set(const std::string &key, const Json &value); // objects
-    Json &add(const Json &value);                         // arrays
+    Json &set(const std::string &key, const Json &value);  // objects
+    Json &add(const Json &value);  // arrays
     std::string text(JsonLayout layout = JsonLayout::COMPACT) const;
 
 private:

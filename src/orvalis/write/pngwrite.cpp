@@ -24,16 +24,21 @@ void on_png_warning(png_structp, png_const_charp) {}
 int colour_type(int channels)
 {
     switch (channels) {
-    case 1: return PNG_COLOR_TYPE_GRAY;
-    case 2: return PNG_COLOR_TYPE_GRAY_ALPHA;
-    case 3: return PNG_COLOR_TYPE_RGB;
-    default: return PNG_COLOR_TYPE_RGB_ALPHA;
+    case 1:
+        return PNG_COLOR_TYPE_GRAY;
+    case 2:
+        return PNG_COLOR_TYPE_GRAY_ALPHA;
+    case 3:
+        return PNG_COLOR_TYPE_RGB;
+    default:
+        return PNG_COLOR_TYPE_RGB_ALPHA;
     }
 }
 
-} // namespace
+}  // namespace
 
-std::string write_png(const std::string &path, const PngPixels &pixels, const PngWriteOptions &options)
+std::string write_png(const std::string &path, const PngPixels &pixels,
+                      const PngWriteOptions &options)
 {
     if (pixels.width <= 0 || pixels.height <= 0 || !pixels.data)
         return path + ": empty picture";
@@ -48,7 +53,8 @@ std::string write_png(const std::string &path, const PngPixels &pixels, const Pn
     if (!file)
         return "could not open " + path + ": " + std::strerror(errno);
     std::string error;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &error, on_png_error, on_png_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
@@ -64,8 +70,9 @@ std::string write_png(const std::string &path, const PngPixels &pixels, const Pn
     png_set_compression_level(png, options.compression_level);
     if (options.sub_filter_only)
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, png_uint_32(pixels.width), png_uint_32(pixels.height), 8, colour_type(pixels.channels),
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, png_uint_32(pixels.width), png_uint_32(pixels.height), 8,
+                 colour_type(pixels.channels), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < pixels.height; ++y)
         png_write_row(png, const_cast<png_bytep>(pixels.data + std::size_t(y) * stride));

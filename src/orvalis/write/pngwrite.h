@@ -10,8 +10,8 @@
 // How hard to compress. The content maker writes few files once (smallest); the capture tool
 // writes many large frames (fastest).
 struct PngWriteOptions {
-    int compression_level = 9;   // zlib's 0..9
-    bool sub_filter_only = false; // every row with the Sub filter instead of libpng's choice
+    int compression_level = 9;  // zlib's 0..9
+    bool sub_filter_only = false;  // every row with the Sub filter instead of libpng's choice
 };
 
 // An 8-bit picture: width x height pixels of `channels` bytes (1 grey, 2 grey and alpha, 3 RGB,
@@ -25,6 +25,7 @@ struct PngPixels {
 };
 
 // Writes the picture to `path`. "" on success, else why not (naming the path).
-std::string write_png(const std::string &path, const PngPixels &pixels, const PngWriteOptions &options = {});
+std::string write_png(const std::string &path, const PngPixels &pixels,
+                      const PngWriteOptions &options = {});
 
 #endif
