@@ -24,7 +24,9 @@ sources=("$root"/src/orvalis/sceneloader.cpp "$root"/src/orvalis/*3ds.cpp "$root
          "$root"/src/orvalis/aseimport.cpp "$root"/src/orvalis/ase/*.cpp
          "$root"/src/orvalis/image.cpp "$root"/src/orvalis/textures.cpp "$root"/src/orvalis/config.cpp
          "$root"/src/dsys/script.cpp)
-[ -f "$root/src/dsys/music.cpp" ] && sources+=("$root/src/dsys/music.cpp")
+for f in music musicdecoder; do
+    [ -f "$root/src/dsys/$f.cpp" ] && sources+=("$root/src/dsys/$f.cpp")
+done
 
 rm -rf "$cov/profiles" && mkdir -p "$cov/profiles"
 supp="$cov/lsan.supp"
