@@ -98,7 +98,12 @@ public:
         return true;
     }
 
-    double duration() const override { return openmpt_module_get_duration_seconds(mod); }
+    // libopenmpt can report a non-finite length for a damaged module: that is "unknown" here.
+    double duration() const override
+    {
+        const double length = openmpt_module_get_duration_seconds(mod);
+        return std::isfinite(length) && length > 0.0 ? length : 0.0;
+    }
     std::string describe() const override { return kind; }
 
 private:
