@@ -26,6 +26,13 @@ esac
 # Readers of numbers and chunk identifiers: comparisons guide the search too.
 value_profile=1
 [ "$t" = texture ] && value_profile=0
+# The texture manager keeps a record of every path it is asked for, and each input has a path of
+# its own, so every input ends with more allocations than frees. libFuzzer takes that as a
+# possible leak and runs the input again with a whole-heap leak scan (some 30 ms with Mesa
+# mapped), for the first 1000 inputs of every fork job: 25 runs/s instead of 10 000. Leaks are
+# still looked for when each job ends.
+leak_checks=1
+[ "$t" = texture ] && leak_checks=0
 run=()
 [ "$t" = texture ] && run=("$root/scripts/xrun")
 supp="$out/lsan.supp"
@@ -53,7 +60,7 @@ measure() {
 }
 [ "$seconds" -gt 0 ] && measure "$(date -u +%H:%M:%S) start" "$out/corpus"
 [ "$seconds" -gt 0 ] && "${run[@]}" "$bin" -fork="$workers" -ignore_crashes=1 -ignore_ooms=1 -ignore_timeouts=1 \
-    -max_total_time="$seconds" "${limits[@]}" -use_value_profile=$value_profile \
+    -max_total_time="$seconds" "${limits[@]}" -use_value_profile=$value_profile -detect_leaks=$leak_checks \
     -dict="$root/fuzz/dict/$kind.dict" -close_fd_mask=3 -print_final_stats=1 \
     -artifact_prefix="$out/artifacts/" "$out/corpus" > "$out/fuzz-$(date -u +%H%M%S).log" 2>&1 || true
 
