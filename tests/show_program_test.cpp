@@ -348,14 +348,15 @@ TEST(Program, WindowTakesTheDesktopDepthAndThirtyTwoDepthBitsAreAccepted)
 // Xvfb at depth 16: the window asks for 16-bit colour and llvmpipe grants 8 bits a channel.
 TEST(Program, SixteenBitDesktopGrantedMoreBitsPlays)
 {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "xvfb-run is not installed";
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb is not installed";
     std::string dir = folder("depth16");
     write_file(dir + "/orvalis.conf", SHIPPED);
     mkdir((dir + "/data").c_str(), 0755);
     write_file(dir + "/data/demoscript", "0 end.\n");
     RunOptions options;
-    options.launcher = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x16 -noreset"};
+    options.launcher = {"env", "XRUN_SCREEN=1024x768x16",
+                        std::string(ORVALIS_SOURCE_DIR) + "/scripts/xrun", "--new"};
     Outcome r = run_program(dir, options);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.log.find("[ORVALIS] Trying to set Video Mode 640x480x16, d:24 s:8 windowed\n"),

@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         std::string why = glcontext::ensure(width(), height());
-        ASSERT_EQ(why, "") << "no GL context; run under xvfb-run with SDL_AUDIODRIVER=dummy";
+        ASSERT_EQ(why, "") << "no GL context; run under scripts/xrun with SDL_AUDIODRIVER=dummy";
     }
     virtual int width() const { return 640; }
     virtual int height() const { return 480; }

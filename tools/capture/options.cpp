@@ -64,7 +64,7 @@ std::string take_name(const char *option, const char *value, std::string &into)
     return "";
 }
 
-const std::vector<OptionSpec> table = {
+const std::vector<OptionRow> table = {
     {"fps", "N|N/D", "frames per second of demo time: a decimal or a fraction, at most 1000", "60",
      [](const char *v, Options &o) -> std::string {
          if (!parse_frame_rate(v, o.rate))
@@ -147,9 +147,9 @@ std::string refusal(const std::string &text)
         stem = stem.substr(0, stem.find('='));
         std::string matches;
         int count = 0;
-        for (const OptionSpec &spec : table) {
-            if (std::strncmp(spec.name, stem.c_str(), stem.size()) == 0) {
-                matches += std::string(count ? ", --" : "--") + spec.name;
+        for (const OptionRow &row : table) {
+            if (std::strncmp(row.name, stem.c_str(), stem.size()) == 0) {
+                matches += std::string(count ? ", --" : "--") + row.name;
                 ++count;
             }
         }
@@ -161,7 +161,7 @@ std::string refusal(const std::string &text)
 
 }  // namespace
 
-const std::vector<OptionSpec> &option_table()
+const std::vector<OptionRow> &option_table()
 {
     return table;
 }
@@ -169,11 +169,11 @@ const std::vector<OptionSpec> &option_table()
 std::string usage_text()
 {
     std::string text = "usage: brakmoor-capture";
-    for (const OptionSpec &spec : table) {
-        if (std::strcmp(spec.name, "help") == 0)
+    for (const OptionRow &row : table) {
+        if (std::strcmp(row.name, "help") == 0)
             continue;
-        text += std::string(" [--") + spec.name +
-                (spec.value ? std::string(" ") + spec.value : "") + "]";
+        text +=
+            std::string(" [--") + row.name + (row.value ? std::string(" ") + row.value : "") + "]";
     }
     return text;
 }
@@ -186,13 +186,13 @@ std::string help_text()
         "Plays the show in the current folder with a clock that advances exactly 1000/fps ms\n"
         "per frame, and writes the frames out. Give at least one of --out, --video, --audio,\n"
         "--sheet, --loading or --bench. Options take their value as --fps 30 or --fps=30.\n\n";
-    for (const OptionSpec &spec : table) {
+    for (const OptionRow &row : table) {
         std::string left =
-            std::string("  --") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+            std::string("  --") + row.name + (row.value ? std::string(" ") + row.value : "");
         left.resize(std::max<std::size_t>(left.size() + 2, 20), ' ');
-        text += left + spec.meaning + "\n";
-        if (*spec.fallback)
-            text += std::string(20, ' ') + "default: " + spec.fallback + "\n";
+        text += left + row.meaning + "\n";
+        if (*row.fallback)
+            text += std::string(20, ' ') + "default: " + row.fallback + "\n";
     }
     text +=
         "\nExit status: 0 when done, 1 when a frame could not be written or nothing fell in the\n"
@@ -225,8 +225,8 @@ std::string parse_options(int argc, char **argv, Options &o)
         } else if (code == '?') {
             why = refusal(option_text(argc, argv));
         } else {
-            const OptionSpec &spec = table[std::size_t(code - LONG_CODE)];
-            why = spec.take(optarg, o);
+            const OptionRow &row = table[std::size_t(code - LONG_CODE)];
+            why = row.take(optarg, o);
         }
         if (!why.empty())
             return why;

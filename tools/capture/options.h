@@ -35,7 +35,7 @@ struct Options {
 
 // One option of the command line. A new option is one entry in option_table() and a field in
 // Options; the usage line, --help and the parser all follow the table.
-struct OptionSpec {
+struct OptionRow {
     const char *name;  // without the leading "--"
     const char *value;  // the value's name in the help ("N|N/D"); nullptr for a switch
     const char *meaning;
@@ -44,7 +44,7 @@ struct OptionSpec {
     std::string (*take)(const char *value, Options &o);
 };
 
-const std::vector<OptionSpec> &option_table();
+const std::vector<OptionRow> &option_table();
 
 // The option summary, one line, without a line end.
 std::string usage_text();

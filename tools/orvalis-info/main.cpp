@@ -35,14 +35,14 @@ struct Options {
 };
 
 // One option of the command line; the usage, the help and the parser follow this table.
-struct OptionSpec {
+struct OptionRow {
     const char *name;  // without the leading "--"
     const char *value;  // the value's name in the help; nullptr for a switch
     const char *meaning;
     void (*take)(const char *value, Options &o);
 };
 
-const OptionSpec option_table[] = {
+const OptionRow option_table[] = {
     {"json", nullptr, "JSON Lines: one JSON document per file, each on one line",
      [](const char *, Options &o) { o.json = true; }},
     {"textures", "DIR", "where texture files are looked for (default: the content file's folder)",
@@ -451,10 +451,10 @@ bool report_file(const std::string &path, const Options &o)
 std::string usage_line()
 {
     std::string text = "usage: orvalis-info";
-    for (const OptionSpec &spec : option_table)
-        if (std::strcmp(spec.name, "help") != 0)
-            text += std::string(" [--") + spec.name +
-                    (spec.value ? std::string(" ") + spec.value : "") + "]";
+    for (const OptionRow &row : option_table)
+        if (std::strcmp(row.name, "help") != 0)
+            text += std::string(" [--") + row.name +
+                    (row.value ? std::string(" ") + row.value : "") + "]";
     return text + " FILE...";
 }
 
@@ -466,11 +466,11 @@ void print_help()
         "with them: parts of a file the loader leaves out, textures that are missing or "
         "refused.\n\n",
         usage_line().c_str());
-    for (const OptionSpec &spec : option_table) {
+    for (const OptionRow &row : option_table) {
         std::string left =
-            std::string("  --") + spec.name + (spec.value ? std::string(" ") + spec.value : "");
+            std::string("  --") + row.name + (row.value ? std::string(" ") + row.value : "");
         left.resize(left.size() < 18 ? 18 : left.size() + 2, ' ');
-        std::printf("%s%s\n", left.c_str(), spec.meaning);
+        std::printf("%s%s\n", left.c_str(), row.meaning);
     }
     std::printf(
         "\nExit status: 0 when every file loads, 1 when one cannot be read or its loader refuses "
