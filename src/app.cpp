@@ -64,13 +64,14 @@ int app_startup()
     std::vector<std::string> pictures = picture_files(showcontent::DATA_DIR);
     std::stable_partition(pictures.begin(), pictures.end(),
                           [](const std::string &p) { return p == LOADING_PICTURE.path(); });
-    prefetch_pictures(pictures);
 
     // Only the engine's set-up throws; everything after it reports by result.
     try {
         GraphicsInitParameters gip = LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
         if (config_hook)
             config_hook(gip);
+        // The workers make the pictures' mipmap levels too: the GL thread only uploads them.
+        prefetch_pictures(pictures, gip.mipmaps);
         CreateGraphicsContext(gip);
     } catch (const EngineException &e) {
         std::fprintf(stderr, "%s\n", e.panic_text().c_str());
