@@ -38,6 +38,11 @@ void create_render_targets()
         targets[i] = std::make_unique<Texture>(width, height);
         rt_tex[i] = targets[i].get();
     }
+    // The blur is stretched over the screen from this one: its edge rows must not be mixed
+    // with the opposite edge's, as repeat wrapping would.
+    set_texture(0, rt_tex[BLUR_TARGET]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 void delete_render_targets()
@@ -159,7 +164,10 @@ void overlay(const Texture *texture, const Vector2 &corner1, const Vector2 &corn
     batch.add(corner1, corner2, color);
 }
 
-void radial_blur(const Texture *texture, float amount, const Vector2 &center, bool additive)
+namespace {
+
+// The blur's layers over the current viewport, blended as the blur blends them.
+void draw_blur_layers(const Texture *texture, float amount, const Vector2 &center, bool additive)
 {
     // Render targets hold the frame buffer bottom row first: this orientation shows them upright.
     const Vector2 corner1(0.0f, 1.0f);
@@ -183,6 +191,56 @@ void radial_blur(const Texture *texture, float amount, const Vector2 &center, bo
         }
     }
 
+    set_alpha_blending(false);
+}
+
+// A target shown over the whole current viewport, upright, with the caller's blending state.
+void show_target(const Texture *target)
+{
+    overlay(target, Vector2(0.0f, 1.0f), Vector2(1.0f, 0.0f), Color(1.0f), false);
+}
+
+void fill_black()
+{
+    overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f), false);
+}
+
+}  // namespace
+
+// The layers cover the whole screen many times over, so they are drawn on the target's pixels
+// (a quarter to a half of the screen's) into BLUR_TARGET and laid over the screen once. A
+// render target is a corner of the frame buffer copied out: drawing there overwrites the
+// picture beneath, which an opaque blur replaces anyway (the first layer alone leaves 1/n of
+// it, the rest far less) but an added one must keep, so SAVE_TARGET holds that corner meanwhile.
+void radial_blur(const Texture *texture, float amount, const Vector2 &center, bool additive)
+{
+    Texture *into = rt_tex[BLUR_TARGET];
+    Texture *save = rt_tex[SAVE_TARGET];
+    if (get_render_target() || !into || !save || texture == into || texture == save) {
+        // Already drawing at a target's size (or without the spare targets).
+        draw_blur_layers(texture, amount, center, additive);
+        return;
+    }
+
+    if (additive) {
+        set_render_target(save);
+        set_render_target(into);  // copies the corner into `save`
+    } else {
+        set_render_target(into);
+    }
+    fill_black();
+    draw_blur_layers(texture, amount, center, additive);
+    if (additive) {
+        set_render_target(save);  // copies the blur into `into`
+        show_target(save);
+    }
+    set_render_target(nullptr);
+
+    if (additive) {
+        set_alpha_blending(true);
+        set_blend_func(GL_ONE, GL_ONE);
+    }
+    show_target(into);
     set_alpha_blending(false);
 }
 

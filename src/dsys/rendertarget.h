@@ -15,6 +15,11 @@ namespace dsys {
 constexpr int RT_COUNT = 4;
 extern Texture *rt_tex[RT_COUNT];
 
+// The targets radial_blur() draws through (its layers, and the picture beneath an added blur):
+// what a part keeps in them does not outlast a blur. t3 clamps at its edges; the others repeat.
+constexpr int BLUR_TARGET = 3;
+constexpr int SAVE_TARGET = 2;
+
 // Render-target side for a screen side v: the largest power of two not above v, clamped to
 // 64..2048.
 int rt_size(int v);
@@ -64,7 +69,10 @@ private:
 };
 
 // Zoom blur of a render target (shown upright) about `center`: trunc(20 * (amount + 1))
-// growing, fading layers; added onto the picture when `additive`. Blending is off after it.
+// growing, fading layers; added onto the picture when `additive`, else in place of it. Drawn
+// onto the screen, the layers are drawn at the target's size into t3 and the blur is laid over
+// the screen once (an added blur keeps the picture beneath in t2 meanwhile); drawn while a
+// target is being drawn into, they go straight there. Blending is off after it.
 void radial_blur(const Texture *texture, float amount, const Vector2 &center, bool additive);
 
 // Inverts every channel in the rectangle (1 - value). Blending is off after it.
