@@ -212,12 +212,16 @@ void fill_black()
 // render target is a corner of the frame buffer copied out: drawing there overwrites the
 // picture beneath, which an opaque blur replaces anyway (the first layer alone leaves 1/n of
 // it, the rest far less) but an added one must keep, so SAVE_TARGET holds that corner meanwhile.
+// A slight blur leaves sharp lines that the stretched target would soften (36.7 dB against the
+// screen's layers on the opening's grid at 0.07): below SHARP_BELOW it is drawn on the screen.
 void radial_blur(const Texture *texture, float amount, const Vector2 &center, bool additive)
 {
+    constexpr float SHARP_BELOW = 0.15f;
     Texture *into = rt_tex[BLUR_TARGET];
     Texture *save = rt_tex[SAVE_TARGET];
-    if (get_render_target() || !into || !save || texture == into || texture == save) {
-        // Already drawing at a target's size (or without the spare targets).
+    if (amount < SHARP_BELOW || get_render_target() || !into || !save || texture == into ||
+        texture == save) {
+        // On the screen, or already at a target's size, or without the spare targets.
         draw_blur_layers(texture, amount, center, additive);
         return;
     }

@@ -70,9 +70,10 @@ private:
 
 // Zoom blur of a render target (shown upright) about `center`: trunc(20 * (amount + 1))
 // growing, fading layers; added onto the picture when `additive`, else in place of it. Drawn
-// onto the screen, the layers are drawn at the target's size into t3 and the blur is laid over
-// the screen once (an added blur keeps the picture beneath in t2 meanwhile); drawn while a
-// target is being drawn into, they go straight there. Blending is off after it.
+// onto the screen with amount >= 0.15, the layers are drawn at the target's size into t3 and
+// the blur is laid over the screen once (an added blur keeps the picture beneath in t2
+// meanwhile); a slighter blur draws them on the screen, and one drawn while a target is being
+// drawn into draws them straight there. Blending is off after it.
 void radial_blur(const Texture *texture, float amount, const Vector2 &center, bool additive);
 
 // Inverts every channel in the rectangle (1 - value). Blending is off after it.

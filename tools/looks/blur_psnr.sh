@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# How far two builds' radial blurs are apart: the PSNR (dB, over red, green and blue) of every
+# frame of the show in which a part draws a blur, and per part the lowest and the median.
+# Usage: tools/looks/blur_psnr.sh BUILD_A BUILD_B [FPS] [LIST_FILE]
+#   BUILD_x is a build folder (with brakmoor-capture and show/) or a git revision, which is built
+#   into a temporary folder first. FPS defaults to 10. LIST_FILE gets one "ms part psnr" line
+#   per blurred frame ("inf": identical). Exit 0 when every frame outside the blurs is identical.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+[ $# -ge 2 ] || { sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+a=$1 b=$2 fps=${3:-10} list=${4:-}
+work=$(mktemp -d "${TMPDIR:-/tmp}/blurpsnr.XXXXXX")
+trap 'for w in "$work"/src-*; do [ -d "$w" ] && git -C "$root" worktree remove --force "$w" >/dev/null 2>&1; done; rm -rf "$work"' EXIT
+
+# The show's blurred stretches in demo ms, from the demo script's part starts and the parts'
+# windows: [from, to) for Window::contains, (from, to) for Window::inside, the whole part for
+# the two that always blur. The picture part's sweep is drawn over the lava ball's blur.
+BLURS='
+part_start   [ 7000  11000
+part_start   [ 18000 21000
+part_statues ( 46000 50000
+part_statues ( 61500 67000
+part_hairy   [ 71000 91000
+part_pic     [ 145500 149500
+bg_volsph    [ 115500 999999999
+'
+
+build_of() {
+    local what=$1 tag=$2
+    if [ -x "$what/brakmoor-capture" ] && [ -d "$what/show" ]; then
+        (cd "$what" && pwd)
+        return
+    fi
+    git -C "$root" worktree add --detach -q "$work/src-$tag" "$what" >&2
+    cmake -S "$work/src-$tag" -B "$work/build-$tag" -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF >/dev/null
+    cmake --build "$work/build-$tag" -j"$(nproc)" >/dev/null
+    echo "$work/build-$tag"
+}
+
+capture() {
+    mkdir -p "$work/$2"
+    (cd "$1/show" && SDL_AUDIODRIVER=dummy "$root/scripts/xrun" --new \
+        "$1/brakmoor-capture" --fps "$fps" --out "$work/$2" >/dev/null 2>"$work/$2.log")
+}
+
+build_a=$(build_of "$a" a)
+build_b=$(build_of "$b" b)
+capture "$build_a" a &
+pa=$!
+capture "$build_b" b
+wait $pa
+
+na=$(ls "$work/a" | wc -l)
+nb=$(ls "$work/b" | wc -l)
+[ "$na" -eq "$nb" ] || { echo "frames: $na and $nb: the captures differ in length" >&2; exit 1; }
+
+# One "n psnr" line per frame (n from 0, as the capture numbers them from the show's start).
+ffmpeg -v error -framerate "$fps" -start_number 0 -i "$work/a/frame_%06d.png" \
+    -framerate "$fps" -start_number 0 -i "$work/b/frame_%06d.png" \
+    -lavfi "[0]format=rgb24[x];[1]format=rgb24[y];[x][y]psnr=stats_file=$work/psnr.txt" -f null -
+awk '{ for (i = 1; i <= NF; ++i) { split($i, kv, ":"); v[kv[1]] = kv[2] }
+       print v["n"] - 1, v["psnr_avg"] }' "$work/psnr.txt" > "$work/frames.txt"
+
+awk -v fps="$fps" -v blurs="$BLURS" -v list="$list" '
+    BEGIN {
+        nb = split(blurs, lines, "\n")
+        for (i = 1; i <= nb; ++i)
+            if (split(lines[i], f, " ") == 4) { ++nw; part[nw] = f[1]; open[nw] = f[2]; from[nw] = f[3]; to[nw] = f[4] }
+    }
+    {
+        ms = $1 * 1000 / fps
+        who = ""
+        for (w = 1; w <= nw && who == ""; ++w)
+            if ((open[w] == "[" ? ms >= from[w] : ms > from[w]) && ms < to[w])
+                who = part[w]
+        if (who == "") {
+            if ($2 != "inf") { ++outside; printf "differs outside the blurs: %d ms, %s dB\n", ms, $2 }
+            next
+        }
+        if (list != "")
+            printf "%d %s %s\n", ms, who, $2 > list
+        k = ++count[who]
+        value[who, k] = ($2 == "inf") ? 1e9 : $2 + 0
+    }
+    END {
+        printf "%-13s %7s %9s %9s %9s\n", "part", "frames", "differing", "min dB", "median dB"
+        for (p in count) {
+            n = count[p]
+            for (i = 1; i <= n; ++i) s[i] = value[p, i]
+            for (i = 2; i <= n; ++i) { x = s[i]; for (j = i - 1; j >= 1 && s[j] > x; --j) s[j + 1] = s[j]; s[j + 1] = x }
+            d = 0
+            for (i = 1; i <= n; ++i) if (s[i] < 1e9) ++d
+            med = (n % 2) ? s[(n + 1) / 2] : (s[n / 2] + s[n / 2 + 1]) / 2
+            printf "%-13s %7d %9d %9s %9s\n", p, n, d, (s[1] >= 1e9 ? "inf" : sprintf("%.2f", s[1])),
+                   (med >= 1e9 ? "inf" : sprintf("%.2f", med))
+        }
+        exit (outside > 0)
+    }' "$work/frames.txt"
