@@ -1,6 +1,7 @@
 // Benchmarks of per-frame effect work: the statues morph and the second tunnel's twist over
-// their vertices, and the overlay path (the blur's layers, a frame's worth of sparks) drawn and
-// finished in a 640 x 480 window (needs a display; run under xvfb-run).
+// their vertices, and the overlay path (the blur, its layers drawn on the screen, a frame's
+// worth of sparks) drawn and finished in a 640 x 480 window (needs a display; run under
+// xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -80,7 +81,8 @@ const std::string &context()
     return bench_context();
 }
 
-// The blur of a render target as the parts draw it: amount 0.2 gives 24 layers; finished.
+// The blur of a render target as the parts draw it: amount 0.2 gives 24 layers, 2 gives 60;
+// drawn at the target's size and laid over the screen once; finished.
 void BM_RadialBlur(benchmark::State &state)
 {
     if (!context().empty()) {
@@ -97,27 +99,36 @@ void BM_RadialBlur(benchmark::State &state)
 }
 BENCHMARK(BM_RadialBlur)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same blur drawn at the render target's size into a spare target, then laid over the
-// screen once: what drawing the layers on fewer pixels would cost.
-void BM_RadialBlurAtTargetSize(benchmark::State &state)
+// The same layers drawn on the screen's pixels, as the blur drew them before it went through a
+// target (and as it still draws a slight blur): what the target saves.
+void BM_RadialBlurOnScreen(benchmark::State &state)
 {
     if (!context().empty()) {
         state.SkipWithError(context().c_str());
         return;
     }
-    const float amount = float(state.range(0)) / 10.0f;
+    const float a = float(state.range(0)) / 10.0f + 1.0f;
+    const int n = int(a * 20.0f);
+    const Vector2 center(0.5f, 0.5f), corner1(0.0f, 1.0f), corner2(1.0f, 0.0f);
     for (auto _ : state) {
         clear(Color(0.0f));
-        ::set_render_target(dsys::rt_tex[1]);
-        clear(Color(0.0f));
-        dsys::radial_blur(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), false);
-        ::set_render_target(nullptr);
-        dsys::overlay(dsys::rt_tex[1], Vector2(0.0f, 1.0f), Vector2(1.0f, 0.0f), Color(1), false);
+        set_alpha_blending(true);
+        set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        {
+            dsys::OverlayBatch layers(dsys::rt_tex[0], false);
+            float scale = 1.0f;
+            for (int i = 0; i < n; ++i) {
+                layers.add(center + (corner1 - center) * scale, center + (corner2 - center) * scale,
+                           Color(1.0f, 1.0f, 1.0f, float(n - 1 - i) / float(n)));
+                scale += (a - 1.0f) / float(n);
+            }
+        }
+        set_alpha_blending(false);
         glFinish();
     }
-    state.counters["layers"] = double(int((amount + 1.0f) * 20.0f));
+    state.counters["layers"] = double(n);
 }
-BENCHMARK(BM_RadialBlurAtTargetSize)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RadialBlurOnScreen)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Fifty small added sprites of one texture, as the finale draws its sparks each frame.
 void BM_Sparks(benchmark::State &state)
