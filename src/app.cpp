@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <memory>
 
+#include <GL/gl.h>
+
 #include "dsys/music.h"
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
+#include "dsys/seek.h"
 #include "orvalis/config.h"
 #include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
@@ -43,6 +46,31 @@ void draw_loading_screen()
                   Vector2(1.0f, 1.0f), Color(1), true);
 }
 
+// The driver builds its code for a state combination at the first draw that uses it, and a
+// part's first frame is the first to use most of its own: each part draws its first frame now,
+// into the back buffer, which is cleared again. Only one pixel is let through (the code is built
+// all the same), so the frames cost little besides. A seek to the demo's start then gives every
+// part the state a fresh one has, and new render targets give the parts their first content.
+void warm_up_first_frames()
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    for (const std::unique_ptr<dsys::Part> &part : parts) {
+        part->start();
+        part->update();
+        part->stop();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    const GraphicsInitParameters &gip = get_graphics_init_parameters();
+    glScissor(0, 0, gip.x, gip.y);  // the box a new context has
+    dsys::seek(0);
+    dsys::end_demo();
+    dsys::create_render_targets();
+    clear(Color(0));
+    clear_zbuffer(1.0f);
+    glFinish();
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<dsys::Part>> &app_parts()
@@ -64,13 +92,14 @@ int app_startup()
     std::vector<std::string> pictures = picture_files(showcontent::DATA_DIR);
     std::stable_partition(pictures.begin(), pictures.end(),
                           [](const std::string &p) { return p == LOADING_PICTURE.path(); });
-    prefetch_pictures(pictures);
 
     // Only the engine's set-up throws; everything after it reports by result.
     try {
         GraphicsInitParameters gip = LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
         if (config_hook)
             config_hook(gip);
+        // The workers make the pictures' mipmap levels too: the GL thread only uploads them.
+        prefetch_pictures(pictures, gip.mipmaps);
         CreateGraphicsContext(gip);
     } catch (const EngineException &e) {
         std::fprintf(stderr, "%s\n", e.panic_text().c_str());
@@ -102,6 +131,7 @@ int app_startup()
     end_prefetch();
     // No part's first frame builds index arrays, uploads buffers or measures curves.
     warm_up_loaded_content();
+    warm_up_first_frames();
     // The warming drew into the back buffer: it holds the loading screen again, as shown.
     draw_loading_screen();
 

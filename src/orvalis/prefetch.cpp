@@ -12,12 +12,14 @@
 #include <thread>
 
 #include "orvalis/image.h"
+#include "orvalis/mipmaps.h"
 
 namespace {
 
 struct Decoded {
     std::string path;
     PixelBuffer pixels;  // until taken; none after a failed decode
+    std::vector<PixelBuffer> levels;  // until taken; mipmap levels 1.. when asked for
     std::string messages;  // what reading the file said, told when it is taken
     unsigned int width = 0, height = 0;
     bool done = false;  // under the table's lock
@@ -32,6 +34,7 @@ struct Prefetch {
     std::mutex lock;
     std::condition_variable decoded;
     std::vector<std::thread> workers;
+    bool with_levels = false;  // set before the workers start
 
     void work()
     {
@@ -41,9 +44,13 @@ struct Prefetch {
             set_image_message_sink(&said);
             PixelBuffer pixels(load_image(entries[i].path.c_str(), &w, &h));
             set_image_message_sink(nullptr);
+            std::vector<PixelBuffer> levels;
+            if (with_levels)
+                levels = mipmap_levels(pixels.get(), w, h);
             std::lock_guard<std::mutex> hold(lock);
             entries[i].messages = std::move(said);
             entries[i].pixels = std::move(pixels);
+            entries[i].levels = std::move(levels);
             entries[i].width = w;
             entries[i].height = h;
             entries[i].done = true;
@@ -68,12 +75,13 @@ std::vector<std::string> picture_files(const std::string &folder)
     return paths;
 }
 
-void prefetch_pictures(const std::vector<std::string> &paths)
+void prefetch_pictures(const std::vector<std::string> &paths, bool with_levels)
 {
     end_prefetch();
     if (paths.empty())
         return;
     prefetch = std::make_unique<Prefetch>();
+    prefetch->with_levels = with_levels;
     for (const std::string &p : paths) {
         prefetch->entries.emplace_back();
         prefetch->entries.back().path = p;
@@ -85,7 +93,8 @@ void prefetch_pictures(const std::vector<std::string> &paths)
         prefetch->workers.emplace_back([] { prefetch->work(); });
 }
 
-bool take_prefetched_picture(const std::string &path, Image &picture)
+bool take_prefetched_picture(const std::string &path, Image &picture,
+                             std::vector<PixelBuffer> *levels)
 {
     if (!prefetch)
         return false;
@@ -99,6 +108,9 @@ bool take_prefetched_picture(const std::string &path, Image &picture)
         picture.pixels = std::move(d.pixels);
         picture.width = d.width;
         picture.height = d.height;
+        if (levels)
+            *levels = std::move(d.levels);
+        d.levels.clear();
         return true;
     }
     return false;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -15,8 +16,7 @@
 #include <GL/glext.h>
 
 #include "orvalis/config.h"
-#include "orvalis/renderstate.h"
-
+#include "orvalis/mipmaps.h"
 #include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
 
@@ -267,6 +267,22 @@ void add_texture(Texture *texture, const char *name)
     enter_texture(made_up, texture);
 }
 
+namespace {
+
+// Levels 1.. of the texture bound on the active unit, whose level 0 is `width` x `height`.
+void upload_levels(const std::vector<PixelBuffer> &levels, unsigned int width,
+                   unsigned int height)
+{
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const int level = int(i) + 1;
+        glTexImage2D(GL_TEXTURE_2D, level, 4, GLsizei(level_side(width, level)),
+                     GLsizei(level_side(height, level)), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                     levels[i].get());
+    }
+}
+
+}  // namespace
+
 Texture *get_texture(const std::string &path)
 {
     if (Texture *known = find_texture(path))
@@ -281,23 +297,34 @@ Texture *get_texture(const std::string &path)
         failed_loads().erase(failed);
     }
 
+    // Mipmap levels, when configured, let a picture minified far into the distance average
+    // instead of shimmering.
+    const bool mipmaps = get_graphics_init_parameters().mipmaps;
     Image picture;
-    if (!take_prefetched_picture(path, picture))
+    std::vector<PixelBuffer> levels;
+    if (!take_prefetched_picture(path, picture, mipmaps ? &levels : nullptr))
         picture.pixels.reset(load_image(path.c_str(), &picture.width, &picture.height));
     if (!picture.pixels) {
         failed_loads()[path] = stamp;
         return nullptr;
     }
+    if (mipmaps && levels.empty())
+        levels = mipmap_levels(picture.pixels.get(), picture.width, picture.height);
 
     auto texture = std::make_unique<Texture>();
-    // Mipmap levels, when configured, are made by the driver from level 0 as it is loaded: a
-    // picture minified far into the distance then averages instead of shimmering.
-    if (get_graphics_init_parameters().mipmaps) {
+    if (mipmaps) {
         texture->add_frame();
-        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        // Levels the CPU could not make (odd sides, no memory) come from the driver.
+        if (levels.empty())
+            glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     }
     texture->set_pixels(picture);
+    if (!levels.empty()) {
+        upload_levels(levels, picture.width, picture.height);
+        // From here the driver remakes the levels whenever level 0 changes, as it would have.
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    }
     Texture *lent = texture.get();
     enter_texture(path, lent, std::move(texture));
     return lent;  // the picture's buffer goes with `picture`
