@@ -124,7 +124,7 @@ void OverlayBatch::end_draw()
 
 namespace {
 
-// Corner k of a rectangle, counted as add() sends them: corner1, then on round the rectangle;
+// Corner k of a rectangle, counted as add() sends them: corner1, then on around the rectangle;
 // texture (0, 0) at corner1 and (1, 1) at corner2.
 void send_corner(const Vector2 &corner1, const Vector2 &corner2, int k)
 {
