@@ -130,7 +130,8 @@ void BM_RadialBlurOnScreen(benchmark::State &state)
 }
 BENCHMARK(BM_RadialBlurOnScreen)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Fifty small added sprites of one texture, as the finale draws its sparks each frame.
+// Fifty small added sprites of one texture, as the finale draws its sparks each frame: one
+// overlay each (argument 0), or all in one draw as the finale sends them (argument 1).
 void BM_Sparks(benchmark::State &state)
 {
     if (!context().empty()) {
@@ -138,19 +139,29 @@ void BM_Sparks(benchmark::State &state)
         return;
     }
     const Texture *sprite = dsys::rt_tex[1];
+    const bool one_draw = state.range(0) != 0;
+    Vector2 corner1[50], corner2[50];
+    for (int i = 0; i < 50; ++i) {
+        const float x = 0.1f + 0.016f * float(i), y = 0.5f + 0.3f * std::sin(float(i));
+        corner1[i] = Vector2(x - 0.04f, y - 0.04f);
+        corner2[i] = Vector2(x + 0.04f, y + 0.04f);
+    }
     for (auto _ : state) {
         clear(Color(0.0f));
         set_alpha_blending(true);
         set_blend_func(GL_ONE, GL_ONE);
-        for (int i = 0; i < 50; ++i) {
-            const float x = 0.1f + 0.016f * float(i), y = 0.5f + 0.3f * std::sin(float(i));
-            dsys::overlay(sprite, Vector2(x - 0.04f, y - 0.04f), Vector2(x + 0.04f, y + 0.04f),
-                          Color(1), false);
+        if (one_draw) {
+            dsys::OverlayBatch sparks(sprite, false);
+            for (int i = 0; i < 50; ++i)
+                sparks.add_sprite(corner1[i], corner2[i], Color(1));
+        } else {
+            for (int i = 0; i < 50; ++i)
+                dsys::overlay(sprite, corner1[i], corner2[i], Color(1), false);
         }
         set_alpha_blending(false);
         glFinish();
     }
 }
-BENCHMARK(BM_Sparks)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Sparks)->ArgName("one_draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

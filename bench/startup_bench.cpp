@@ -1,7 +1,10 @@
 // Start-up against bare picture decoding: the show's load time (process start to the first
 // frame, as `brakmoor-capture --bench` reports it) next to a single-threaded libpng decode of
 // every picture under the show's data folder, interleaved; the counter "ratio" is load / decode
-// (goal: 1.0 or less). Needs a display and the built show (ORVALIS_SHOW_DIR or the build's show/).
+// (goal: 1.0 or less). "floor_ms" is the start-up of a program that only opens the show's window
+// and GL context and shows one cleared frame (context_floor), "floor_ratio" that over the decode:
+// no load can be shorter. Needs a display and the built show (ORVALIS_SHOW_DIR or the build's
+// show/).
 #include <benchmark/benchmark.h>
 
 #include <png.h>
@@ -48,6 +51,17 @@ bool decode_all(const std::vector<std::string> &paths, std::size_t &bytes)
     return true;
 }
 
+// One run of context_floor: its milliseconds to the first frame, or a negative number.
+double floor_ms()
+{
+    FILE *out = popen("'" ORVALIS_BUILD_DIR "/context_floor' 2>/dev/null", "r");
+    if (!out)
+        return -1.0;
+    char buf[64] = {0};
+    const bool read = std::fgets(buf, sizeof buf, out) != nullptr;
+    return pclose(out) == 0 && read ? std::atof(buf) : -1.0;
+}
+
 // One start of the capture tool that stops after loading; its reported load time in ms, or a
 // negative number when it did not report one.
 double show_load_ms(const std::string &dir)
@@ -80,7 +94,7 @@ void BM_StartupVsBareDecode(benchmark::State &state)
         state.SkipWithError(("no pictures under " + dir + "/data").c_str());
         return;
     }
-    std::vector<double> decode_ms, load_ms;
+    std::vector<double> decode_ms, load_ms, context_ms;
     std::size_t bytes = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
@@ -97,12 +111,20 @@ void BM_StartupVsBareDecode(benchmark::State &state)
             return;
         }
         load_ms.push_back(ms);
+        const double f = floor_ms();
+        if (f < 0.0) {
+            state.SkipWithError("context_floor did not show its frame");
+            return;
+        }
+        context_ms.push_back(f);
     }
-    const double d = median(decode_ms), l = median(load_ms);
+    const double d = median(decode_ms), l = median(load_ms), f = median(context_ms);
     state.counters["pictures"] = double(paths.size());
     state.counters["decode_ms"] = d;
     state.counters["load_ms"] = l;
     state.counters["ratio"] = d > 0.0 ? l / d : 0.0;
+    state.counters["floor_ms"] = f;
+    state.counters["floor_ratio"] = d > 0.0 ? f / d : 0.0;
 }
 BENCHMARK(BM_StartupVsBareDecode)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(7);
 

@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <memory>
 
+#include <GL/gl.h>
+
 #include "dsys/music.h"
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
+#include "dsys/seek.h"
 #include "orvalis/config.h"
 #include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
@@ -41,6 +44,31 @@ void draw_loading_screen()
     clear(Color(0));
     dsys::overlay(partcontent::texture(LOADING_PICTURE.path()), Vector2(0.0f, 0.0f),
                   Vector2(1.0f, 1.0f), Color(1), true);
+}
+
+// The driver builds its code for a state combination at the first draw that uses it, and a
+// part's first frame is the first to use most of its own: each part draws its first frame now,
+// into the back buffer, which is cleared again. Only one pixel is let through (the code is built
+// all the same), so the frames cost little besides. A seek to the demo's start then gives every
+// part the state a fresh one has, and new render targets give the parts their first content.
+void warm_up_first_frames()
+{
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    for (const std::unique_ptr<dsys::Part> &part : parts) {
+        part->start();
+        part->update();
+        part->stop();
+    }
+    glDisable(GL_SCISSOR_TEST);
+    const GraphicsInitParameters &gip = get_graphics_init_parameters();
+    glScissor(0, 0, gip.x, gip.y);  // the box a new context has
+    dsys::seek(0);
+    dsys::end_demo();
+    dsys::create_render_targets();
+    clear(Color(0));
+    clear_zbuffer(1.0f);
+    glFinish();
 }
 
 }  // namespace
@@ -103,6 +131,7 @@ int app_startup()
     end_prefetch();
     // No part's first frame builds index arrays, uploads buffers or measures curves.
     warm_up_loaded_content();
+    warm_up_first_frames();
     // The warming drew into the back buffer: it holds the loading screen again, as shown.
     draw_loading_screen();
 

@@ -295,17 +295,20 @@ void PartPic::draw_title(unsigned long T)
                   Color(1.0f, 1.0f, 1.0f, part_pic::title_alpha(T)), true);
 }
 
+// Added onto the picture, all of a frame's sparks in one draw.
 void PartPic::draw_particles(unsigned long T)
 {
-    for (int r = 0; r < PATHS; ++r) {
-        set_alpha_blending(true);
-        for (int q = 0; q < PARTICLES; ++q) {
-            const float x = part_pic::particle_param(T, q, state.delay[r][q]);
-            const Vector3 P = state.paths[r].interpolate(x);
-            set_blend_func(GL_ONE, GL_ONE);
-            dsys::overlay(state.sprite, Vector2(P.x - SPRITE_HALF, P.y - SPRITE_HALF),
-                          Vector2(P.x + SPRITE_HALF, P.y + SPRITE_HALF), Color(1), false);
-        }
-        set_alpha_blending(false);
+    set_alpha_blending(true);
+    set_blend_func(GL_ONE, GL_ONE);
+    {
+        dsys::OverlayBatch sparks(state.sprite, false);
+        for (int r = 0; r < PATHS; ++r)
+            for (int q = 0; q < PARTICLES; ++q) {
+                const float x = part_pic::particle_param(T, q, state.delay[r][q]);
+                const Vector3 P = state.paths[r].interpolate(x);
+                sparks.add_sprite(Vector2(P.x - SPRITE_HALF, P.y - SPRITE_HALF),
+                                  Vector2(P.x + SPRITE_HALF, P.y + SPRITE_HALF), Color(1));
+            }
     }
+    set_alpha_blending(false);
 }

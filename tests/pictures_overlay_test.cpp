@@ -199,6 +199,80 @@ TEST_F(PicturesOverlay, FlashRisesHoldsAndFallsAroundItsMoment)
     EXPECT_RGB_NEAR(pixel(0.5f, 0.5f), 0, 0, 0, 0);
 }
 
+// The whole frame buffer, RGBA rows bottom first.
+std::vector<unsigned char> frame_pixels()
+{
+    glcontext::finish();
+    std::vector<unsigned char> p(size_t(W) * H * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
+    return p;
+}
+
+int differing_pixels(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b)
+{
+    int n = 0;
+    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+        n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+    return n;
+}
+
+// Sprites added up in one batch give the very pixels of one overlay each, also when some of
+// them reach past the picture's edges and are clipped, as the finale's sparks do.
+TEST_F(PicturesOverlay, SpritesInOneBatchAddUpAsOneOverlayEach)
+{
+    // Fine noise, so that the least change in how texture coordinates are interpolated shows.
+    std::vector<uint32_t> values;
+    uint32_t seed = 12345u;
+    for (int i = 0; i < 128 * 128; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        values.push_back(0xFF000000u | (seed >> 8));
+    }
+    Texture *tex = make_texture(128, 128, values);
+
+    // Centres of sprites of half side 0.04 to 0.07: x0 + k dx, y0 + k dy for k = 0..count-1.
+    struct Case {
+        const char *name;
+        float x0, dx, y0, dy;
+        int count;
+    };
+    const Case cases[] = {
+        {"inside", 0.1f, 0.0163f, 0.13f, 0.0147f, 50},
+        {"across the left edge", -0.03f, 0.0011f, 0.1f, 0.0171f, 40},
+        {"across the right edge", 1.03f, -0.0013f, 0.1f, 0.0169f, 40},
+        {"across the top edge", 0.1f, 0.0173f, -0.02f, 0.0009f, 40},
+        {"across the bottom edge", 0.1f, 0.0167f, 1.02f, -0.0011f, 40},
+        {"outside", -0.3f, 0.0, 0.5f, 0.01f, 10},
+        {"inside and across", -0.2f, 0.0281f, 0.2f, 0.0113f, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Vector2> corner1, corner2;
+        for (int k = 0; k < c.count; ++k) {
+            const float x = c.x0 + c.dx * float(k), y = c.y0 + c.dy * float(k);
+            const float half = 0.04f + 0.03f * float(k % 7) / 6.0f;
+            corner1.push_back(Vector2(x - half, y - half));
+            corner2.push_back(Vector2(x + half, y + half));
+        }
+        set_alpha_blending(true);
+        set_blend_func(GL_ONE, GL_ONE);
+        clear(Color(0.02f, 0.05f, 0.1f, 1.0f));
+        for (size_t k = 0; k < corner1.size(); ++k)
+            dsys::overlay(tex, corner1[k], corner2[k], Color(1), false);
+        const std::vector<unsigned char> one_each = frame_pixels();
+
+        clear(Color(0.02f, 0.05f, 0.1f, 1.0f));
+        {
+            dsys::OverlayBatch batch(tex, false);
+            for (size_t k = 0; k < corner1.size(); ++k)
+                batch.add_sprite(corner1[k], corner2[k], Color(1));
+        }
+        EXPECT_EQ(differing_pixels(frame_pixels(), one_each), 0);
+        set_alpha_blending(false);
+    }
+    delete tex;
+}
+
 TEST_F(PicturesOverlay, RadialBlurShowsARenderTargetUpright)
 {
     dsys::create_render_targets();

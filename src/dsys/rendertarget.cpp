@@ -106,37 +106,65 @@ void OverlayBatch::change_texture(const Texture *next)
 
 // The first colour of a draw is set before glBegin, as a single overlay sets it: the driver
 // then treats it as constant over the draw, with the same pixels as before.
-void OverlayBatch::begin_draw(const Color &c)
+void OverlayBatch::draw_in(unsigned mode, const Color &c)
 {
-    glColor4f(c.r, c.g, c.b, c.a);
-    glBegin(GL_QUADS);
-    drawing = true;
-    color = c;
+    if (drawing != mode) {
+        end_draw();
+        glColor4f(c.r, c.g, c.b, c.a);
+        glBegin(mode);
+        drawing = mode;
+        color = c;
+    } else if (!(c.r == color.r && c.g == color.g && c.b == color.b && c.a == color.a)) {
+        glColor4f(c.r, c.g, c.b, c.a);
+        color = c;
+    }
 }
 
 void OverlayBatch::end_draw()
 {
     if (drawing)
         glEnd();
-    drawing = false;
+    drawing = 0;
 }
+
+namespace {
+
+// Corner k of a rectangle, counted as add() sends them: corner1, then on around the rectangle;
+// texture (0, 0) at corner1 and (1, 1) at corner2.
+void send_corner(const Vector2 &corner1, const Vector2 &corner2, int k)
+{
+    const bool right = k == 1 || k == 2, low = k >= 2;
+    glTexCoord2f(right ? 1.0f : 0.0f, low ? 1.0f : 0.0f);
+    glVertex3f(right ? corner2.x : corner1.x, low ? corner2.y : corner1.y, -0.5f);
+}
+
+// Whether screen coordinate v (0..1 across the picture) is left in place by clipping: the test
+// made on the clip coordinate 2 v - 1 that the overlays' projection gives, in the same float
+// arithmetic (for y the projection gives 1 - 2 v, which rounds alike).
+bool unclipped(float v)
+{
+    const float c = 2.0f * v - 1.0f;
+    return c >= -1.0f && c <= 1.0f;
+}
+
+}  // namespace
 
 void OverlayBatch::add(const Vector2 &corner1, const Vector2 &corner2, const Color &c)
 {
-    if (!drawing) {
-        begin_draw(c);
-    } else if (!(c.r == color.r && c.g == color.g && c.b == color.b && c.a == color.a)) {
-        glColor4f(c.r, c.g, c.b, c.a);
-        color = c;
-    }
-    glTexCoord2f(0, 0);
-    glVertex3f(corner1.x, corner1.y, -0.5f);
-    glTexCoord2f(1, 0);
-    glVertex3f(corner2.x, corner1.y, -0.5f);
-    glTexCoord2f(1, 1);
-    glVertex3f(corner2.x, corner2.y, -0.5f);
-    glTexCoord2f(0, 1);
-    glVertex3f(corner1.x, corner2.y, -0.5f);
+    draw_in(GL_QUADS, c);
+    for (int k = 0; k < 4; ++k)
+        send_corner(corner1, corner2, k);
+}
+
+void OverlayBatch::add_sprite(const Vector2 &corner1, const Vector2 &corner2, const Color &c)
+{
+    draw_in(GL_TRIANGLES, c);
+    const bool inside = unclipped(corner1.x) && unclipped(corner2.x) && unclipped(corner1.y) &&
+                        unclipped(corner2.y);
+    static const int ALONG_0_2[6] = {0, 1, 2, 0, 2, 3};
+    static const int ALONG_1_3[6] = {0, 1, 3, 1, 2, 3};
+    for (int k : inside ? ALONG_0_2 : ALONG_1_3)
+        send_corner(corner1, corner2, k);
 }
 
 OverlayBatch::~OverlayBatch()

@@ -53,18 +53,26 @@ public:
     OverlayBatch &operator=(const OverlayBatch &) = delete;
 
     void add(const Vector2 &corner1, const Vector2 &corner2, const Color &color);
+    // The same rectangle as add(), sent as two triangles cut along the diagonal that a lone
+    // overlay's quad is cut along: from corner1 to corner2 while the rectangle lies wholly in
+    // the picture, the other one when it reaches past an edge. Many such rectangles then draw
+    // the pixels of one overlay() call each; a batch of add() quads does not (once one of a
+    // draw's quads needs clipping, the GL may cut all of them the clipped way).
+    void add_sprite(const Vector2 &corner1, const Vector2 &corner2, const Color &color);
     // Another texture (or none) for the next rectangles.
     void change_texture(const Texture *texture);
 
 private:
     void set_up_texture(const Texture *picture);
 
-    void begin_draw(const Color &color);
+    // Starts a draw of `mode` primitives in `color`, ending the current one first if it is of
+    // another mode; within a draw, sends `color` only when it changes.
+    void draw_in(unsigned mode, const Color &color);
     void end_draw();
 
     const Texture *texture;
     bool blend;
-    bool drawing = false;  // inside glBegin
+    unsigned drawing = 0;  // the primitive mode of the glBegin we are inside, 0 outside
     Color color;  // the current colour while drawing
 };
 
