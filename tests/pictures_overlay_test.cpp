@@ -327,6 +327,63 @@ TEST_F(PicturesOverlay, RadialBlurShowsARenderTargetUpright)
     dsys::delete_render_targets();
 }
 
+// Both ways the blur is drawn (a slight one on the screen, a stronger one through a spare
+// target) blur into the whole picture, keep what lies beneath an added blur, corner and all,
+// and hand drawing back to the screen.
+TEST_F(PicturesOverlay, RadialBlurCoversTheScreenAndKeepsThePictureBeneathAnAddedOne)
+{
+    dsys::create_render_targets();
+    Texture *t0 = dsys::rt_tex[0];
+    const float amounts[] = {0.1f, 1.0f};
+    for (float amount : amounts) {
+        SCOPED_TRACE(amount);
+        // Black in t0 adds nothing: four colours across the lower-left corner a target uses
+        // stay as they are.
+        set_render_target(t0);
+        clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
+        set_render_target(nullptr);
+        const Color quarters[4] = {Color(0.2f, 0.4f, 0.6f, 1.0f), Color(0.9f, 0.1f, 0.3f, 1.0f),
+                                   Color(0.5f, 0.5f, 0.0f, 1.0f), Color(0.0f, 0.7f, 0.2f, 1.0f)};
+        for (int q = 0; q < 4; ++q) {
+            const float x = 0.5f * float(q % 2), y = 0.5f * float(q / 2);
+            dsys::overlay(nullptr, Vector2(x, y), Vector2(x + 0.5f, y + 0.5f), quarters[q], false);
+        }
+        const std::vector<unsigned char> before = frame_pixels();
+        dsys::radial_blur(t0, amount, Vector2(0.3f, 0.6f), true);
+        EXPECT_EQ(differing_pixels(frame_pixels(), before), 0);
+        EXPECT_EQ(get_render_target(), nullptr);
+        GLint viewport[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], W);
+        EXPECT_EQ(viewport[3], H);
+
+        // An even colour in t0 blurs into that colour over the whole screen, whatever was there.
+        set_render_target(t0);
+        clear(Color(0.8f, 0.4f, 0.2f, 1.0f));
+        set_render_target(nullptr);
+        clear(Color(0.0f, 0.0f, 1.0f, 1.0f));
+        dsys::radial_blur(t0, amount, Vector2(0.3f, 0.6f), false);
+        for (const Vector2 &at : {Vector2(0.01f, 0.01f), Vector2(0.99f, 0.01f), Vector2(0.5f, 0.5f),
+                                  Vector2(0.01f, 0.99f), Vector2(0.99f, 0.99f)}) {
+            SCOPED_TRACE(std::to_string(at.x) + ", " + std::to_string(at.y));
+            EXPECT_RGB_NEAR(pixel(at.x, at.y), 204, 102, 51, 2);
+        }
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+
+        // The top half red: the screen's top row is red through and through and its bottom row
+        // black, the blurred picture's edges not mixed with each other.
+        set_render_target(t0);
+        clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
+        dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 0.5f),
+                      Color(1.0f, 0.0f, 0.0f, 1.0f), false);
+        set_render_target(nullptr);
+        dsys::radial_blur(t0, amount, Vector2(0.5f, 0.5f), false);
+        EXPECT_GE(pixel(0.5f, 0.0f).r, 245);
+        EXPECT_LE(pixel(0.5f, 0.999f).r, 2);
+    }
+    dsys::delete_render_targets();
+}
+
 // GL matrices are read column by column.
 std::vector<float> gl_matrix(GLenum which)
 {
