@@ -33,7 +33,7 @@ build_of() {
     fi
     git -C "$root" worktree add --detach -q "$work/src-$tag" "$what" >&2
     cmake -S "$work/src-$tag" -B "$work/build-$tag" -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF >/dev/null
-    cmake --build "$work/build-$tag" -j"$(nproc)" >/dev/null
+    cmake --build "$work/build-$tag" -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" >/dev/null
     echo "$work/build-$tag"
 }
 
