@@ -54,6 +54,6 @@ ndiff=$(printf '%s' "$diffs" | grep -c . || true)
 echo "frames: $na and $nb at $fps fps; differing: $ndiff"
 if [ -n "$diffs" ]; then
     echo "first differing frames (demo time in ms):"
-    printf '%s\n' $diffs | head -20 | awk -v fps="$fps" '{ printf "  frame %d at %.0f ms\n", $1, $1 * 1000 / fps }'
+    printf '%s\n' $diffs | awk -v fps="$fps" 'NR <= 20 { printf "  frame %d at %.0f ms\n", $1, $1 * 1000 / fps }'
 fi
 [ "$na" -eq "$nb" ] && [ "$ndiff" -eq 0 ]
