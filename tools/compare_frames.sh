@@ -11,20 +11,9 @@ a=$1 b=$2 fps=${3:-10}
 shift $(( $# >= 3 ? 3 : 2 ))
 extra=("$@")
 work=$(mktemp -d "${TMPDIR:-/tmp}/frames.XXXXXX")
-trap 'for w in "$work"/src-*; do [ -d "$w" ] && git -C "$root" worktree remove --force "$w" >/dev/null 2>&1; done; rm -rf "$work"' EXIT
-
-# A build folder as given, or a revision built from a worktree of its own.
-build_of() {
-    local what=$1 tag=$2
-    if [ -x "$what/brakmoor-capture" ] && [ -d "$what/show" ]; then
-        (cd "$what" && pwd)
-        return
-    fi
-    git -C "$root" worktree add --detach -q "$work/src-$tag" "$what" >&2
-    cmake -S "$work/src-$tag" -B "$work/build-$tag" -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF >/dev/null
-    cmake --build "$work/build-$tag" -j"$(nproc)" >/dev/null
-    echo "$work/build-$tag"
-}
+# shellcheck source=tools/buildof.sh
+. "$root/tools/buildof.sh"
+trap remove_scratch EXIT
 
 capture() {
     local build=$1 tag=$2

@@ -10,7 +10,10 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 [ $# -ge 2 ] || { sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 a=$1 b=$2 fps=${3:-10} list=${4:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/blurpsnr.XXXXXX")
-trap 'for w in "$work"/src-*; do [ -d "$w" ] && git -C "$root" worktree remove --force "$w" >/dev/null 2>&1; done; rm -rf "$work"' EXIT
+build_jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
+# shellcheck source=tools/buildof.sh
+. "$root/tools/buildof.sh"
+trap remove_scratch EXIT
 
 # The show's blurred stretches in demo ms, from the demo script's part starts and the parts'
 # windows: [from, to) for Window::contains, (from, to) for Window::inside, the whole part for
@@ -24,18 +27,6 @@ part_hairy   [ 71000 91000
 part_pic     [ 145500 149500
 bg_volsph    [ 115500 999999999
 '
-
-build_of() {
-    local what=$1 tag=$2
-    if [ -x "$what/brakmoor-capture" ] && [ -d "$what/show" ]; then
-        (cd "$what" && pwd)
-        return
-    fi
-    git -C "$root" worktree add --detach -q "$work/src-$tag" "$what" >&2
-    cmake -S "$work/src-$tag" -B "$work/build-$tag" -DORVALIS_TESTS=OFF -DORVALIS_BENCH=OFF >/dev/null
-    cmake --build "$work/build-$tag" -j"$(( $(nproc) < 6 ? $(nproc) : 6 ))" >/dev/null
-    echo "$work/build-$tag"
-}
 
 capture() {
     mkdir -p "$work/$2"
