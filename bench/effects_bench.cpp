@@ -107,26 +107,13 @@ void BM_RadialBlurOnScreen(benchmark::State &state)
         state.SkipWithError(context().c_str());
         return;
     }
-    const float a = float(state.range(0)) / 10.0f + 1.0f;
-    const int n = int(a * 20.0f);
-    const Vector2 center(0.5f, 0.5f), corner1(0.0f, 1.0f), corner2(1.0f, 0.0f);
+    const float amount = float(state.range(0)) / 10.0f;
     for (auto _ : state) {
         clear(Color(0.0f));
-        set_alpha_blending(true);
-        set_blend_func(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        {
-            dsys::OverlayBatch layers(dsys::rt_tex[0], false);
-            float scale = 1.0f;
-            for (int i = 0; i < n; ++i) {
-                layers.add(center + (corner1 - center) * scale, center + (corner2 - center) * scale,
-                           Color(1.0f, 1.0f, 1.0f, float(n - 1 - i) / float(n)));
-                scale += (a - 1.0f) / float(n);
-            }
-        }
-        set_alpha_blending(false);
+        dsys::draw_blur_layers(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), false);
         glFinish();
     }
-    state.counters["layers"] = double(n);
+    state.counters["layers"] = double(int((amount + 1.0f) * 20.0f));
 }
 BENCHMARK(BM_RadialBlurOnScreen)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 

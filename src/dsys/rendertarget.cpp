@@ -192,9 +192,6 @@ void overlay(const Texture *texture, const Vector2 &corner1, const Vector2 &corn
     batch.add(corner1, corner2, color);
 }
 
-namespace {
-
-// The blur's layers over the current viewport, blended as the blur blends them.
 void draw_blur_layers(const Texture *texture, float amount, const Vector2 &center, bool additive)
 {
     // Render targets hold the frame buffer bottom row first: this orientation shows them upright.
@@ -221,6 +218,8 @@ void draw_blur_layers(const Texture *texture, float amount, const Vector2 &cente
 
     set_alpha_blending(false);
 }
+
+namespace {
 
 // A target shown over the whole current viewport, upright, with the caller's blending state.
 void show_target(const Texture *target)

@@ -83,6 +83,9 @@ private:
 // meanwhile); a slighter blur draws them on the screen, and one drawn while a target is being
 // drawn into draws them straight there. Blending is off after it.
 void radial_blur(const Texture *texture, float amount, const Vector2 &center, bool additive);
+// The blur's layers alone, drawn over the current viewport and blended as radial_blur blends
+// them: how it draws a slight blur, and what it draws into t3 otherwise.
+void draw_blur_layers(const Texture *texture, float amount, const Vector2 &center, bool additive);
 
 // Inverts every channel in the rectangle (1 - value). Blending is off after it.
 void negative(const Vector2 &corner1, const Vector2 &corner2);
