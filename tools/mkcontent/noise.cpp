@@ -108,6 +108,22 @@ float ridged2(float x, float y, int octaves, int px, int py, uint32_t seed)
     return sum / norm;
 }
 
+namespace {
+
+// A feature point at distance d in the cell hashed `id`: kept when it is among the two nearest.
+void keep_nearest(CellDistance &r, float d, uint32_t id)
+{
+    if (d < r.f1) {
+        r.f2 = r.f1;
+        r.f1 = d;
+        r.id = id;
+    } else if (d < r.f2) {
+        r.f2 = d;
+    }
+}
+
+}  // namespace
+
 CellDistance cells2(float x, float y, int px, int py, uint32_t seed)
 {
     int cx = static_cast<int>(std::floor(x)), cy = static_cast<int>(std::floor(y));
@@ -118,12 +134,7 @@ CellDistance cells2(float x, float y, int px, int py, uint32_t seed)
             uint32_t h = hash3(wrap(gx, px), wrap(gy, py), 7, seed);
             float fx = gx + hash_unit(h), fy = gy + hash_unit(hash_u32(h));
             float d = std::sqrt((fx - x) * (fx - x) + (fy - y) * (fy - y));
-            if (d < r.f1) {
-                r.f2 = r.f1;
-                r.f1 = d;
-                r.id = h;
-            } else if (d < r.f2)
-                r.f2 = d;
+            keep_nearest(r, d, h);
         }
     return r;
 }
@@ -140,12 +151,7 @@ CellDistance cells3(V3 p, uint32_t seed)
                 uint32_t h2 = hash_u32(h), h3 = hash_u32(h2);
                 V3 f(cx + i + hash_unit(h), cy + j + hash_unit(h2), cz + k + hash_unit(h3));
                 float d = length(f - p);
-                if (d < r.f1) {
-                    r.f2 = r.f1;
-                    r.f1 = d;
-                    r.id = h;
-                } else if (d < r.f2)
-                    r.f2 = d;
+                keep_nearest(r, d, h);
             }
     return r;
 }
