@@ -1,10 +1,12 @@
 // orvalis-info on the fuzz seeds: what it reports for a 3DS scene, an ASE file and PNG pictures,
-// one JSON document per line with --json, the problems it lists, its command line, and its exit
-// status for files the loaders refuse.
+// one JSON document per line with --json (refused files too), the problems it lists, its command
+// line, its exit status for files the loaders refuse, and files that are no content at all.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <string>
 #include <sys/wait.h>
@@ -22,10 +24,11 @@ struct ToolRun {
     int status = -1;
 };
 
-ToolRun run(const std::string &args)
+// `limits`: shell words run before the tool (ulimit, timeout).
+ToolRun run(const std::string &args, const std::string &limits = "")
 {
     ToolRun r;
-    std::string command = TOOL + " " + args + " 2>info.err";
+    std::string command = limits + TOOL + " " + args + " 2>info.err";
     FILE *p = popen(command.c_str(), "r");
     if (!p)
         return r;
@@ -152,9 +155,12 @@ TEST_F(LoadersInfo, NamesReachJsonAsUtf8WithOnlyWhatJsonMustEscape)
           Case{"\xe2\x82\xac \xf0\x9f\x8e\xa8.png", "\xe2\x82\xac \xf0\x9f\x8e\xa8.png"},
           Case{"say \"hi\" \\ now.png", "say \\\"hi\\\" \\\\ now.png"},
           Case{"tab\there.png", "tab\\there.png"},
-          // Bytes that are no UTF-8 (Latin-1, an overlong slash) stay valid JSON text.
-          Case{"caf\xe9.png", "caf\\u00e9.png"},
-          Case{"over\xc0\xaflong.png", "over\\u00c0\\u00aflong.png"}}) {
+          // Bytes that are no UTF-8 (Latin-1, an overlong slash) become U+FFFD in the name, which
+          // stays valid JSON text; the bytes themselves are given beside it in hex.
+          Case{"caf\xe9.png", "caf\xef\xbf\xbd.png\",\"file_bytes\":\"636166e92e706e67"},
+          Case{"over\xc0\xaflong.png",
+               "over\xef\xbf\xbd\xef\xbf\xbdlong.png\",\"file_bytes\":"
+               "\"6f766572c0af6c6f6e672e706e67"}}) {
         std::remove(c.name.c_str());
         ASSERT_EQ(symlink((SEEDS + "png/rgb.png").c_str(), c.name.c_str()), 0) << c.json;
         std::string quoted = "'";
@@ -165,6 +171,111 @@ TEST_F(LoadersInfo, NamesReachJsonAsUtf8WithOnlyWhatJsonMustEscape)
         EXPECT_TRUE(has(r.out, "{\"file\":\"" + c.json + "\",\"format\":\"png\"")) << r.out;
         std::remove(c.name.c_str());
     }
+
+    // The names inside a file alike: an object of an old exporter, named in Latin-1.
+    std::ifstream seed(SEEDS + "ase/two_objects.ase", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
+    ASSERT_NE(text.find("*NODE_NAME \"Ball\""), std::string::npos);
+    text.replace(text.find("*NODE_NAME \"Ball\""), 17, "*NODE_NAME \"B\xe4ll\"");
+    std::ofstream("latin1.ase", std::ios::binary) << text;
+    ToolRun r = run("--json latin1.ase");
+    EXPECT_TRUE(
+        has(r.out, "{\"name\":\"B\xef\xbf\xbdll\",\"name_bytes\":\"42e46c6c\",\"vertices\":4"))
+        << r.out;
+    EXPECT_TRUE(has(r.out, "\"problems\":[\"object \\\"B\xef\xbf\xbdll\\\": diffuse map:"))
+        << r.out;
+    EXPECT_TRUE(has(r.out, "{\"name\":\"Cube\",\"vertices\":3")) << r.out;  // UTF-8: no bytes
+}
+
+// A folder, a FIFO without a writer, an endless device and a sparse file far past the loaders'
+// bound: each gets one line and its document, is neither waited on nor read, and the file after
+// it is still reported. Run bounded in time and, outside the sanitizer build (which reserves far
+// more address space than it uses), in memory, so a tool that waits or reads without end fails
+// here instead of hanging or filling the machine.
+TEST_F(LoadersInfo, FilesThatAreNoContentAreRefusedOneLineEachAndTheNextFileGoesOn)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    const std::string limits = "timeout -k 5 60 ";
+#else
+    const std::string limits = "ulimit -v 2000000; timeout -k 5 60 ";
+#endif
+    mkdir("folder.3ds", 0755);
+    std::remove("fifo.png");
+    ASSERT_EQ(mkfifo("fifo.png", 0644), 0);
+    FILE *sparse = std::fopen("sparse.3ds", "wb");
+    ASSERT_NE(sparse, nullptr);
+    ASSERT_EQ(ftruncate(fileno(sparse), 6ll << 30), 0);  // 6 GB that take no disk
+    std::fclose(sparse);
+    struct Case {
+        const char *file, *format, *reason;
+    };
+    for (const Case &c :
+         {Case{"folder.3ds", "\"3ds\"", "cannot be read: not a regular file"},
+          Case{"fifo.png", "\"png\"", "cannot be read: not a regular file"},
+          Case{"/dev/zero", "null", "cannot be read: not a regular file"},
+          Case{"sparse.3ds", "\"3ds\"",
+               "cannot be read: 6442450944 bytes, more than the 64 MB this reader takes"}}) {
+        SCOPED_TRACE(c.file);
+        const std::string next = SEEDS + "png/rgb.png";
+        ToolRun text = run(std::string(c.file) + " " + next, limits);
+        EXPECT_EQ(text.status, 1);
+        EXPECT_EQ(text.err, "orvalis-info: " + std::string(c.file) + ": " + c.reason + "\n");
+        EXPECT_EQ(text.out, next +
+                                ": PNG picture, 2 x 2, RGB, 8 bits per channel; the image "
+                                "loader takes it\n");
+        ToolRun json = run("--json " + std::string(c.file) + " " + next, limits);
+        EXPECT_EQ(json.status, 1);
+        EXPECT_EQ(json.err, text.err);
+        EXPECT_EQ(json.out.substr(0, json.out.find('\n') + 1),
+                  "{\"file\":\"" + std::string(c.file) + "\",\"format\":" + c.format +
+                      ",\"loads\":false,\"reason\":\"" + c.reason + "\",\"problems\":[\"" +
+                      c.reason + "\"]}\n");
+        EXPECT_TRUE(has(json.out, "\n{\"file\":\"" + next + "\",\"format\":\"png\"")) << json.out;
+    }
+    std::remove("sparse.3ds");
+    std::remove("fifo.png");
+    rmdir("folder.3ds");
+}
+
+// Every file named gets its document, in order, also when its loader refuses it; the loaders'
+// own lines stay on stderr.
+TEST_F(LoadersInfo, JsonHasADocumentForEveryRefusedFile)
+{
+    std::ofstream("empty.png");
+    std::ofstream("empty.3ds");
+    std::string utf16 = "\xff\xfe";  // an ASE saved as UTF-16 by a text editor
+    for (char ch : std::string("*3DSMAX_ASCIIEXPORT\t200\r\n*COMMENT \"x\"\r\n"))
+        utf16 += std::string(1, ch) + '\0';
+    std::ofstream("utf16.ase", std::ios::binary) << utf16;
+    std::ofstream("song.xm", std::ios::binary) << "Extended Module: song\x1a";
+    struct Case {
+        const char *file, *format, *reason;
+    };
+    const Case cases[] = {
+        {"empty.png", "\"png\"", "not a PNG file"},
+        {"empty.3ds", "\"3ds\"", "not a 3DS file: it does not begin with a 0x4D4D chunk"},
+        {"utf16.ase", "\"ase\"", "not an ASE file: no \\\"ASCIIEXPORT\\\" in its text"},
+        {"song.xm", "null", "not a 3DS, ASE or PNG file"},
+    };
+    std::string args = "--json", expected;
+    for (const Case &c : cases) {
+        args += std::string(" ") + c.file;
+        expected += "{\"file\":\"" + std::string(c.file) + "\",\"format\":" + c.format +
+                    ",\"loads\":false,\"reason\":\"" + c.reason + "\",\"problems\":[\"" + c.reason +
+                    "\"]}\n";
+    }
+    ToolRun r = run(args + " " + SEEDS + "ase/two_objects.ase");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(0, expected.size()), expected);
+    EXPECT_TRUE(has(r.out.substr(expected.size()),
+                    "{\"file\":\"" + SEEDS + "ase/two_objects.ase\",\"format\":\"ase\""))
+        << r.out;
+    EXPECT_TRUE(has(r.out, "\"loads\":true,\"problems\":[")) << r.out;
+    for (const char *line :
+         {"(3DS) empty.3ds: not a 3DS file", "(keldASE) utf16.ase is not an ASE file",
+          "orvalis-info: empty.png: not a PNG file",
+          "orvalis-info: song.xm: not a 3DS, ASE or PNG file"})
+        EXPECT_TRUE(has(r.err, line)) << r.err;
 }
 
 TEST_F(LoadersInfo, ProblemsOfAFileAreListedInJsonAndText)

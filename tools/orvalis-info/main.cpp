@@ -4,19 +4,19 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "math/orvmath.h"
 #include "orvalis/ase/ase.h"
 #include "orvalis/aseimport.h"
 #include "orvalis/camera.h"
+#include "orvalis/contentfile.h"
 #include "orvalis/curve.h"
 #include "orvalis/image.h"
 #include "orvalis/light.h"
@@ -63,7 +63,7 @@ Json problems_json(const Problems &problems)
 {
     Json list = Json::array();
     for (const std::string &p : problems)
-        list.add(Json::string(p));
+        list.add(text_json(p));
     return list;
 }
 
@@ -76,13 +76,62 @@ void print_problems(const Problems &problems)
         std::printf("    %s\n", p.c_str());
 }
 
-bool read_bytes(const std::string &path, std::vector<unsigned char> *bytes)
+// The 3DS and ASE loaders take files up to this size; the tool reads no more of a file than they
+// would, so that its kind can be told by content.
+constexpr std::uint64_t READ_BOUND = std::max(MAX_3DS_FILE_BYTES, ASE_MAX_FILE_BYTES);
+// Enough of a bigger file to tell a PNG picture (whose reader has no size bound) by its header.
+constexpr std::size_t HEAD_BYTES = 4096;
+
+// What the tool read of a file through the show's bounded opener.
+struct FileImage {
+    std::vector<unsigned char> bytes;  // the whole file, or its head when too_big is set
+    std::string too_big;  // why the 3DS and ASE loaders would refuse it, when it is bigger
+};
+
+// Reads `path` into *image; "" when it could be read, else the reason (a folder, a FIFO or a
+// device is refused without being waited on or read).
+std::string read_file_image(const std::string &path, FileImage *image)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::string why;
+    std::FILE *f = open_content_file(path.c_str(), "rb", READ_BOUND, &why);
+    std::uint64_t limit = READ_BOUND;
+    if (!f && errno == EFBIG) {
+        image->too_big = why;
+        f = open_content_file(path.c_str(), "rb", UINT64_MAX, &why);
+        limit = HEAD_BYTES;
+    }
+    if (!f)
+        return why;
+    unsigned char block[65536];
+    std::size_t got;
+    // Bounded again while reading: the file may grow after its size was checked.
+    while (image->bytes.size() <= limit && (got = std::fread(block, 1, sizeof block, f)) > 0)
+        image->bytes.insert(image->bytes.end(), block, block + got);
+    if (std::ferror(f)) {
+        why = std::strerror(errno);
+        std::fclose(f);
+        return why;
+    }
+    std::fclose(f);
+    if (image->too_big.empty() && image->bytes.size() > READ_BOUND)
+        image->too_big =
+            "it grew beyond " + std::to_string(READ_BOUND >> 20) + " MB while being read";
+    return "";
+}
+
+// The first bytes of a file, through the bounded opener: "" when read, else the reason.
+std::string read_head(const std::string &path, std::size_t count, std::vector<unsigned char> *bytes)
+{
+    std::string why;
+    std::FILE *f = open_content_file(path.c_str(), "rb", UINT64_MAX, &why);
+    if (!f)
+        return why;
+    bytes->resize(count);
+    bytes->resize(std::fread(bytes->data(), 1, count, f));
+    if (std::ferror(f))
+        why = std::strerror(errno);
+    std::fclose(f);
+    return why;
 }
 
 std::string folder_of(const std::string &path)
@@ -121,12 +170,12 @@ const char *color_type_name(int t)
 PictureInfo inspect_picture(const std::string &path)
 {
     PictureInfo info;
-    if (access(path.c_str(), R_OK) != 0) {
-        info.reason = std::string("cannot be read: ") + std::strerror(errno);
+    std::vector<unsigned char> b;  // the signature and the IHDR chunk are all that is read here
+    std::string why = read_head(path, 33, &b);
+    if (!why.empty()) {
+        info.reason = "cannot be read: " + why;
         return info;
     }
-    std::vector<unsigned char> b;
-    read_bytes(path, &b);
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (b.size() < 8 || std::memcmp(b.data(), signature, 8) != 0) {
         info.reason = "not a PNG file";
@@ -168,20 +217,43 @@ std::string load_text(const PictureInfo &p)
 Json texture_json(int slot, const std::string &file, const std::string &path, const PictureInfo &p)
 {
     Json t = Json::object();
-    t.set("slot", Json::number(slot))
-        .set("file", Json::string(file))
-        .set("path", Json::string(path));
+    t.set("slot", Json::number(slot));
+    set_name(&t, "file", file);
+    set_name(&t, "path", path);
     t.set("loads", Json::boolean(p.loads));
     if (!p.loads)
-        t.set("reason", Json::string(p.reason));
+        t.set("reason", text_json(p.reason));
     return t;
 }
 
+// `format` none when the kind of file could not be told: null.
 Json base_json(const std::string &path, const char *format)
 {
     Json j = Json::object();
-    j.set("file", Json::string(path)).set("format", Json::string(format));
+    set_name(&j, "file", path);
+    j.set("format", format ? Json::string(format) : Json::null());
     return j;
+}
+
+// The end of every document: whether the loader takes the file (it may still leave parts of it
+// out, which the problems say) and what is wrong.
+void finish_json(Json *j, bool loads, const Problems &problems)
+{
+    j->set("loads", Json::boolean(loads));
+    if (!loads)
+        j->set("reason", text_json(problems.empty() ? "refused" : problems.front()));
+    j->set("problems", problems_json(problems));
+}
+
+// A file that no loader takes: with --json its document all the same, with "loads": false.
+void print_refused_json(const std::string &path, const char *format, const Problems &problems,
+                        const Options &o)
+{
+    if (!o.json)
+        return;
+    Json j = base_json(path, format);
+    finish_json(&j, false, problems);
+    std::printf("%s\n", j.text().c_str());
 }
 
 bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes, const Options &o)
@@ -196,8 +268,10 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
     std::vector<const SceneObject *> without_texcoords;
     lo.without_texcoords = &without_texcoords;
     Scene *raw = nullptr;
-    if (!LoadSceneFromMemory(bytes.data(), bytes.size(), path.c_str(), &raw, lo))
+    if (!LoadSceneFromMemory(bytes.data(), bytes.size(), path.c_str(), &raw, lo)) {
+        print_refused_json(path, "3ds", problems, o);  // the loader has said why on stderr
         return false;
+    }
     std::unique_ptr<Scene> scene(raw);
     const bool file_loads_whole = problems.empty();
     std::string tex_dir = o.textures_set ? o.textures : folder_of(path);
@@ -213,10 +287,10 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         const Mesh &mesh = object->get_mesh();
         const std::string &material = object->get_material().name;
         Json oj = Json::object();
-        oj.set("name", Json::string(object->name));
+        set_name(&oj, "name", object->name);
         oj.set("vertices", Json::number(mesh.get_vertex_array().get_count()));
         oj.set("triangles", Json::number(mesh.get_triangle_array().get_count()));
-        oj.set("material", Json::string(material));
+        set_name(&oj, "material", material);
         bool has_uv = std::find(without_texcoords.begin(), without_texcoords.end(), object) ==
                       without_texcoords.end();
         ObjectExtent extent = object_extent(*object, has_uv);
@@ -255,8 +329,9 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         if (!light)
             continue;
         Vector3 p = light->get_prs(XFORM_LOCAL_PRS).position;
-        lights.add(
-            Json::object().set("name", Json::string(light->name)).set("position", json_vector(p)));
+        Json lj = Json::object();
+        set_name(&lj, "name", light->name);
+        lights.add(lj.set("position", json_vector(p)));
         if (!o.json)
             std::printf("  light \"%s\" at %s\n", light->name.c_str(), format_vector(p).c_str());
     }
@@ -268,7 +343,8 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         const TargetCamera *tc = dynamic_cast<const TargetCamera *>(camera);
         Vector3 target = tc ? tc->get_target(XFORM_LOCAL_PRS) : Vector3();
         Json cj = Json::object();
-        cj.set("name", Json::string(camera->name)).set("position", json_vector(p));
+        set_name(&cj, "name", camera->name);
+        cj.set("position", json_vector(p));
         cj.set("target", json_vector(target)).set("fov", Json::number(camera->get_fov()));
         cameras.add(cj);
         if (!o.json)
@@ -289,10 +365,12 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
             if (!o.json)
                 std::printf("    %s\n", format_vector(curve->get_control_point(i)).c_str());
         }
-        curves.add(Json::object().set("name", Json::string(curve->name)).set("points", points));
+        Json kj = Json::object();
+        set_name(&kj, "name", curve->name);
+        curves.add(kj.set("points", points));
     }
     j.set("curves", curves);
-    j.set("problems", problems_json(problems));
+    finish_json(&j, true, problems);
     if (o.json)
         std::printf("%s\n", j.text().c_str());
     else
@@ -300,11 +378,18 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
     return file_loads_whole;
 }
 
-bool report_ase(const std::string &path, const Options &o)
+// `text_is_ase`: whether the ASE reader would find its mark in the text (it reads up to the first
+// zero byte), so the document of a refused file says why.
+bool report_ase(const std::string &path, bool text_is_ase, const Options &o)
 {
     AseFile *file = ase_open(path.c_str());
-    if (!file)
+    if (!file) {  // the reader has said why on stderr
+        print_refused_json(path, "ase",
+                           {text_is_ase ? "cannot be read by the ASE reader"
+                                        : "not an ASE file: no \"ASCIIEXPORT\" in its text"},
+                           o);
         return false;
+    }
     std::string tex_dir = o.textures_set ? o.textures : folder_of(path);
     int count = ase_get_object_count(file);
     bool ok = true;
@@ -325,7 +410,7 @@ bool report_ase(const std::string &path, const Options &o)
             continue;
         }
         Json oj = Json::object();
-        oj.set("name", Json::string(object->name));
+        set_name(&oj, "name", object->name);
         oj.set("vertices", Json::number(object->vertex_count))
             .set("triangles", Json::number(object->face_count));
         oj.set("material_ref", Json::number(object->material_ref));
@@ -349,7 +434,7 @@ bool report_ase(const std::string &path, const Options &o)
                 if (!o.json)
                     std::printf("    material %d: not found or refused\n", object->material_ref);
             } else {
-                oj.set("material", Json::string(m->name));
+                set_name(&oj, "material", m->name);
                 // Slot 0 becomes the texture map, slot 1 the environment map (texture slot 2).
                 static const int texture_slot[2] = {0, 2};
                 for (int s = 0; s < 2; ++s) {
@@ -377,7 +462,7 @@ bool report_ase(const std::string &path, const Options &o)
     ase_close(file);
     j.set("objects", objects).set("refused_objects", refused);
     j.set("lights", Json::array()).set("cameras", Json::array()).set("curves", Json::array());
-    j.set("problems", problems_json(problems));
+    finish_json(&j, true, problems);
     if (o.json)
         std::printf("%s\n", j.text().c_str());
     else
@@ -390,6 +475,7 @@ bool report_png(const std::string &path, const Options &o)
     PictureInfo p = inspect_picture(path);
     if (!p.png) {
         std::fprintf(stderr, "orvalis-info: %s: %s\n", path.c_str(), p.reason.c_str());
+        print_refused_json(path, "png", {p.reason}, o);
         return false;
     }
     if (o.json) {
@@ -397,10 +483,7 @@ bool report_png(const std::string &path, const Options &o)
         j.set("width", Json::number(p.width)).set("height", Json::number(p.height));
         j.set("color_type", Json::string(color_type_name(p.color_type)))
             .set("bit_depth", Json::number(p.bit_depth));
-        j.set("loads", Json::boolean(p.loads));
-        if (!p.loads)
-            j.set("reason", Json::string(p.reason));
-        j.set("problems", problems_json(p.loads ? Problems() : Problems{p.reason}));
+        finish_json(&j, p.loads, p.loads ? Problems() : Problems{p.reason});
         std::printf("%s\n", j.text().c_str());
     } else {
         std::printf("%s: PNG picture, %u x %u, %s, %d bits per channel; the image loader %s\n",
@@ -424,28 +507,50 @@ std::string lower_extension(const std::string &path)
     return ext;
 }
 
+// A file refused before its loader sees it: one line on stderr, and its document.
+bool report_unread(const std::string &path, const char *format, const std::string &problem,
+                   const Options &o)
+{
+    std::fprintf(stderr, "orvalis-info: %s: %s\n", path.c_str(), problem.c_str());
+    print_refused_json(path, format, {problem}, o);
+    return false;
+}
+
 // By content first, then by the file name, so that a damaged file gets its loader's own reason.
 bool report_file(const std::string &path, const Options &o)
 {
-    std::vector<unsigned char> bytes;
-    if (!read_bytes(path, &bytes)) {
-        std::fprintf(stderr, "orvalis-info: %s: cannot be read: %s\n", path.c_str(),
-                     std::strerror(errno));
-        return false;
-    }
+    FileImage image;
+    std::string why = read_file_image(path, &image);
     std::string ext = lower_extension(path);
+    if (!why.empty()) {
+        const char *format = ext == "png"   ? "png"
+                             : ext == "3ds" ? "3ds"
+                             : ext == "ase" ? "ase"
+                                            : nullptr;
+        return report_unread(path, format, "cannot be read: " + why, o);
+    }
+    const std::vector<unsigned char> &bytes = image.bytes;
+    static const char MARK[] = "ASCIIEXPORT";
+    auto text_has_mark = [&bytes](std::vector<unsigned char>::const_iterator end) {
+        return std::search(bytes.begin(), end, MARK, MARK + sizeof MARK - 1) != end;
+    };
     bool is_png = bytes.size() >= 4 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' &&
                   bytes[3] == 'G';
     bool is_3ds = bytes.size() >= 2 && bytes[0] == 0x4D && bytes[1] == 0x4D;
-    bool is_ase = std::string(bytes.begin(), bytes.end()).find("ASCIIEXPORT") != std::string::npos;
+    bool is_ase = text_has_mark(bytes.end());
     if (is_png || (!is_3ds && !is_ase && ext == "png"))
         return report_png(path, o);
+    if (!image.too_big.empty()) {
+        const char *format = is_3ds || ext == "3ds"   ? "3ds"
+                             : is_ase || ext == "ase" ? "ase"
+                                                      : nullptr;
+        return report_unread(path, format, "cannot be read: " + image.too_big, o);
+    }
     if (is_3ds || (!is_ase && ext == "3ds"))
         return report_3ds(path, bytes, o);
     if (is_ase || ext == "ase")
-        return report_ase(path, o);
-    std::fprintf(stderr, "orvalis-info: %s: not a 3DS, ASE or PNG file\n", path.c_str());
-    return false;
+        return report_ase(path, text_has_mark(std::find(bytes.begin(), bytes.end(), 0)), o);
+    return report_unread(path, nullptr, "not a 3DS, ASE or PNG file", o);
 }
 
 std::string usage_line()

@@ -1,4 +1,4 @@
-// orvalis-info's report helpers: positions as JSON, the object extents it reports.
+// orvalis-info's report helpers: names and positions as JSON, the object extents it reports.
 #include "report.h"
 
 #include <algorithm>
@@ -6,6 +6,19 @@
 #include <cstdio>
 
 #include "orvalis/object.h"
+
+void set_name(Json *object, const std::string &key, const std::string &s)
+{
+    bool replaced = false;
+    object->set(key, Json::string(utf8_or_replacement(s, &replaced)));
+    if (replaced)
+        object->set(key + "_bytes", Json::string(hex_bytes(s)));
+}
+
+Json text_json(const std::string &s)
+{
+    return Json::string(utf8_or_replacement(s));
+}
 
 Json json_vector(const Vector3 &v)
 {

@@ -9,6 +9,12 @@
 #include "math/orvmath.h"
 #include "orvalis/write/jsonwrite.h"
 
+// Sets `key` to the name `s` as UTF-8 text; when s is not UTF-8 throughout, the bytes that are
+// not become U+FFFD there and `key`_bytes holds all of s in hex, so the name can be recovered.
+void set_name(Json *object, const std::string &key, const std::string &s);
+// Text that is no name to recover (a problem line): UTF-8, other bytes as U+FFFD.
+Json text_json(const std::string &s);
+
 // A position as a JSON array [x, y, z].
 Json json_vector(const Vector3 &v);
 std::string format_vector(const Vector3 &v);  // "(x, y, z)"

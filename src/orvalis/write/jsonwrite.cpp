@@ -43,6 +43,38 @@ std::size_t utf8_length(const std::string &s, std::size_t i)
 
 }  // namespace
 
+std::string utf8_or_replacement(const std::string &s, bool *replaced)
+{
+    std::string out;
+    bool any = false;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t n = utf8_length(s, i);
+        if (n == 0) {
+            out += "\xef\xbf\xbd";  // U+FFFD
+            any = true;
+            ++i;
+            continue;
+        }
+        out.append(s, i, n);
+        i += n;
+    }
+    if (replaced)
+        *replaced = any;
+    return out;
+}
+
+std::string hex_bytes(const std::string &s)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * s.size());
+    for (unsigned char c : s) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
 std::string json_quote(const std::string &s)
 {
     std::string out = "\"";

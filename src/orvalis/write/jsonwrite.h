@@ -40,4 +40,11 @@ private:
 // Latin-1 (the encoding of old exporters) and written as \u00XX, so the text stays valid.
 std::string json_quote(const std::string &s);
 
+// s with each byte that starts no well-formed UTF-8 sequence replaced by U+FFFD; *replaced (when
+// given) tells whether any was. For names whose bytes go beside them (hex_bytes), so that the
+// text reads as what a UTF-8 reader shows and the bytes stay recoverable.
+std::string utf8_or_replacement(const std::string &s, bool *replaced = nullptr);
+// s's bytes in lower-case hexadecimal, two digits each: "caf\xe9" gives "636166e9".
+std::string hex_bytes(const std::string &s);
+
 #endif
