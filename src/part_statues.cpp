@@ -105,6 +105,12 @@ PartStatues::PartStatues() : Part()
     if (!state.scene)
         return;
     Scene &scene = *state.scene;
+    partcontent::report_scene_lacks(
+        content::PART, content::SCENE.name(), scene,
+        {true,
+         true,
+         {content::CAMERA_PATH},
+         {content::KNOTS[0], content::KNOTS[1], content::STARS[0], content::STARS[1]}});
 
     for (int i = 0; i < 2; ++i) {
         state.knots[i] = scene.take_object(content::KNOTS[i]);

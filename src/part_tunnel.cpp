@@ -60,6 +60,8 @@ PartTunnel::PartTunnel() : Part()
                                                                 content::SCENE.name() + "\"");
     if (!state.scene)
         return;
+    partcontent::report_scene_lacks(content::PART, content::SCENE.name(), *state.scene,
+                                    {true, true, {}, {}});
     state.scene->set_ambient_light(AMBIENT);
 
     // The loader makes target cameras; any other kind has no target to rig.

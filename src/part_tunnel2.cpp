@@ -128,6 +128,8 @@ PartTunnel2::PartTunnel2() : Part()
     if (!state.scene)
         return;
     Scene &scene = *state.scene;
+    partcontent::report_scene_lacks(content::PART, content::SCENE.name(), scene,
+                                    {true, true, {}, {content::THING, content::TORUS}});
 
     state.torus = scene.take_object(content::TORUS);
     state.thing = scene.get_object(content::THING);

@@ -35,6 +35,34 @@ std::unique_ptr<Scene> scene(const char *path, const std::string &missing)
     return std::unique_ptr<Scene>(loaded);
 }
 
+bool report_scene_lacks(const char *part, const char *file, const Scene &scene,
+                        const ScenePieces &pieces)
+{
+    std::vector<std::string> lacks;
+    if (pieces.camera && !scene.get_active_camera())
+        lacks.push_back("no camera");
+    if (pieces.light) {
+        bool any = false;
+        for (int slot = 0; slot < SCENE_MAX_LIGHTS && !any; ++slot)
+            any = scene.get_light_slot(slot) != nullptr;
+        if (!any)
+            lacks.push_back("no light");
+    }
+    for (const char *name : pieces.curves)
+        if (!scene.get_curve(name))
+            lacks.push_back(std::string("no curve \"") + name + "\"");
+    for (const char *name : pieces.objects)
+        if (!scene.get_object(name))
+            lacks.push_back(std::string("no object \"") + name + "\"");
+    if (lacks.empty())
+        return true;
+    std::string line = std::string(part) + ": scene \"" + file + "\" has ";
+    for (std::size_t i = 0; i < lacks.size(); ++i)
+        line += (i ? ", " : "") + lacks[i];
+    report_missing(line);
+    return false;
+}
+
 Texture *texture(const std::string &path, const std::string &missing)
 {
     Texture *picture = get_texture(path);

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class Scene;
 class SceneObject;
@@ -24,6 +25,22 @@ std::unique_ptr<SceneObject> ase_object(const char *name, const char *file,
 // The 3DS scene at `path`, owned by the caller; none, with `missing` reported, when it cannot be
 // loaded.
 std::unique_ptr<Scene> scene(const char *path, const std::string &missing);
+
+// What a part draws with from its 3DS scene besides the objects the scene draws on its own. A
+// scene made for another show loads without a fault and yet lacks them: without a camera the
+// scene draws nothing, without a light only the ambient light shows it.
+struct ScenePieces {
+    bool camera = true;  // the active camera
+    bool light = true;  // at least one light
+    std::vector<const char *> curves;  // by name
+    std::vector<const char *> objects;  // by name
+};
+
+// Writes one line naming the part, the scene's file and every one of `pieces` that `scene` lacks
+// (`part_statues: scene "statues.3ds" has no camera, no curve "cpath01"`); nothing when it has
+// them all. Call it before the part takes objects out of the scene. True when nothing lacks.
+bool report_scene_lacks(const char *part, const char *file, const Scene &scene,
+                        const ScenePieces &pieces);
 
 // The picture at `path`, borrowed from the texture manager (which keeps it for the whole run);
 // none, with `missing` reported, when it cannot be loaded.
