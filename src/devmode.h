@@ -40,7 +40,11 @@ public:
 
 private:
     void go_to(unsigned long ms);  // seek, clamped to the script's length
-    bool take_script(bool report);  // check the script file, keep it as the one played
+    // Checks the script file and keeps it as the one played; `at` is the demo time it would
+    // take over at, which its end must lie after.
+    bool take_script(bool report, unsigned long at);
+    // At the script's end in the working mode: the frame before it, paused.
+    void hold_at_end();
     void watch_file();
 
     ShowOptions options;
@@ -54,11 +58,14 @@ private:
     unsigned long loop_from = 0, loop_to = 0;
     bool display = false;
     bool over = false;  // a seek went past "end.": the show has ended
+    bool held = false;  // paused at the end (--dev); a seek or Space plays on
     double fps = 0.0, frame_ms = 0.0;
     std::chrono::steady_clock::time_point last_frame;
 };
 
-// The run with options, as main does it: -1 when start-up failed, 0 after an orderly end.
+// The run with options, as main does it: -1 when start-up failed, 0 after an orderly end, 1 or 2
+// when the options ask for a range past the script's end (one line says so), 130 or 143 after
+// SIGINT or SIGTERM.
 int app_run_with(const ShowOptions &options);
 
 #endif
