@@ -3,8 +3,8 @@
 #include "app.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,14 +23,8 @@
 #include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/warmup.h"
-#include "part_hairy.h"
-#include "part_pic.h"
-#include "part_start.h"
-#include "part_statues.h"
-#include "part_tunnel.h"
-#include "part_tunnel2.h"
-#include "part_volsph.h"
 #include "partcontent.h"
+#include "parttable.h"
 #include "showcontent.h"
 
 namespace {
@@ -133,15 +127,9 @@ int app_startup()
     draw_loading_screen();
     flip();
 
-    // START-UP: construct the seven parts in order, appending each to `parts` at once:
-    // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
-    parts.push_back(std::make_unique<PartVolSph>());
-    parts.push_back(std::make_unique<PartStart>());
-    parts.push_back(std::make_unique<PartHairy>());
-    parts.push_back(std::make_unique<PartTunnel>());
-    parts.push_back(std::make_unique<PartStatues>());
-    parts.push_back(std::make_unique<PartTunnel2>());
-    parts.push_back(std::make_unique<PartPic>());
+    // START-UP: construct the parts in the table's order, appending each to `parts` at once.
+    for (const PartEntry &entry : show_parts())
+        parts.push_back(entry.make());
 
     for (const std::unique_ptr<dsys::Part> &part : parts)
         dsys::add_part(part.get());

@@ -27,6 +27,11 @@ void draw_display_before_flip()
 {
     if (displayed && displayed->display_on())
         draw_time_display(display_lines);
+    if (displayed) {
+        const std::string shown = displayed->shown_problem();
+        if (!shown.empty())
+            draw_problem_display(wrap_display_text(shown));
+    }
     if (earlier_hook)
         earlier_hook();
 }
@@ -75,6 +80,13 @@ ShowSession::ShowSession(const ShowOptions &o) : options(o)
         }
         displayed = this;
         earlier_hook = set_flip_hook(draw_display_before_flip);
+        content = std::make_unique<ContentReload>(
+            [this](const std::string &file, const std::string &line) {
+                if (line.empty())
+                    problem_fixed(file);
+                else
+                    problem(file, line);
+            });
     }
     unsigned long start = o.has_from ? o.from_ms : (o.has_loop ? o.loop_from : 0);
     if (start > 0 || o.dev)
@@ -113,44 +125,67 @@ bool ShowSession::take_script(bool report, unsigned long at)
     if (!ok) {
         // At start-up the show has said it already.
         if (report)
-            std::fprintf(stderr, "%s: cannot be read: %s; the last good script goes on\n",
-                         script_path.c_str(), why.c_str());
+            problem(script_path,
+                    script_path + ": cannot be read: " + why + "; the last good script goes on");
         return false;
     }
     ScriptCheck check = check_script_text(text, show_part_names());
+    const std::string problems = format_problems(script_path, check);
     if (report)
-        std::fputs(format_problems(script_path, check).c_str(), stderr);
+        std::fputs(problems.c_str(), stderr);
     if (check.has_invalid_lines()) {
-        std::fprintf(stderr, "%s: invalid lines; the last good script goes on\n",
-                     script_path.c_str());
+        // The first of them, with its line, is the one to see on the picture.
+        problem(script_path, script_path + ": invalid lines; the last good script goes on");
+        problem_line = problems.substr(0, problems.find('\n'));
         return false;
     }
     // Editors often empty a file before they write it: a script that would end the session
     // under the maker's hands is not taken. Only the maker ends a working session.
     if (!check.has_end) {
-        std::fprintf(stderr, "%s: no \"end.\"; the last good script goes on\n",
-                     script_path.c_str());
+        problem(script_path, script_path + ": no \"end.\"; the last good script goes on");
         return false;
     }
     if (check.end_ms <= at) {
-        std::fprintf(stderr, "%s: ends at %s, before %s; the last good script goes on\n",
-                     script_path.c_str(), format_demo_time(check.end_ms).c_str(),
-                     format_demo_time(at).c_str());
+        problem(script_path, script_path + ": ends at " + format_demo_time(check.end_ms) +
+                                 ", before " + format_demo_time(at) +
+                                 "; the last good script goes on");
         return false;
     }
     std::ofstream out(snapshot, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) {
-        std::fprintf(stderr, "%s: could not be written; the last good script goes on\n",
-                     snapshot.c_str());
+        problem(snapshot, snapshot + ": could not be written; the last good script goes on");
         return false;
     }
+    problem_fixed(script_path);
     dsys::set_script_name(snapshot.c_str());
     end_ms = check.end_ms;
     if (!options.has_loop && loop_to == 0)
         loop_to = end_ms;
     return true;
+}
+
+void ShowSession::problem(const std::string &file, const std::string &line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+    problem_file = file;
+    problem_line = line;
+    problem_since = Clock::now();
+}
+
+void ShowSession::problem_fixed(const std::string &file)
+{
+    if (file == problem_file)
+        problem_line.clear();
+}
+
+std::string ShowSession::shown_problem() const
+{
+    if (problem_line.empty() ||
+        Clock::now() - problem_since > std::chrono::seconds(PROBLEM_SECONDS))
+        return "";
+    return problem_line;
 }
 
 bool ShowSession::reload()
@@ -264,8 +299,11 @@ bool ShowSession::pass()
     }
     if (app_stop_requested())
         return false;
-    if (options.dev)
+    if (options.dev) {
         watch_file();
+        // What a part was built from is brought in between frames, the show kept at its time.
+        content->apply(now(), [this](unsigned long ms) { over = app_seek(ms) == -1; });
+    }
 
     unsigned long t = now();
     if (options.has_to && t >= options.to_ms && dsys::demo_running())

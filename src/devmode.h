@@ -6,9 +6,12 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
+#include "contentreload.h"
 #include "options.h"
 #include "showcontent.h"
 
@@ -33,6 +36,10 @@ public:
     unsigned long loop_start() const { return loop_from; }
     unsigned long loop_end() const { return loop_to; }
     bool display_on() const { return display; }
+    // The last problem of the working mode, drawn over the picture until it is fixed or has
+    // been up for PROBLEM_SECONDS; empty when there is none to show.
+    std::string shown_problem() const;
+    static constexpr int PROBLEM_SECONDS = 10;
     unsigned long script_end() const { return end_ms; }
 
     ShowSession(const ShowSession &) = delete;
@@ -46,6 +53,10 @@ private:
     // At the script's end in the working mode: the frame before it, paused.
     void hold_at_end();
     void watch_file();
+    // Prints `line` on stderr and shows it as the last problem, about `file` ("" for a line that
+    // is no problem of a file).
+    void problem(const std::string &file, const std::string &line);
+    void problem_fixed(const std::string &file);
 
     ShowOptions options;
     std::string script_path = showcontent::SCRIPT_FILE;
@@ -60,6 +71,9 @@ private:
     bool over = false;  // a seek went past "end.": the show has ended
     bool held = false;  // paused at the end (--dev); a seek or Space plays on
     double fps = 0.0, frame_ms = 0.0;
+    std::unique_ptr<ContentReload> content;  // --dev only
+    std::string problem_file, problem_line;
+    std::chrono::steady_clock::time_point problem_since;
     std::chrono::steady_clock::time_point last_frame;
 };
 

@@ -19,9 +19,9 @@ namespace {
 std::vector<double> listed_times(const std::string &dir)
 {
     int status = 0;
-    std::string out = run_command(std::string(ORVALIS_SOURCE_DIR) + "/tools/looks/luma_list.sh '" +
-                                      dir + "' 10 2>&1",
-                                  &status);
+    std::string out = run_command(
+        std::string(ORVALIS_SOURCE_DIR) + "/tools/looks/luma_list.sh '" + dir + "' 10 2>&1",
+        &status);
     EXPECT_EQ(status, 0) << out;
     std::vector<double> times;
     std::istringstream lines(out);

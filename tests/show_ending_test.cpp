@@ -94,8 +94,8 @@ struct Show {
 std::string show_copy(const std::string &name)
 {
     const std::string dir = "copy_" + name;
-    std::system(("rm -rf '" + dir + "' && cp -r '" + capture_test::show_dir() + "' '" + dir + "'")
-                    .c_str());
+    std::system(
+        ("rm -rf '" + dir + "' && cp -r '" + capture_test::show_dir() + "' '" + dir + "'").c_str());
     return dir;
 }
 
