@@ -22,6 +22,7 @@
 #include "devmode.h"
 #include "dsys/timer.h"
 #include "orvalis/renderstate.h"
+#include "orvalis/textures.h"
 #include "showcontent.h"
 #include "support/capture_helpers.h"
 #include "support/faketick.h"
@@ -221,6 +222,34 @@ TEST_F(Reload, AReplacedAseObjectIsOnScreenWithinTwoSecondsAndABrokenOneKeepsThe
                         "content stays\n"),
               std::string::npos)
         << said;
+}
+
+TEST_F(Reload, TheMipmapsKeyOfTheConfigurationSwitchesThePicturesLevels)
+{
+    faketick::now = 12000000;
+    std::unique_ptr<ShowSession> s = paused_session(30000);
+    const Texture *wall = find_texture(showcontent::tunnel::WALL_TEXTURE.path());
+    ASSERT_NE(wall, nullptr);
+    const auto min_filter = [wall] {
+        bind_texture_on_active_unit(wall->tex_id);
+        GLint filter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+        GLint level1 = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
+        invalidate_render_state();
+        return std::make_pair(filter, level1);
+    };
+    ASSERT_EQ(min_filter().first, GL_LINEAR);
+
+    const std::string conf = glcontext::read_text_file(showcontent::CONFIG_FILE);
+    std::ofstream(showcontent::CONFIG_FILE, std::ios::binary | std::ios::trunc)
+        << conf << "mipmaps = true\n";
+    EXPECT_TRUE(
+        passes_until(*s, 2.5, [&] { return min_filter().first == GL_LINEAR_MIPMAP_LINEAR; }));
+    EXPECT_GT(min_filter().second, 0) << "no level 1 was made";
+
+    std::ofstream(showcontent::CONFIG_FILE, std::ios::binary | std::ios::trunc) << conf;
+    EXPECT_TRUE(passes_until(*s, 2.5, [&] { return min_filter().first == GL_LINEAR; }));
 }
 
 }  // namespace
