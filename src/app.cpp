@@ -3,8 +3,13 @@
 #include "app.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
 
 #include <GL/gl.h>
 
@@ -18,14 +23,8 @@
 #include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/warmup.h"
-#include "part_hairy.h"
-#include "part_pic.h"
-#include "part_start.h"
-#include "part_statues.h"
-#include "part_tunnel.h"
-#include "part_tunnel2.h"
-#include "part_volsph.h"
 #include "partcontent.h"
+#include "parttable.h"
 #include "showcontent.h"
 
 namespace {
@@ -37,6 +36,18 @@ using showcontent::LOADING_PICTURE;
 std::vector<std::unique_ptr<dsys::Part>> parts;
 // Written only by app_set_config_hook.
 AppConfigHook config_hook = nullptr;
+
+// The signal (SIGINT or SIGTERM) that asked the show to stop, 0 while none has: written only by
+// on_stop_signal. The actions there were before, put back at shut-down.
+volatile std::sig_atomic_t stop_signal = 0;
+struct sigaction before_int, before_term;
+bool signals_caught = false;
+
+void on_stop_signal(int sig)
+{
+    if (!stop_signal)
+        stop_signal = sig;
+}
 
 // Without the picture the overlay is a plain white screen.
 void draw_loading_screen()
@@ -116,15 +127,9 @@ int app_startup()
     draw_loading_screen();
     flip();
 
-    // START-UP: construct the seven parts in order, appending each to `parts` at once:
-    // PartVolSph, PartStart, PartHairy, PartTunnel, PartStatues, PartTunnel2, PartPic.
-    parts.push_back(std::make_unique<PartVolSph>());
-    parts.push_back(std::make_unique<PartStart>());
-    parts.push_back(std::make_unique<PartHairy>());
-    parts.push_back(std::make_unique<PartTunnel>());
-    parts.push_back(std::make_unique<PartStatues>());
-    parts.push_back(std::make_unique<PartTunnel2>());
-    parts.push_back(std::make_unique<PartPic>());
+    // START-UP: construct the parts in the table's order, appending each to `parts` at once.
+    for (const PartEntry &entry : show_parts())
+        parts.push_back(entry.make());
 
     for (const std::unique_ptr<dsys::Part> &part : parts)
         dsys::add_part(part.get());
@@ -138,7 +143,10 @@ int app_startup()
     // The music, when there is one, is the demo clock's source from its first tick.
     dsys::music_begin_show(get_graphics_init_parameters().music);
     // Without a script the demo does not run: the loading screen stays until the viewer quits.
-    dsys::start_demo();
+    struct stat st;
+    if (!dsys::start_demo() && stat(showcontent::SCRIPT_FILE, &st) != 0 && errno == ENOENT)
+        std::fprintf(stderr, "%s: cannot be read: %s; the loading screen stays\n",
+                     showcontent::SCRIPT_FILE, std::strerror(ENOENT));
 
     return 0;
 }
@@ -184,13 +192,61 @@ bool app_pass()
         if (app_handle_event(event) == -1)
             go_on = false;
     }
+    if (stop_signal)
+        go_on = false;
     if (!app_frame())
         go_on = false;
     return go_on;
 }
 
+// Set before SDL starts, so SDL leaves both signals to the show (it takes only signals nobody
+// has claimed): the loops end on the flag as on a quit request, and the status says which.
+void app_catch_stop_signals()
+{
+    struct sigaction action;
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, &before_int);
+    sigaction(SIGTERM, &action, &before_term);
+    signals_caught = true;
+}
+
+void app_release_stop_signals()
+{
+    if (!signals_caught)
+        return;
+    sigaction(SIGINT, &before_int, nullptr);
+    sigaction(SIGTERM, &before_term, nullptr);
+    signals_caught = false;
+}
+
+bool app_stop_requested()
+{
+    return stop_signal != 0;
+}
+
+void app_wait_event()
+{
+    // SDL_WaitEvent's own loop, which a stop signal also ends.
+    SDL_Event event;
+    for (;;) {
+        SDL_PumpEvents();
+        if (stop_signal || SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_ALLEVENTS) != 0)
+            return;
+        SDL_Delay(10);
+    }
+}
+
+int app_exit_status()
+{
+    // The shell's convention for a program ended by a signal: 128 + its number.
+    return stop_signal ? 128 + stop_signal : 0;
+}
+
 void app_shutdown()
 {
+    app_release_stop_signals();
     // The sound stops the moment the show does.
     dsys::music_end_show();
     for (std::unique_ptr<dsys::Part> &part : parts)
@@ -206,17 +262,20 @@ void app_shutdown()
 
 int app_run()
 {
-    if (app_startup() == -1)
+    app_catch_stop_signals();
+    if (app_startup() == -1) {
+        app_release_stop_signals();
         return -1;
+    }
     bool done = false;
     while (!done) {
         // Without a running demo nothing on screen changes: sleep until an event comes (it
         // stays queued for the pass) instead of spinning through empty frames.
         if (!dsys::demo_running())
-            SDL_WaitEvent(nullptr);
+            app_wait_event();
         if (!app_pass())
             done = true;
     }
     app_shutdown();
-    return 0;
+    return app_exit_status();
 }

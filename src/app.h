@@ -41,10 +41,23 @@ bool app_frame();
 // events said. false when the program is to end after this pass.
 bool app_pass();
 
+// Makes SIGINT and SIGTERM end the show as a close request does, remembered for the exit status;
+// app_release_stop_signals puts the earlier actions back (app_shutdown does it too). The show's
+// runs call it before app_startup; a tool with handlers of its own does not.
+void app_catch_stop_signals();
+void app_release_stop_signals();
+// Whether SIGINT or SIGTERM has asked the show to stop.
+bool app_stop_requested();
+// 0, or 128 + the signal that asked the show to stop (130 for SIGINT, 143 for SIGTERM).
+int app_exit_status();
+// Waits until an event is queued (it stays queued) or a stop signal has come.
+void app_wait_event();
+
 // Deletes the parts in construction order, cleans up the demo system, takes the context down.
 void app_shutdown();
 
-// The whole run, as main does it: -1 when start-up failed, 0 after an orderly end.
+// The whole run, as main does it: -1 when start-up failed, 0 after an orderly end, 130 or 143
+// after SIGINT or SIGTERM.
 int app_run();
 
 // The parts the application owns, in construction order; filled by app_startup, emptied by

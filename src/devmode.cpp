@@ -27,6 +27,11 @@ void draw_display_before_flip()
 {
     if (displayed && displayed->display_on())
         draw_time_display(display_lines);
+    if (displayed) {
+        const std::string shown = displayed->shown_problem();
+        if (!shown.empty())
+            draw_problem_display(wrap_display_text(shown));
+    }
     if (earlier_hook)
         earlier_hook();
 }
@@ -71,10 +76,17 @@ ShowSession::ShowSession(const ShowOptions &o) : options(o)
         if (fd >= 0) {
             close(fd);
             snapshot = name;
-            take_script(false);
+            take_script(false, o.has_from ? o.from_ms : (o.has_loop ? o.loop_from : 0));
         }
         displayed = this;
         earlier_hook = set_flip_hook(draw_display_before_flip);
+        content = std::make_unique<ContentReload>(
+            [this](const std::string &file, const std::string &line) {
+                if (line.empty())
+                    problem_fixed(file);
+                else
+                    problem(file, line);
+            });
     }
     unsigned long start = o.has_from ? o.from_ms : (o.has_loop ? o.loop_from : 0);
     if (start > 0 || o.dev)
@@ -100,7 +112,7 @@ unsigned long ShowSession::now() const
     return dsys::demo_time();
 }
 
-bool ShowSession::take_script(bool report)
+bool ShowSession::take_script(bool report, unsigned long at)
 {
     std::string why;
     bool ok = false;
@@ -111,26 +123,42 @@ bool ShowSession::take_script(bool report)
         seen_size = st.st_size;
     }
     if (!ok) {
-        std::fprintf(stderr, "%s: cannot be read: %s; the last good script goes on\n",
-                     script_path.c_str(), why.c_str());
+        // At start-up the show has said it already.
+        if (report)
+            problem(script_path,
+                    script_path + ": cannot be read: " + why + "; the last good script goes on");
         return false;
     }
     ScriptCheck check = check_script_text(text, show_part_names());
+    const std::string problems = format_problems(script_path, check);
     if (report)
-        std::fputs(format_problems(script_path, check).c_str(), stderr);
+        std::fputs(problems.c_str(), stderr);
     if (check.has_invalid_lines()) {
-        std::fprintf(stderr, "%s: invalid lines; the last good script goes on\n",
-                     script_path.c_str());
+        // The first of them, with its line, is the one to see on the picture.
+        problem(script_path, script_path + ": invalid lines; the last good script goes on");
+        problem_line = problems.substr(0, problems.find('\n'));
+        return false;
+    }
+    // Editors often empty a file before they write it: a script that would end the session
+    // under the maker's hands is not taken. Only the maker ends a working session.
+    if (!check.has_end) {
+        problem(script_path, script_path + ": no \"end.\"; the last good script goes on");
+        return false;
+    }
+    if (check.end_ms <= at) {
+        problem(script_path, script_path + ": ends at " + format_demo_time(check.end_ms) +
+                                 ", before " + format_demo_time(at) +
+                                 "; the last good script goes on");
         return false;
     }
     std::ofstream out(snapshot, std::ios::binary | std::ios::trunc);
     out << text;
     out.close();
     if (!out) {
-        std::fprintf(stderr, "%s: could not be written; the last good script goes on\n",
-                     snapshot.c_str());
+        problem(snapshot, snapshot + ": could not be written; the last good script goes on");
         return false;
     }
+    problem_fixed(script_path);
     dsys::set_script_name(snapshot.c_str());
     end_ms = check.end_ms;
     if (!options.has_loop && loop_to == 0)
@@ -138,12 +166,34 @@ bool ShowSession::take_script(bool report)
     return true;
 }
 
+void ShowSession::problem(const std::string &file, const std::string &line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
+    problem_file = file;
+    problem_line = line;
+    problem_since = Clock::now();
+}
+
+void ShowSession::problem_fixed(const std::string &file)
+{
+    if (file == problem_file)
+        problem_line.clear();
+}
+
+std::string ShowSession::shown_problem() const
+{
+    if (problem_line.empty() ||
+        Clock::now() - problem_since > std::chrono::seconds(PROBLEM_SECONDS))
+        return "";
+    return problem_line;
+}
+
 bool ShowSession::reload()
 {
     if (snapshot.empty())
         return false;
     const unsigned long at = now();
-    if (!take_script(true))
+    if (!take_script(true, at))
         return false;
     go_to(at);
     return true;
@@ -163,8 +213,26 @@ void ShowSession::watch_file()
         reload();
 }
 
+void ShowSession::hold_at_end()
+{
+    over = false;
+    if (end_ms == 0)
+        return;  // nothing to hold but the frame on screen
+    // The frame at the end draws nothing: the one to hold is just before it. Paused first, so
+    // the clock cannot run on into the end between the seek and the pause.
+    app_set_paused(true);
+    if (app_seek(end_ms - 1) == -1)
+        return;
+    held = true;
+}
+
 void ShowSession::go_to(unsigned long ms)
 {
+    // Held at the end, a seek plays on.
+    if (held) {
+        held = false;
+        app_set_paused(false);
+    }
     // The frame at the script's end draws nothing: the last one to show is just before it.
     if (end_ms > 0 && ms >= end_ms)
         ms = end_ms - 1;
@@ -177,6 +245,7 @@ bool ShowSession::handle_key(SDLKey key)
     const auto back = [t](unsigned long d) { return t > d ? t - d : 0; };
     switch (key) {
     case SDLK_SPACE:
+        held = false;
         app_set_paused(!app_paused());
         return true;
     case SDLK_LEFT:
@@ -228,8 +297,13 @@ bool ShowSession::pass()
         else if (options.dev && event.type == SDL_KEYDOWN)
             handle_key(event.key.keysym.sym);
     }
-    if (options.dev)
+    if (app_stop_requested())
+        return false;
+    if (options.dev) {
         watch_file();
+        // What a part was built from is brought in between frames, the show kept at its time.
+        content->apply(now(), [this](unsigned long ms) { over = app_seek(ms) == -1; });
+    }
 
     unsigned long t = now();
     if (options.has_to && t >= options.to_ms && dsys::demo_running())
@@ -238,8 +312,11 @@ bool ShowSession::pass()
         over = app_seek(loop_from) == -1;
         t = now();
     }
-    if (over)
-        return false;
+    if (over) {
+        if (!options.dev)
+            return false;
+        hold_at_end();
+    }
 
     if (displayed == this && display) {
         std::vector<std::string> names;
@@ -248,8 +325,18 @@ bool ShowSession::pass()
         display_lines =
             time_display_lines(t, names, fps, frame_ms, app_paused(), loop_on, loop_from, loop_to);
     }
-    if (!app_frame())
-        go_on = false;
+    if (!app_frame()) {
+        // The frame ran the script's "end.". The loop goes round (its end may lie at the
+        // script's end, and a frame reads the clock a moment after the loop's check); a working
+        // session holds its last frame; otherwise the show is over.
+        const bool looped = loop_on && app_seek(loop_from) != -1;
+        if (!looped) {
+            if (options.dev)
+                hold_at_end();
+            else
+                go_on = false;
+        }
+    }
 
     Clock::time_point f = Clock::now();
     frame_ms = std::chrono::duration<double, std::milli>(f - last_frame).count();
@@ -260,10 +347,47 @@ bool ShowSession::pass()
     return go_on;
 }
 
-int app_run_with(const ShowOptions &options)
+namespace {
+
+// The options against the script's length, before a window opens: a range that starts at or
+// after the end would only open and close the window. 0 to play, else the exit status, after one
+// line on stderr. A loop that ends after the script is cut at its end, with one line.
+int check_range(ShowOptions &options)
 {
-    if (app_startup() == -1)
+    ScriptCheck check;
+    if (!check_script_file(showcontent::SCRIPT_FILE, show_part_names(), check))
+        return 0;  // the show says why, and keeps its loading screen
+    if (!check.has_end && check.end_ms == 0)
+        return 0;
+    const std::string end = format_demo_time(check.end_ms);
+    if (options.has_from && options.from_ms >= check.end_ms) {
+        std::fprintf(stderr, "brakmoor: the show ends at %s, before --from\n", end.c_str());
+        return 1;
+    }
+    if (options.has_loop && options.loop_from >= check.end_ms) {
+        std::fprintf(stderr, "brakmoor: the show ends at %s, before the start of --loop\n",
+                     end.c_str());
+        return 2;
+    }
+    if (options.has_loop && options.loop_to > check.end_ms) {
+        std::fprintf(stderr, "brakmoor: the show ends at %s: the loop ends there\n", end.c_str());
+        options.loop_to = check.end_ms;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int app_run_with(const ShowOptions &given)
+{
+    ShowOptions options = given;
+    if (int status = check_range(options))
+        return status;
+    app_catch_stop_signals();
+    if (app_startup() == -1) {
+        app_release_stop_signals();
         return -1;
+    }
     // The music follows every seek and pause of the show.
     app_set_seek_hook(app_music_seek);
     app_set_pause_hook(app_music_pause);
@@ -273,9 +397,9 @@ int app_run_with(const ShowOptions &options)
             // As in the plain show: without a running demo nothing changes until an event comes.
             // The working mode goes on passing, to see a script that appears.
             if (!options.dev && !dsys::demo_running())
-                SDL_WaitEvent(nullptr);
+                app_wait_event();
         }
     }
     app_shutdown();
-    return 0;
+    return app_exit_status();
 }

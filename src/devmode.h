@@ -6,9 +6,12 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
+#include "contentreload.h"
 #include "options.h"
 #include "showcontent.h"
 
@@ -33,6 +36,10 @@ public:
     unsigned long loop_start() const { return loop_from; }
     unsigned long loop_end() const { return loop_to; }
     bool display_on() const { return display; }
+    // The last problem of the working mode, drawn over the picture until it is fixed or has
+    // been up for PROBLEM_SECONDS; empty when there is none to show.
+    std::string shown_problem() const;
+    static constexpr int PROBLEM_SECONDS = 10;
     unsigned long script_end() const { return end_ms; }
 
     ShowSession(const ShowSession &) = delete;
@@ -40,8 +47,16 @@ public:
 
 private:
     void go_to(unsigned long ms);  // seek, clamped to the script's length
-    bool take_script(bool report);  // check the script file, keep it as the one played
+    // Checks the script file and keeps it as the one played; `at` is the demo time it would
+    // take over at, which its end must lie after.
+    bool take_script(bool report, unsigned long at);
+    // At the script's end in the working mode: the frame before it, paused.
+    void hold_at_end();
     void watch_file();
+    // Prints `line` on stderr and shows it as the last problem, about `file` ("" for a line that
+    // is no problem of a file).
+    void problem(const std::string &file, const std::string &line);
+    void problem_fixed(const std::string &file);
 
     ShowOptions options;
     std::string script_path = showcontent::SCRIPT_FILE;
@@ -54,11 +69,17 @@ private:
     unsigned long loop_from = 0, loop_to = 0;
     bool display = false;
     bool over = false;  // a seek went past "end.": the show has ended
+    bool held = false;  // paused at the end (--dev); a seek or Space plays on
     double fps = 0.0, frame_ms = 0.0;
+    std::unique_ptr<ContentReload> content;  // --dev only
+    std::string problem_file, problem_line;
+    std::chrono::steady_clock::time_point problem_since;
     std::chrono::steady_clock::time_point last_frame;
 };
 
-// The run with options, as main does it: -1 when start-up failed, 0 after an orderly end.
+// The run with options, as main does it: -1 when start-up failed, 0 after an orderly end, 1 or 2
+// when the options ask for a range past the script's end (one line says so), 130 or 143 after
+// SIGINT or SIGTERM.
 int app_run_with(const ShowOptions &options);
 
 #endif

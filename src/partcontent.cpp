@@ -11,9 +11,20 @@
 
 namespace partcontent {
 
+namespace {
+// Written only by report_missing, on the GL thread that makes the parts.
+unsigned long reported = 0;
+}  // namespace
+
 void report_missing(const std::string &line)
 {
     std::fprintf(stderr, "%s\n", line.c_str());
+    ++reported;
+}
+
+unsigned long missing_reports()
+{
+    return reported;
 }
 
 std::unique_ptr<SceneObject> ase_object(const char *name, const char *file,

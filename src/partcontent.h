@@ -16,6 +16,9 @@ namespace partcontent {
 
 // Writes `line` and a newline to stderr, as given: the loaders have named the file already.
 void report_missing(const std::string &line);
+// How many lines report_missing has written so far: a part made again from changed content
+// that adds to it lacks something the last one had.
+unsigned long missing_reports();
 
 // The object `name` of the ASE file `file` (on the model load path), owned by the caller; none,
 // with `missing` reported, when it cannot be had.

@@ -49,7 +49,9 @@ std::vector<std::string> time_display_lines(unsigned long ms, const std::vector<
     return lines;
 }
 
-void draw_time_display(const std::vector<std::string> &lines)
+namespace {
+
+void draw_text_band(const std::vector<std::string> &lines, bool at_bottom)
 {
     // The viewport is the 4:3 picture area: sizing by it keeps the cells square on any screen.
     const PictureArea area = picture_area();
@@ -59,7 +61,8 @@ void draw_time_display(const std::vector<std::string> &lines)
     // A band under the text keeps it readable over a bright picture.
     const float band_w = float((longest + 1) * FONT_CELL_W) / float(area.width);
     const float band_h = float((lines.size() * FONT_CELL_H) + 4) / float(area.height);
-    dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(band_w, band_h),
+    const float band_y = at_bottom ? 1.0f - band_h : 0.0f;
+    dsys::overlay(nullptr, Vector2(0.0f, band_y), Vector2(band_w, band_y + band_h),
                   Color(0.0f, 0.0f, 0.0f, 0.6f), true);
 
     const Texture *font = get_texture(showcontent::FONT_PICTURE.path());
@@ -88,7 +91,7 @@ void draw_time_display(const std::vector<std::string> &lines)
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);
     for (std::size_t row = 0; row < lines.size(); ++row) {
-        const float y = float(2 + row * FONT_CELL_H);
+        const float y = band_y * float(area.height) + float(2 + row * FONT_CELL_H);
         for (std::size_t i = 0; i < lines[row].size(); ++i) {
             const unsigned char c = static_cast<unsigned char>(lines[row][i]);
             if (c >= 128)
@@ -118,4 +121,30 @@ void draw_time_display(const std::vector<std::string> &lines)
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+}
+
+}  // namespace
+
+void draw_time_display(const std::vector<std::string> &lines)
+{
+    draw_text_band(lines, false);
+}
+
+void draw_problem_display(const std::vector<std::string> &lines)
+{
+    draw_text_band(lines, true);
+}
+
+std::vector<std::string> wrap_display_text(const std::string &text)
+{
+    const std::size_t columns = std::size_t(
+        picture_area().width / FONT_CELL_W > 2 ? picture_area().width / FONT_CELL_W - 2 : 1);
+    // A few lines at most, so that the picture stays to be seen; the whole text is on stderr.
+    const std::size_t most = 3;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size() && lines.size() < most; at += columns)
+        lines.push_back(text.substr(at, columns));
+    if (text.size() > most * columns && columns > 3)
+        lines.back().replace(columns - 3, 3, "...");
+    return lines;
 }

@@ -17,5 +17,10 @@ std::vector<std::string> time_display_lines(unsigned long ms, const std::vector<
 // Draws `lines` at the top left of the screen, white on a dark band; needs the graphics
 // context. Without the font it draws the band only.
 void draw_time_display(const std::vector<std::string> &lines);
+// The same at the bottom left (the working mode's last problem).
+void draw_problem_display(const std::vector<std::string> &lines);
+// `text` cut into lines that fit across the picture in the display's font, three at most (a
+// longer text ends in "...").
+std::vector<std::string> wrap_display_text(const std::string &text);
 
 #endif

@@ -75,8 +75,8 @@ std::string folder(const std::string &name)
     return dir;
 }
 
-// Runs the program in `dir`. With `quit_when_up`, sends SIGTERM (which SDL turns into a quit
-// request) once this run's log shows the video mode being set up, so SDL's handler is in place.
+// Runs the program in `dir`. With `quit_when_up`, sends SIGTERM (which ends the show as a quit
+// request does, with status 143) once this run's log shows the video mode being set up.
 // A log left from before must hold the word "stale" so that it is not taken for this run's.
 Outcome run_program(const std::string &dir, const RunOptions &options)
 {
@@ -184,7 +184,7 @@ TEST(Program, WithoutConfigurationPrintsThePanicAndExitsMinusOne)
     EXPECT_FALSE(glcontext::file_exists(dir + "/gl_ext.log"));
 }
 
-TEST(Program, ShippedConfigurationStartsAndAQuitRequestEndsWithZero)
+TEST(Program, ShippedConfigurationStartsAndSigtermEndsWith143)
 {
     std::string dir = folder("shipped");
     write_file(dir + "/orvalis.conf", SHIPPED);
@@ -200,7 +200,7 @@ TEST(Program, ShippedConfigurationStartsAndAQuitRequestEndsWithZero)
             append_text((dir + "/gl_ext.log").c_str(), "stale extension\n");
         }
         Outcome r = run_program(dir, true);
-        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.status, 143) << r.err;
         EXPECT_EQ(r.log.rfind("[ORVALIS] Initializing SDL\n"
                               "[ORVALIS] Trying to set Video Mode 640x480x32, d:24 s:8 windowed\n"
                               "[ORVALIS] Initialized Video Mode:\n"
@@ -227,7 +227,7 @@ TEST(Program, ShippedConfigurationStartsAndAQuitRequestEndsWithZero)
             std::string d = folder("showconf");
             write_file(d + "/orvalis.conf", conf);
             Outcome r = run_program(d, true);
-            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.status, 143) << r.err;
             EXPECT_NE(r.log.find("[ORVALIS] Texture units: "), std::string::npos) << r.log;
         }
     }
@@ -337,7 +337,7 @@ TEST(Program, WindowTakesTheDesktopDepthAndThirtyTwoDepthBitsAreAccepted)
     std::string dir = folder("depths");
     write_file(dir + "/orvalis.conf", "bpp = 16\nzbuffer = 32\nstencil = dontcare\n");
     Outcome r = run_program(dir, true);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 143) << r.err;
     // The attempt line shows the request as configured, the desktop's depth for the window.
     EXPECT_NE(r.log.find("[ORVALIS] Trying to set Video Mode 640x480x32, d:32 s:8 windowed\n"),
               std::string::npos)
@@ -373,7 +373,7 @@ TEST(Program, LoadingScreenWithoutAScriptSleeps)
     options.quit_when_up = true;
     options.idle_s = 3.0;
     Outcome r = run_program(dir, options);
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 143) << r.err;
     ASSERT_GE(r.cpu_share, 0.0) << "the CPU time could not be read";
     EXPECT_LT(r.cpu_share, 0.05);
 }

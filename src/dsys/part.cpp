@@ -161,6 +161,22 @@ void remove_all_parts()
     added.clear();
 }
 
+bool replace_part(Part *old, Part *replacement)
+{
+    for (AddedPart &a : added)
+        if (a.part == old) {
+            for (Part *p : running)
+                p->stop();
+            running.clear();
+            a.part = replacement;
+            registry.clear();
+            for (const AddedPart &b : added)
+                registry.insert(b.part);
+            return true;
+        }
+    return false;
+}
+
 std::vector<Part *> added_parts()
 {
     std::vector<Part *> parts;

@@ -68,6 +68,11 @@ void add_part(Part *part);
 // Drops every part from the registry and the running set (the parts are not deleted), so a new
 // set of parts can be registered.
 void remove_all_parts();
+// Puts `replacement` in the place of `old` under the name `old` registered with (a part made
+// anew from changed content). The running set and the names are as a fresh registry's until the
+// next seek, which the caller makes to take the script's state again. false, and nothing
+// changed, when `old` was never added.
+bool replace_part(Part *old, Part *replacement);
 // Every part add_part was given, in that order, whatever has become of its name since.
 std::vector<Part *> added_parts();
 // Undoes what the script did to the parts: nothing runs, every part has the name, render target

@@ -100,6 +100,10 @@ std::unordered_map<std::string, FileStamp> &failed_loads()
     return manager().failed_loads;
 }
 
+// Whether pictures from files get mipmap levels, once set_picture_mipmaps has said; before that
+// the configuration decides. Written only by set_picture_mipmaps.
+int mipmaps_override = -1;
+
 // Counter behind the names of textures entered without one. Only this process hands them out,
 // so a counter is as unique as a temporary file name and needs no file system.
 unsigned long unnamed_textures = 0;
@@ -270,8 +274,7 @@ void add_texture(Texture *texture, const char *name)
 namespace {
 
 // Levels 1.. of the texture bound on the active unit, whose level 0 is `width` x `height`.
-void upload_levels(const std::vector<PixelBuffer> &levels, unsigned int width,
-                   unsigned int height)
+void upload_levels(const std::vector<PixelBuffer> &levels, unsigned int width, unsigned int height)
 {
     for (std::size_t i = 0; i < levels.size(); ++i) {
         const int level = int(i) + 1;
@@ -282,6 +285,52 @@ void upload_levels(const std::vector<PixelBuffer> &levels, unsigned int width,
 }
 
 }  // namespace
+
+bool reload_texture(const std::string &path, std::string *why)
+{
+    why->clear();
+    Texture *texture = find_texture(path);
+    if (!texture)
+        return false;
+    std::string said;
+    std::string *earlier = set_image_message_sink(&said);
+    Image picture;
+    picture.pixels.reset(load_image(path.c_str(), &picture.width, &picture.height));
+    set_image_message_sink(earlier);
+    if (!picture.pixels) {
+        while (!said.empty() && said.back() == '\n')
+            said.pop_back();
+        *why = said.empty() ? path + ": could not be read" : said;
+        return false;
+    }
+    // A texture with levels has the driver remake them from level 0 (get_texture left
+    // GL_GENERATE_MIPMAP on), so one upload brings every level along.
+    texture->set_pixels(picture);
+    return true;
+}
+
+void set_picture_mipmaps(bool on, std::vector<std::string> *failed)
+{
+    mipmaps_override = on ? 1 : 0;
+    for (unsigned int b = 0; b < BUCKETS; ++b)
+        for (const Record &entry : buckets()[b]) {
+            if (!entry.loaded)
+                continue;
+            bind_texture_on_active_unit(entry.texture->tex_id);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                            on ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, on ? GL_TRUE : GL_FALSE);
+            // The driver makes the levels from a fresh upload of level 0.
+            std::string why;
+            if (on && !reload_texture(entry.name, &why)) {
+                // Without levels a mipmap filter would leave the texture incomplete.
+                bind_texture_on_active_unit(entry.texture->tex_id);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                if (failed)
+                    failed->push_back(why);
+            }
+        }
+}
 
 Texture *get_texture(const std::string &path)
 {
@@ -299,7 +348,8 @@ Texture *get_texture(const std::string &path)
 
     // Mipmap levels, when configured, let a picture minified far into the distance average
     // instead of shimmering.
-    const bool mipmaps = get_graphics_init_parameters().mipmaps;
+    const bool mipmaps =
+        mipmaps_override >= 0 ? mipmaps_override != 0 : get_graphics_init_parameters().mipmaps;
     Image picture;
     std::vector<PixelBuffer> levels;
     if (!take_prefetched_picture(path, picture, mipmaps ? &levels : nullptr))

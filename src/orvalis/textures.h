@@ -52,6 +52,18 @@ public:
 // printing the reader's message again, until the file appears or changes; then it is read again.
 Texture *get_texture(const std::string &path);
 
+// Reads the picture file of a texture get_texture loaded again and uploads it into the same GL
+// name (another size is taken; mipmap levels are remade), so whatever draws with it shows the new
+// picture. false, the texture unchanged and the reader's message in `why`, when the file does
+// not load; false with `why` empty when no texture was loaded from `path`.
+bool reload_texture(const std::string &path, std::string *why);
+
+// Switches mipmap levels on or off for every picture get_texture loaded and for those it loads
+// from now on, whatever the configuration said: the levels of each are made from its file read
+// again. The reader's message of each file that did not load goes into `failed`, when given;
+// such a picture stays without levels.
+void set_picture_mipmaps(bool on, std::vector<std::string> *failed);
+
 // The first entry named exactly `name` (byte for byte), or none.
 Texture *find_texture(const std::string &name);
 

@@ -1,0 +1,66 @@
+// The working mode's content reload: every file the show reads (pictures, ASE objects, 3DS
+// scenes and their normals caches, the music, orvalis.conf's music and mipmaps keys) is looked at
+// about once a second on a thread of its own, and what changed is brought in between frames on
+// the GL thread. A file that fails to load is reported and the last good content stays.
+#ifndef BRAKMOOR_CONTENTRELOAD_H
+#define BRAKMOOR_CONTENTRELOAD_H
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class ContentReload {
+public:
+    // Each problem goes to `report` with the file it is about, as one line without a line end;
+    // a file that loads again after a problem is reported with an empty line.
+    using Report = std::function<void(const std::string &file, const std::string &line)>;
+    explicit ContentReload(Report report);
+    ~ContentReload();
+
+    // Between frames: brings in what changed since the last call. A rebuilt part or a reloaded
+    // piece of music is put back at demo time `now` through `seek`. true when anything changed.
+    bool apply(unsigned long now, const std::function<void(unsigned long)> &seek);
+
+    ContentReload(const ContentReload &) = delete;
+    ContentReload &operator=(const ContentReload &) = delete;
+
+private:
+    struct Stamp {
+        bool exists = false;
+        std::int64_t size = 0;
+        std::int64_t mtime_ns = 0;
+        bool operator!=(const Stamp &o) const
+        {
+            return exists != o.exists || size != o.size || mtime_ns != o.mtime_ns;
+        }
+    };
+    struct Watched {
+        std::string path;
+        Stamp seen;
+    };
+    static Stamp stamp_of(const std::string &path);
+    void watch();
+    void reload_picture(const std::string &path, bool &changed);
+    bool rebuild_parts(const std::string &path);
+    bool reload_settings(unsigned long now, const std::function<void(unsigned long)> &seek);
+    bool reload_music(const std::string &path, unsigned long now,
+                      const std::function<void(unsigned long)> &seek);
+
+    Report report;
+    std::vector<Watched> files;  // the watcher thread's alone
+    std::string music_path;  // the piece playing, as orvalis.conf named it
+    bool mipmaps = false;
+
+    std::mutex lock;  // guards `changed`, `to_watch` and `stopping`
+    std::condition_variable wake;
+    std::vector<std::string> changed;  // seen by the watcher, not yet applied
+    std::vector<std::string> to_watch;  // files the watcher is to take into its list
+    bool stopping = false;
+    std::thread watcher;
+};
+
+#endif
