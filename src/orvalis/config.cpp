@@ -172,9 +172,10 @@ long config_stop_line(const char *path)
     while (cfg_next_entry()) {
     }
     // The line that ended the entries is the last one read; it matters only when more follow.
+    // Below it, blanks and comments have left only line breaks in the text.
+    const bool more = cfg_text.find_first_not_of('\n', cfg_cursor) != std::string::npos;
     long stop = 0;
-    if (cfg_cursor < cfg_text.size() && cfg_lines_read > 0 &&
-        cfg_lines_read <= cfg_line_numbers.size())
+    if (more && cfg_lines_read > 0 && cfg_lines_read <= cfg_line_numbers.size())
         stop = cfg_line_numbers[cfg_lines_read - 1];
     cfg_free();
     return stop;
