@@ -1,5 +1,6 @@
 // The real programs' start-up in hostile surroundings: configurations that stop early or leave
-// keys out, a display that is not there, a read-only folder, two instances in one folder.
+// keys out, a display that is not there, a read-only folder, two instances in one folder, and
+// a sanitizer build run as a user would.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -284,4 +285,24 @@ TEST(Startup, TwoInstancesInOneFolderKeepTheirLogsApart)
     EXPECT_EQ(wait_for(alone), 0);
     EXPECT_FALSE(file_exists(dir + "/orvalis." + std::to_string(alone.pid) + ".log"));
     EXPECT_EQ(count_of(read_text_file(first_log), "Initializing SDL"), 1u);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEST_ASAN 1
+#endif
+#endif
+
+TEST(Startup, ASanitizerBuildOfTheShowPassesItsLeakCheckWithoutOptions)
+{
+#ifndef TEST_ASAN
+    GTEST_SKIP() << "not a sanitizer build";
+#endif
+    const std::string dir = show_folder("leaks", "bpp = 32\nzbuffer = 24\nstencil = 8\n",
+                                        "0 start_part part_start\n500 end.\n");
+    Child show = spawn(dir, {BRAKMOOR}, {"ASAN_OPTIONS=detect_leaks=1", "LSAN_OPTIONS="});
+    EXPECT_EQ(wait_for(show), 0) << read_text_file(show.err_path);
+    EXPECT_EQ(read_text_file(show.err_path).find("LeakSanitizer"), std::string::npos);
 }
