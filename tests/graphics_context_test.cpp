@@ -221,7 +221,7 @@ TEST_F(GLContextTest, DefaultsWithoutAKeyAreAFloorNotAnExactDemand)
          "Could not set the default stencil format of 8 bits (no stencil key in the "
          "configuration; the driver offered 0)"},
         {"no bpp key, every channel short", 32, BPP | DEPTH, dim,
-         "Could not set the default bpp mode of 32 bpp (no bpp key in the configuration; the "
+         "Could not set the bpp mode of 32 bpp (no bpp key in the configuration; the "
          "driver offered 2-2-2 bits)"},
     };
     for (const Case &c : cases) {

@@ -192,9 +192,8 @@ std::string exactness_failure(const GraphicsInitParameters &want, const Obtained
     // A request the configuration has no key for is the default: what the driver offers passes
     // when it is at least as much, and a refusal names the key that was left out.
     auto defaulted = [&](std::uint16_t flag) { return (want.defaulted_flags & flag) != 0; };
-    auto no_key = [](const std::string &what, const std::string &key, const std::string &asked,
-                     const std::string &offered) {
-        return "Could not set the default " + what + " of " + asked + " (no " + key +
+    auto no_key = [](const std::string &what, const std::string &key, const std::string &offered) {
+        return "Could not set " + what + " (no " + key +
                " key in the configuration; the driver offered " + offered + ")";
     };
     if (!(want.dont_care_flags & DONT_CARE_BPP)) {
@@ -205,7 +204,8 @@ std::string exactness_failure(const GraphicsInitParameters &want, const Obtained
         // (a 16-bit desktop whose driver grants 8-8-8) never make a channel fall short.
         if (got.red < r - 1 && got.green < g - 1 && got.blue < b - 1) {
             if (defaulted(DONT_CARE_BPP))
-                return no_key("bpp mode", "bpp", std::to_string(want.bpp) + " bpp",
+                // In a window the depth asked for is the desktop's, not the default.
+                return no_key("the bpp mode of " + std::to_string(want.bpp) + " bpp", "bpp",
                               std::to_string(got.red) + "-" + std::to_string(got.green) + "-" +
                                   std::to_string(got.blue) + " bits");
             return "Could not set requested exact bpp mode";
@@ -216,8 +216,9 @@ std::string exactness_failure(const GraphicsInitParameters &want, const Obtained
                     (want.depth_bits == 24 && got.depth == 32);
         if (defaulted(DONT_CARE_DEPTH)) {
             if (got.depth < want.depth_bits)
-                return no_key("zbuffer depth", "zbuffer", std::to_string(want.depth_bits) + " bits",
-                              std::to_string(got.depth));
+                return no_key(
+                    "the default zbuffer depth of " + std::to_string(want.depth_bits) + " bits",
+                    "zbuffer", std::to_string(got.depth));
         } else if (!same) {
             return "Could not set requested exact zbuffer depth";
         }
@@ -225,9 +226,9 @@ std::string exactness_failure(const GraphicsInitParameters &want, const Obtained
     if (!(want.dont_care_flags & DONT_CARE_STENCIL)) {
         if (defaulted(DONT_CARE_STENCIL)) {
             if (got.stencil < want.stencil_bits)
-                return no_key("stencil format", "stencil",
-                              std::to_string(want.stencil_bits) + " bits",
-                              std::to_string(got.stencil));
+                return no_key(
+                    "the default stencil format of " + std::to_string(want.stencil_bits) + " bits",
+                    "stencil", std::to_string(got.stencil));
         } else if (got.stencil != want.stencil_bits) {
             return "Could not set exact stencil format";
         }
