@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +75,14 @@ void start_engine_logs()
     const int fd = open(ENGINE_LOG, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         report_unwritable_log(ENGINE_LOG, errno);
+        std::remove(EXTENSION_LOG);
+        return;
+    }
+    // A link to a device such as /dev/null is the user's way of keeping no log: it is written as
+    // it is, by every run.
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
         std::remove(EXTENSION_LOG);
         return;
     }
