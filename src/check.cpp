@@ -295,6 +295,11 @@ int run_check()
         std::printf("%s: %s\n", showcontent::CONFIG_FILE, e.reason.c_str());
         status = 1;
     }
+    const std::string stop = config_stop_problem(showcontent::CONFIG_FILE);
+    if (!stop.empty()) {
+        std::printf("%s\n", stop.c_str());
+        status = 1;
+    }
     const char *script = showcontent::SCRIPT_FILE;
     ScriptCheck check;
     std::string why;

@@ -6,10 +6,12 @@
 #include "app.h"
 #include "check.h"
 #include "devmode.h"
+#include "leakcheck.h"
 #include "options.h"
 
 int main(int argc, char *argv[])
 {
+    keep_gl_driver_loaded();
     if (argc <= 1)
         return app_run();
     ShowOptions options;

@@ -304,7 +304,7 @@ int main(int argc, char *argv[])
         total = capture::first_frame_at_or_after(o.rate, end_ms);
 
     catch_stop_signals();
-    capture::keep_gl_driver_loaded();
+    keep_gl_driver_loaded();
     dsys::set_tick_function(fixed_tick);
     app_set_config_hook(apply_size);
     set_flip_hook(on_flip);
