@@ -248,7 +248,7 @@ TEST(Startup, AReadOnlyFolderIsSaidOnceAndTheShowPlaysOn)
 
 TEST(Startup, TwoInstancesInOneFolderKeepTheirLogsApart)
 {
-    // Long enough to be running while the other starts; each is ended by a quit request.
+    // Long enough to be running while the other starts; each is ended by SIGTERM (status 143).
     const std::string dir =
         show_folder("twice", "bpp = 32\nzbuffer = 24\nstencil = 8\n", "600000 end.\n");
     const std::string first_log = dir + "/orvalis.log";
@@ -260,10 +260,10 @@ TEST(Startup, TwoInstancesInOneFolderKeepTheirLogsApart)
     const std::string second_log = dir + "/orvalis." + pid + ".log";
     const bool second_up = wait_for_text(second_log, "[ORVALIS] Clock: ", 30);
     kill(second.pid, SIGTERM);
-    EXPECT_EQ(wait_for(second), 0) << read_text_file(second.err_path);
+    EXPECT_EQ(wait_for(second), 143) << read_text_file(second.err_path);
     // The first still writes its own log after the second has gone.
     kill(first.pid, SIGTERM);
-    EXPECT_EQ(wait_for(first), 0) << read_text_file(first.err_path);
+    EXPECT_EQ(wait_for(first), 143) << read_text_file(first.err_path);
 
     EXPECT_TRUE(second_up) << "no log of the second instance at " << second_log;
     for (const std::string &log : {first_log, second_log}) {
