@@ -8,12 +8,13 @@
 #include "orvalis/scene.h"
 #include "orvalis/sceneloader.h"
 #include "orvalis/textures.h"
+#include "orvalis/printable.h"
 
 namespace partcontent {
 
 void report_missing(const std::string &line)
 {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", printable(line).c_str());  // names come from the files
 }
 
 std::unique_ptr<SceneObject> ase_object(const char *name, const char *file,

@@ -148,11 +148,17 @@ TEST(ScriptCheck, ReportsEachProblemOnItsLine)
          "0 start_part part_pic\n2000 end.\n3000 end_part part_pic\n4000 end.\n",
          {3, 4},
          "after"},
-        // Read in two pieces, as the reader does: the second is no comment.
-        {"long line counted twice",
+        // One line however long, as the reader counts it; a comment's rest is comment too.
+        {"long comment is one line",
          "#" + std::string(1500, 'x') + "\n0 start_part nope\n2000 end.\n",
+         {2},
+         "nope"},
+        {"two lines back",
+         "1000 start_part part_pic\n500 set_clear part_pic true\n"
+         "600 end_part part_pic\n2000 end.\n",
          {2, 3},
-         "unknown"},
+         "500"},
+        {"target t4", "0 set_rtarget part_pic t4\n2000 end.\n", {1}, "t4"},
         {"fade", "0 fade 800 1\n10 fade 0 0.5\n2000 end.\n", {}, ""},
         {"fade without darkness", "0 fade 800\n2000 end.\n", {1}, "invalid"},
         {"fade with a word", "0 fade 800 dark\n2000 end.\n", {1}, "invalid"},
