@@ -149,6 +149,17 @@ std::vector<Case> cases()
                "Skipping invalid line 2: Unrecognized command bogus\n"
                "start_part(a\\x0db) ERROR\nstart_part(b\\x0d) ERROR\n",
            ""}}},
+        {"every blank kind parts time, word and argument; only spaces and tabs part two words",
+         "0\tset_clear\ta\ttrue\n0\v\fstart_part\ra\n0 rename_part a\t \tc\n0 set_rtarget\tc\tfb\n"
+         "0 start_part\ta\tb\n0 set_clear c\vtrue\n0 set_clear c\ftrue\n0 set_clear c\rtrue\n"
+         "0 start_part b\n",
+         {{0, 0,
+           "set_clear(a, true)\nstart_part(a)\nrename_part(a, c)\nset_rtarget(c, fb)\n"
+           "start_part(a\tb) ERROR\n",
+           "a;"},
+          {0, 0, "", ""},
+          {0, 0, "", ""},
+          {0, -1, "start_part(b)\n", "b;"}}},
         {"commands on unknown parts are echoed with ERROR",
          "0 end_part b\n0 rename_part x y\n0 set_clear x false\n0 set_rtarget x t0\n",
          {{0, -1,
