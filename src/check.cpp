@@ -47,6 +47,8 @@ public:
     }
 
     void line(long number, const char *text, bool cut);
+    // A line the reader skips unread (it starts with a NUL byte): counted, nothing to check.
+    void unread_line(long number) { current = result.lines = number; }
     ScriptCheck finish();
 
 private:
@@ -226,8 +228,9 @@ ScriptCheck check_stream(std::FILE *f, const std::vector<std::string> &names)
     while (dsys::read_script_line(f, line, &cut)) {
         ++number;
         if (line[0] == '\0')
-            continue;
-        checker.line(number, line, cut);
+            checker.unread_line(number);
+        else
+            checker.line(number, line, cut);
     }
     return checker.finish();
 }
