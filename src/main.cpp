@@ -8,6 +8,7 @@
 #include "devmode.h"
 #include "leakcheck.h"
 #include "options.h"
+#include "orvalis/printable.h"
 
 int main(int argc, char *argv[])
 {
@@ -17,7 +18,7 @@ int main(int argc, char *argv[])
     ShowOptions options;
     std::string why = parse_show_options(argc, argv, options);
     if (!why.empty()) {
-        std::fprintf(stderr, "brakmoor: %s\n%s\n", why.c_str(), show_usage());
+        std::fprintf(stderr, "brakmoor: %s\n%s\n", printable(why).c_str(), show_usage());
         return 2;
     }
     if (options.help) {

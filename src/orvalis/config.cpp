@@ -11,6 +11,7 @@
 
 #include "orvalis/contentfile.h"
 #include "orvalis/log.h"
+#include "orvalis/printable.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ int cfg_load(const char *path)
         // A missing file is the panic's to report; a device, a FIFO or a huge file is not
         // what anyone would guess from it.
         if (errno != ENOENT)
-            std::fprintf(stderr, "%s: cannot be read: %s\n", path, why.c_str());
+            std::fprintf(stderr, "%s: cannot be read: %s\n", printable(path).c_str(), why.c_str());
         return -1;
     }
     int result = 0;
@@ -92,7 +93,8 @@ int cfg_load(const char *path)
         while (std::fgets(piece, sizeof piece, f)) {
             // The size was checked at the open; a file that grows meanwhile is cut off too.
             if (static_cast<unsigned long long>(std::ftell(f)) > MAX_CONFIG_FILE_BYTES) {
-                std::fprintf(stderr, "%s: cannot be read: it grew beyond %llu bytes\n", path,
+                std::fprintf(stderr, "%s: cannot be read: it grew beyond %llu bytes\n",
+                             printable(path).c_str(),
                              static_cast<unsigned long long>(MAX_CONFIG_FILE_BYTES));
                 result = -1;
                 break;
