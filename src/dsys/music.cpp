@@ -173,6 +173,8 @@ void music_seek(unsigned long ms)
     if (!p.decoder->seek(double(ms) / 1000.0)) {
         std::fprintf(stderr, "music: %s: could not seek to %lu ms\n", printable(p.path).c_str(),
                      ms);
+        // Silent until a seek lands: the decoder is not asked for sound from a failed place.
+        p.piece_ended = true;
         return;
     }
     p.piece_ended = false;
