@@ -209,6 +209,12 @@ std::string finish_sound(const std::string &ffmpeg, const std::string &music,
         return reason + "; " + video_file + " has the pictures without the sound";
     };
 
+    // Told before the sound is rendered: at a slow rate one frame's sound can last for days,
+    // far more than a WAV file (or the memory) holds.
+    if (range.count > (0xFFFFFFFFull - 36) / 4)
+        return unwritten((wav_file.empty() ? video_file + ".sound.wav" : wav_file) +
+                         ": too long for a WAV file");
+
     std::string why;
     std::vector<std::int16_t> pcm = dsys::render_music(music, range.first, range.count, why);
     if (!why.empty()) {
