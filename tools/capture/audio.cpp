@@ -102,20 +102,18 @@ SoundRange sound_range(const FrameRate &rate, std::uint64_t first_frame, std::ui
 std::uint64_t frames_in_range(const FrameRate &rate, unsigned long from_ms, bool has_to,
                               unsigned long to_ms, double end_ms)
 {
-    std::uint64_t n = 0;
-    for (std::uint64_t k = first_frame_at_or_after(rate, double(from_ms));; ++k) {
-        if (has_to && frame_time_ms(rate, k) > double(to_ms) + TIME_SLACK_MS)
-            break;
-        if (!frame_fits_clock(rate, k))
-            break;  // the demo's clock ends here, as the capture's loop does
-        // The frame whose tick reaches "end." runs it and draws nothing.
-        if (end_ms >= 0.0 && double(frame_tick(rate, k)) >= end_ms)
-            break;
-        if (!has_to && end_ms < 0.0)
-            break;  // no end known: nothing to count
-        ++n;
-    }
-    return n;
+    if (!has_to && end_ms < 0.0)
+        return 0;  // no end known: nothing to count
+    const std::uint64_t first = first_frame_at_or_after(rate, double(from_ms));
+    // One past the last frame: the first whose time the clock cannot read, the first after
+    // --to, and the first whose tick reaches "end." (it runs it and draws nothing). Found from
+    // the times, not by running through the frames: a range can hold billions of them.
+    std::uint64_t past = first_frame_at_or_after(rate, LAST_TICK_MS + 2 * TIME_SLACK_MS);
+    if (has_to)
+        past = std::min(past, first_frame_at_or_after(rate, double(to_ms) + 2 * TIME_SLACK_MS));
+    if (end_ms >= 0.0)
+        past = std::min(past, first_frame_at_or_after(rate, end_ms));
+    return past > first ? past - first : 0;
 }
 
 std::string write_wav(const std::string &path, const std::vector<std::int16_t> &pcm, int rate)

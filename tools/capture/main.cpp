@@ -297,18 +297,17 @@ std::string check_sheet_size(double end_ms)
     if (o.sheet_file.empty() || (!o.has_to && end_ms < 0.0))
         return "";
     const std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
-    // One past the last frame drawn: the first after --to, or the first at the script's end.
-    std::uint64_t past = o.has_to ? capture::first_frame_at_or_after(o.rate, double(o.to_ms) + 1e-3)
-                                  : capture::first_frame_at_or_after(o.rate, end_ms);
-    past = std::min(past, capture::first_frame_at_or_after(o.rate, capture::LAST_TICK_MS + 1e-3));
-    if (past <= first)
+    const std::uint64_t frames =
+        capture::frames_in_range(o.rate, o.from_ms, o.has_to, o.to_ms, o.has_to ? -1.0 : end_ms);
+    if (frames == 0)
         return "";
+    const std::uint64_t past = first + frames;
     const double every_ms = o.every_s * 1000.0;
     const double last_ms = capture::frame_time_ms(o.rate, past - 1);
     const double steps = std::floor(last_ms / every_ms + 1e-9) -
                          std::ceil(double(o.from_ms) / every_ms - 1e-9) + 1.0;
     // A thumbnail at every step that has a frame of its own, at most one per frame.
-    const double thumbs = std::min(double(past - first), std::max(steps, 0.0));
+    const double thumbs = std::min(double(frames), std::max(steps, 0.0));
     const std::uint64_t most = capture::ContactSheet::max_thumbs();
     if (thumbs <= double(most))
         return "";
