@@ -28,6 +28,8 @@ std::string check_can_write(const std::string &path)
     }
     if (errno != ENOENT)
         return "cannot write " + path + ": " + std::strerror(errno);
+    if (lstat(path.c_str(), &st) == 0)
+        return "";  // a link to a file yet to be made, where the writer will make it
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
         return "cannot create " + path + ": " + std::strerror(errno);
