@@ -130,6 +130,7 @@ TEST(CaptureFaults, RequestsThatCannotBeMetAreRefusedBeforeTheFirstFrame)
                                        "200000 end.\n");
     ASSERT_FALSE(show.empty());
     fs::create_directories(show + "/a_folder");
+    std::ofstream(show + "/a_file") << "not a folder\n";
     fs::create_directories(show + "/frames/frame_000000.png");  // where the first frame goes
     // The demo's clock ends at its 4294967295th millisecond.
     const std::string late_show = make_show("late_end_show",
@@ -162,6 +163,10 @@ TEST(CaptureFaults, RequestsThatCannotBeMetAreRefusedBeforeTheFirstFrame)
          ""},
         {{"--to", "500", "--sheet", "a_folder"}, 1, "--sheet: a_folder is a folder", ""},
         {{"--to", "500", "--out", "frames"}, 1, "--out: frames/frame_000000.png is a folder", ""},
+        {{"--to", "500", "--out", "a_file/frames"},
+         1,
+         "could not make the folder a_file/frames: Not a directory",
+         ""},
         {{"--to", "500", "--video", no_folder + "/v.mp4"},
          1,
          "--video: cannot create " + no_folder + "/v.mp4: No such file or directory",

@@ -373,8 +373,8 @@ int main(int argc, char *argv[])
         std::error_code ec;
         std::filesystem::create_directories(o.out_dir, ec);
         if (ec || !std::filesystem::is_directory(o.out_dir)) {
-            std::fprintf(stderr, "brakmoor-capture: could not make the folder %s\n",
-                         o.out_dir.c_str());
+            std::fprintf(stderr, "brakmoor-capture: could not make the folder %s: %s\n",
+                         o.out_dir.c_str(), ec ? ec.message().c_str() : "it is not a folder");
             return 1;
         }
     }
