@@ -22,5 +22,7 @@ XmInstrument synth_lead();  // pulse and saw with delayed vibrato
 XmInstrument synth_bell();  // FM bell, decays by itself
 XmInstrument synth_riser(double seconds);  // noise and tone sweeping up, silent at its end
 XmInstrument synth_impact();  // low boom and noise burst with a long decay
+XmInstrument synth_reverse(
+    double seconds);  // a cymbal and its room played backwards, loudest at its end
 
 #endif
