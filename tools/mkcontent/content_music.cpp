@@ -55,7 +55,7 @@ constexpr double TICK_MS = 1000.0 * 2.5 / BPM;
 constexpr double ROW_MS = TICK_MS * SPEED;
 constexpr int BAR = 16;
 constexpr int RISER_ROWS = 2 * BAR - 1;  // ends one row before the cut it leads into
-constexpr int REVERSE_ROWS = 8;  // the reverse swell peaks on the cut
+constexpr int REVERSE_ROWS = 8;  // the reverse swell peaks as the break before the cut starts
 
 enum Channel {
     KICK,
@@ -107,7 +107,7 @@ constexpr uint8_t FX_ARPEGGIO = 0x00, FX_PORTA_UP = 0x01, FX_PORTA_DOWN = 0x02,
 // The mix: each channel's share of the volumes the sections ask for, and its place in the stereo
 // field. Pads, brass, echoes and bells spread wide; kick, bass and the effects stay in the middle.
 const double GAIN[CHANNELS] = {0.95, 0.8,  0.6,  0.85, 0.55, 0.8,  1.0, 0.85, 0.85, 0.85,
-                               0.85, 0.62, 0.62, 0.62, 0.95, 0.95, 0.7, 0.7,  0.8,  0.7};
+                               0.85, 0.62, 0.62, 0.62, 0.95, 0.95, 0.7, 0.7,  0.8,  1.0};
 constexpr double MIX = 0.92;  // the master: true peaks stay under -1 dBTP
 const uint8_t PAN[CHANNELS] = {0x80, 0x70, 0x98, 0xc0, 0x50, 0x80, 0x80, 0x10, 0xf0, 0x48,
                                0xb8, 0x30, 0xd0, 0x80, 0x60, 0xe8, 0xb8, 0x18, 0x58, 0x80};
@@ -332,6 +332,8 @@ public:
         if (row < 0 || row + 1 >= rows_)
             return;
         for (int ch = 0; ch < CHANNELS; ++ch) {
+            if (ch == SWELL)
+                continue;  // a reverse swell runs up to the cut
             bool drum = ch <= CRASH || ch == TOMS;
             bool soft = (ch >= PAD0 && ch <= PAD3) || ch == LEAD_ECHO || ch == BELL_ECHO;
             if (drum) {
@@ -642,22 +644,22 @@ void ring_tunnel(Score &s, int a, int b)
     s.hit(CRASH, a, nt("C-4"), I_CRASH, 60);
     int fill = b - BAR;
     Span gap = breakdown_of(a, b, 4, 2);
-    drums_around(s, gap, KICK, I_KICK, a, fill + 8, "X...x...X...x...", 64);
+    drums_around(s, gap, KICK, I_KICK, a, fill, "X...x...X...x...", 64);
     drums_around(s, gap, CLAP, I_CLAP, a, fill, "....X.......X...", 52);
     drums_around(s, gap, SNARE, I_SNARE, a, fill, "....o.......o...", 40);
-    drums_around(s, gap, HATS, I_CLOSED_HAT, a, b - 4, "xoOoxoOoxoOoxoOo", 40);
+    drums_around(s, gap, HATS, I_CLOSED_HAT, a, fill, "xoOoxoOoxoOoxoOo", 40);
     const char *riff[4] = {"D-5:6 F-5:2 A-5:4 G-5:4", "F-5:6 D-5:2 F-5:4 A#5:4",
                            "G-5:6 E-5:2 C-6:4 ~A#5:4", "A-5:8 F-5:4 C-5:4"};
     progression(s, a, b, {{"Dm", 16}, {"Bb/D", 16}, {"C/E", 16}, {"F", 16}},
                 [&](int r, int len, const Chord &c, int i) {
                     bool down = gap.has(r);
-                    pad(s, r, len, c, 40);
+                    pad(s, r, len, c, down ? 50 : 40);
                     if (!down)
                         pump(s, r, r + len, 50);
                     else
                         fall_away(s, r);
                     int root = bass_note(c);
-                    for (int q = r; q < r + len && !down; q += 4) {
+                    for (int q = r; q < r + len && q < fill + 8 && !down; q += 4) {
                         s.hit(BASS, q, root, I_BASS, 60);
                         s.hit(BASS, q + 1, root, I_BASS, 36, FX_OFFSET, 0x20);  // darker ghost
                         s.hit(BASS, q + 2, root + 12, I_BASS, 52);
@@ -665,17 +667,24 @@ void ring_tunnel(Score &s, int a, int b)
                     }
                     if (down)
                         s.hold(BASS, r, len - 2, root, I_BASS, 40);
-                    arpeggio(s, r, len, c, down ? 2 : 1, down ? 18 : 30);
+                    arpeggio(s, r, std::min(len, b - 8 - r), c, down ? 2 : 1, down ? 18 : 30);
                     if (r - a >= 2 * BAR && r < fill && !down)
                         melody(s, LEAD, I_LEAD, r, riff[i % 4], 48, LEAD_ECHO);
                 });
     if (gap.to > gap.from)
         snare_roll(s, gap.to - 4, gap.to, 44);
-    // Into the cut: the last beat falls in pitch as a reverse swell rises to it.
-    for (int ch : {BASS, PAD0, PAD1, PAD2, PAD3})
-        for (int r = b - 4; r < b - 1; ++r)
-            s.fx(ch, r, FX_PORTA_DOWN, 0x0c);
-    reverse_into(s, b, 60);
+    // Into the cut: the drums leave the last bar to the bass, which falls in pitch like a tape
+    // stopping; then the pads drop away and swell back with a reverse cymbal up to the break.
+    for (int r = fill + 4; r < fill + 8; ++r)
+        s.fx(BASS, r, FX_PORTA_DOWN, 0x0c);
+    for (int v = 0; v < 4; ++v) {
+        for (int r = fill + 9; r < b - 1; ++r)
+            s.at(PAD0 + v, r).volume = 0;  // the slide, not the pumping, sets the level
+        s.volume(PAD0 + v, fill + 8, 10);
+        for (int r = fill + 8; r < b - 1; ++r)
+            s.fx(PAD0 + v, r, FX_VOLUME_SLIDE, 0x30);
+    }
+    reverse_into(s, b, 64);
 }
 
 // The theme: two bars to each chord of the statues' progression.
@@ -708,7 +717,7 @@ void statues(Score &s, int a, int b)
     });
     if (gap.to > gap.from)
         tom_fill(s, gap.to - 8, 4, 50);
-    // toms down into a stop before the cut
+    // toms down into the break before the cut
     int fill = b - BAR;
     rhythm(s, KICK, I_KICK, fill, fill + 6, "X...X.", 60, true);
     tom_fill(s, fill + 6, 4, 58);
@@ -718,9 +727,10 @@ void greetings(Score &s, int a, int b)
 {
     s.hit(CRASH, a, nt("C-4"), I_CRASH, 44);
     Span gap = breakdown_of(a, b, 4, 2);
-    drums_around(s, gap, KICK, I_KICK, a, b - 6, "X.......X.......", 60);
-    drums_around(s, gap, CLAP, I_CLAP, a, b - 6, "....X.......X...", 50);
-    drums_around(s, gap, HATS, I_CLOSED_HAT, a, b - 6, "x.X.x.X.x.Xxx.X.", 34);
+    int stop = b - 8;
+    drums_around(s, gap, KICK, I_KICK, a, stop, "X.......X.......", 60);
+    drums_around(s, gap, CLAP, I_CLAP, a, stop, "....X.......X...", 50);
+    drums_around(s, gap, HATS, I_CLOSED_HAT, a, stop, "x.X.x.X.x.Xxx.X.", 34);
     const char *tune[4] = {
         "C-6:2 A-5:2 F-5:2 A-5:2 C-6:4 D-6:2 C-6:2", "G-5:2 E-5:2 C-5:2 E-5:2 G-5:4 A-5:2 G-5:2",
         "F-5:2 A-5:2 D-6:2 A-5:2 F-5:4 E-5:2 D-5:2", "C#5:2 F-5:2 A#5:2 C#6:2 C-6:8"};
@@ -729,7 +739,7 @@ void greetings(Score &s, int a, int b)
                     bool down = gap.has(r);
                     pad(s, r, len, c, 30);
                     static const char BOUNCE[] = "R..R..O.R..R..O.";
-                    for (int q = 0; q < len && !down && r + q < b - 6; ++q) {
+                    for (int q = 0; q < len && !down && r + q < stop; ++q) {
                         if (BOUNCE[q % 16] == '.')
                             continue;
                         s.hold(BASS, r + q, 2, bass_note(c) + (BOUNCE[q % 16] == 'O' ? 12 : 0),
@@ -740,8 +750,14 @@ void greetings(Score &s, int a, int b)
                     for (int q = r + 12; q < r + 16 && i % 4 == 3; ++q)
                         s.fx(BELL, q, FX_ARPEGGIO, 0x47);
                 });
-    // A stop: two beats of nothing but the pads and the echoes, then the swell into the cut.
-    reverse_into(s, b, 56);
+    // A stop: two beats of nothing but the pads, low, then the hit on the cut.
+    for (int ch : {BASS, BELL, BELL_ECHO}) {
+        for (int r = stop; r < b - 1; ++r)
+            s.at(ch, r) = XmCell{};
+        s.fx(ch, stop, XM_FX_EXTENDED, 0xc0);
+    }
+    for (int v = 0; v < 4; ++v)
+        s.volume(PAD0 + v, stop, 12);
 }
 
 void second_tunnel(Score &s, int a, int b)
@@ -765,7 +781,7 @@ void second_tunnel(Score &s, int a, int b)
                  {"A/C#", 32}},
                 [&](int r, int len, const Chord &c, int) {
                     bool down = gap.has(r);
-                    pad(s, r, len, c, 34);
+                    pad(s, r, len, c, down ? 42 : 34);
                     if (!down)
                         pump(s, r, r + len, 42);
                     else
@@ -842,7 +858,7 @@ void finale(Score &s, int a, int b)
     drums_around(s, gap, HATS, I_CLOSED_HAT, a, fill, "xoOoxoOoxoOoxoOo", 40);
     progression(s, a, b, GRAND, [&](int r, int len, const Chord &c, int i) {
         bool down = gap.has(r) || gap.has(r + len - 1);
-        pad(s, r, len, c, 34);
+        pad(s, r, len, c, down ? 44 : 34);
         if (!down)
             pump(s, r, r + len, 44);
         else
@@ -1053,7 +1069,7 @@ std::vector<uint8_t> compose_music(const std::string &demoscript)
                      synth_bell(),
                      synth_riser(RISER_ROWS * ROW_MS / 1000.0),
                      synth_impact(),
-                     synth_reverse(REVERSE_ROWS * ROW_MS / 1000.0)};
+                     synth_reverse((REVERSE_ROWS - 1) * ROW_MS / 1000.0)};
     for (int i = 1; i < INSTRUMENTS; ++i)
         m.instruments[size_t(i - 1)].panning = instrument_pan(i);
     return write_xm(m);

@@ -415,7 +415,10 @@ XmInstrument synth_impact()
 
 XmInstrument synth_reverse(double seconds)
 {
-    std::vector<double> v = cymbal(seconds * 0.7, 0.5, 1.7, 3000, 21);
+    std::vector<double> v = cymbal(seconds * 0.7, 0.5, 1.7, 600, 21);
+    std::vector<double> air = cymbal(seconds * 0.7, 0.3, 3.1, 5000, 22);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] += 0.5 * air[i];
     room(v, seconds * 0.3, 0.8, 1.2);
     v.resize(frames_of(seconds), 0.0);
     std::reverse(v.begin(), v.end());

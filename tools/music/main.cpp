@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     for (const std::string &k : kinds)
         std::printf(" %s", k.c_str());
     std::printf("\n");
-    for (const char *name : {"kick", "snare", "clap", "closed hat", "open hat", "tom", "crash"}) {
+    for (const char *name : DRUMS) {
         for (int ch : p.channels_of(name)) {
             BarCount b = distinct_bars(p, ch);
             std::printf("channel %2d (%s): %d distinct bars of %d\n", ch, name, b.distinct, b.bars);
@@ -120,15 +120,17 @@ int main(int argc, char **argv)
                         integrated_lufs(p.lr, a, b), loudness_range(p.lr, a, b), names.c_str());
         }
         for (size_t s = 1; s < script.cuts.size(); ++s) {
-            Onset o = onset(p.lr, script.cuts[s]);
+            double cut = script.cuts[s];
+            Onset o = onset(p.lr, cut);
+            CutShape shape = cut_shape(p.lr, cut);
             std::string devices;
-            for (const std::string &d : transition_devices(p, script.cuts[s]))
+            for (const std::string &d : transition_devices(p, cut))
                 devices += " " + d;
             std::printf(
-                "cut %.2f s: rise %.1f dB at %+.0f ms; before it:%s; break %.1f dB under the bar\n",
-                script.cuts[s], o.rise_db, o.at_ms, devices.c_str(),
-                level_db(p.lr, script.cuts[s] - 2.0, script.cuts[s] - 0.125) -
-                    level_db(p.lr, script.cuts[s] - 0.1, script.cuts[s] - 0.01));
+                "cut %.2f s: rise %.1f dB at %+.0f ms; %s (last beat %+.1f dB, last 100 ms "
+                "%+.1f dB, drums there %.1f dBFS); before it:%s\n",
+                cut, o.rise_db, o.at_ms, shape.kind.c_str(), shape.last_beat_db, shape.gap_db,
+                level_db(p.drums, cut - 0.11, cut - 0.01), devices.c_str());
         }
     }
     for (double e : events) {

@@ -207,6 +207,8 @@ int pitch_class(int note)
 
 }  // namespace
 
+const char *const DRUMS[7] = {"kick", "snare", "clap", "closed hat", "open hat", "tom", "crash"};
+
 std::set<int> Piece::channels_of(const std::string &name) const
 {
     std::set<int> out;
@@ -274,16 +276,23 @@ Piece load(const std::string &path)
                 p.rows.push_back(std::move(row));
             }
         }
-        // The pads alone, for their dips at chord changes.
-        std::set<int> pads = p.channels_of("pad");
-        if (!pads.empty()) {
-            openmpt::module_ext solo(bytes.data(), bytes.size(), log);
+        // The pads alone, for their dips at chord changes; the drums alone, for their room.
+        auto solo = [&](const std::set<int> &chans) {
+            openmpt::module_ext m(bytes.data(), bytes.size(), log);
             auto *play = static_cast<openmpt::ext::interactive *>(
-                solo.get_interface(openmpt::ext::interactive_id));
+                m.get_interface(openmpt::ext::interactive_id));
             for (int ch = 0; ch < p.channels && play; ++ch)
-                play->set_channel_mute_status(ch, !pads.count(ch));
-            p.pads = render(solo, nullptr, nullptr);
-        }
+                play->set_channel_mute_status(ch, !chans.count(ch));
+            return render(m, nullptr, nullptr);
+        };
+        std::set<int> pads = p.channels_of("pad"), drums;
+        for (const char *name : DRUMS)
+            for (int ch : p.channels_of(name))
+                drums.insert(ch);
+        if (!pads.empty())
+            p.pads = solo(pads);
+        if (!drums.empty())
+            p.drums = solo(drums);
     } catch (const std::exception &e) {
         log << "exception: " << e.what();
         p.lr.clear();
@@ -642,9 +651,19 @@ double dip_db(const std::vector<float> &lr, double seconds)
 {
     double before = level_db(lr, seconds - 0.2, seconds);
     double quietest = 1e9;
-    for (double t = seconds; t + 0.02 <= seconds + 0.3; t += 0.005)
-        quietest = std::min(quietest, level_db(lr, t, t + 0.02));
+    for (double t = seconds; t + 0.05 <= seconds + 0.3; t += 0.005)
+        quietest = std::min(quietest, level_db(lr, t, t + 0.05));
     return before - quietest;
+}
+
+CutShape cut_shape(const std::vector<float> &lr, double cut)
+{
+    CutShape s;
+    double bar = level_db(lr, cut - 2.0, cut - 0.5);
+    s.last_beat_db = level_db(lr, cut - 0.5, cut - 0.125) - bar;
+    s.gap_db = level_db(lr, cut - 0.11, cut - 0.01) - bar;
+    s.kind = s.last_beat_db <= -8.0 ? "stop" : s.last_beat_db >= 2.0 ? "swell" : "break";
+    return s;
 }
 
 double level_db(const std::vector<float> &lr, double from, double to)

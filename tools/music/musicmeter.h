@@ -36,6 +36,7 @@ struct Piece {
     std::vector<Row> rows;  // as played
     std::vector<float> lr;  // the whole render, stereo interleaved
     std::vector<float> pads;  // the render of only the channels that play "pad"
+    std::vector<float> drums;  // the render of only the drum channels (DRUMS)
     size_t frames() const { return lr.size() / 2; }
     bool ok() const { return !lr.empty(); }
     // Channels on which the instrument of that name is ever played.
@@ -43,6 +44,9 @@ struct Piece {
     // The channel's instrument in force on each row (0 before its first).
     std::vector<int> instrument_on(int channel) const;
 };
+
+// The instruments that make up the drum kit, by name.
+extern const char *const DRUMS[7];
 
 // Loads and renders the module; on failure the piece is empty and `log` says why.
 Piece load(const std::string &path);
@@ -107,8 +111,17 @@ struct Onset {
 Onset onset(const std::vector<float> &lr, double seconds, double window_ms = 50);
 
 // How far the render falls right after `seconds` (a chord change): the mean power of the 200 ms
-// before against the quietest 20 ms of the 300 ms after, dB (0 or less: no dip).
+// before against the quietest 50 ms of the 300 ms after, dB (0 or less: no dip).
 double dip_db(const std::vector<float> &lr, double seconds);
+
+// How the sound goes into a cut, from the render: "stop" (the last beat before it at least 8 dB
+// under the bar before), "swell" (the last beat at least 2 dB over the bar: a rise into the
+// cut), else "break" (the bar runs on to a short gap before the hit).
+struct CutShape {
+    std::string kind;
+    double last_beat_db = 0, gap_db = 0;  // against the bar before: the last beat, the last 100 ms
+};
+CutShape cut_shape(const std::vector<float> &lr, double cut_seconds);
 
 // Mean power of [from, to) seconds, dBFS.
 double level_db(const std::vector<float> &lr, double from, double to);
