@@ -152,7 +152,7 @@ std::vector<double> cymbal(double seconds, double decay, double scale, double hp
 // A small room: four combs and two all-passes (Schroeder's reverberator) over the dry sound,
 // whose tail is added to the end. The drums carry their own room this way: a sample cannot share
 // a reverb with others, but each can ring in the same space.
-void room(std::vector<double> &v, double tail_seconds, double wet, double rt60 = 0.7)
+void room(std::vector<double> &v, double tail_seconds, double wet, double rt60 = 1.0)
 {
     size_t n = v.size() + frames_of(tail_seconds);
     std::vector<double> dry(v), out(n, 0.0);
@@ -219,7 +219,7 @@ XmInstrument synth_snare()
         v[i] = std::tanh(1.4 * (tone + 1.3 * rattle)) * std::min(1.0, t / 0.0008);
     }
     fade_tail(v, 0.3);
-    room(v, 0.6, 0.5);
+    room(v, 0.8, 0.5);
     return finish("snare", v, C4);
 }
 
@@ -259,7 +259,7 @@ XmInstrument synth_clap()
         v[i] = lp.low(hp.high(noise.next())) * env;
     }
     fade_tail(v, 0.3);
-    room(v, 0.6, 0.5);
+    room(v, 0.8, 0.5);
     return finish("clap", v, C4);
 }
 
@@ -277,8 +277,8 @@ XmInstrument synth_tom()
         v[i] = std::tanh(1.5 * (body + skin)) * std::min(1.0, t / 0.001);
     }
     fade_tail(v, 0.3);
-    room(v, 0.6, 0.4);
-    return finish("tom", v, 100.0);
+    room(v, 0.8, 0.5);
+    return finish("tom", v, C4);  // C-4 plays it at its own 100 Hz
 }
 
 XmInstrument synth_bass()

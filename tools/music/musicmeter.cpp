@@ -237,16 +237,22 @@ std::vector<int> Piece::instrument_on(int channel) const
 
 Piece load(const std::string &path)
 {
-    Piece p;
     std::string bytes = read_file(path);
+    Piece p = bytes.empty() ? Piece{} : load_bytes(bytes);
+    if (bytes.empty())
+        p.log = "cannot read";
+    if (!p.ok())
+        p.log = path + ": " + p.log;
+    return p;
+}
+
+Piece load_bytes(const std::string &bytes)
+{
+    Piece p;
     Patterns pats;
     std::string why;
-    if (bytes.empty()) {
-        p.log = path + ": cannot read";
-        return p;
-    }
     if (!read_patterns(bytes, pats, why)) {
-        p.log = path + ": " + why;
+        p.log = why;
         return p;
     }
     std::ostringstream log;

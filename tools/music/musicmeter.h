@@ -48,8 +48,10 @@ struct Piece {
 // The instruments that make up the drum kit, by name.
 extern const char *const DRUMS[7];
 
-// Loads and renders the module; on failure the piece is empty and `log` says why.
+// Loads and renders the module (a file, or its bytes); on failure the piece is empty and `log`
+// says why.
 Piece load(const std::string &path);
+Piece load_bytes(const std::string &bytes);
 
 // ---- the pattern data ----
 
