@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -1015,7 +1016,8 @@ std::vector<uint8_t> compose_music(const std::string &demoscript)
         if (rows.empty() || r > rows.back())
             rows.push_back(r), ticks.push_back(t), parts.push_back(c.part);
     }
-    int end = static_cast<int>(std::lround(cues.end_ms / ROW_MS));
+    // A script without an end still gets a piece of a few bars.
+    int end = std::max(4 * BAR, static_cast<int>(std::lround(cues.end_ms / ROW_MS)));
     while (!rows.empty() && rows.back() >= end)
         rows.pop_back(), ticks.pop_back(), parts.pop_back();
     if (rows.empty() || rows.front() != 0) {
@@ -1077,5 +1079,16 @@ std::vector<uint8_t> compose_music(const std::string &demoscript)
 
 void make_music(Output &out)
 {
-    out.bytes(showcontent::MUSIC.path(), compose_music(shipped_script()));
+    std::string script = shipped_script();
+    if (script.find("end.") == std::string::npos) {
+        // The scratch folder could not be used: the cuts alone, each section the default mood.
+        std::fprintf(stderr,
+                     "mkcontent: music: the script could not be read back; moods by default\n");
+        ScriptCuts cuts = script_cuts();
+        script.clear();
+        for (int ms : cuts.starts_ms)
+            script += std::to_string(ms) + " start_part ?\n";
+        script += std::to_string(cuts.end_ms) + " end.\n";
+    }
+    out.bytes(showcontent::MUSIC.path(), compose_music(script));
 }
