@@ -87,7 +87,7 @@ TEST(MusicMeter, HighPassCostsTheLowEndOnly)
         });
     };
     EXPECT_NEAR(musicmeter::highpass_loss_lu(tone(2000)), 0.0, 0.1);
-    EXPECT_NEAR(musicmeter::highpass_loss_lu(tone(200)), 3.0, 0.3);  // the corner
+    EXPECT_NEAR(musicmeter::highpass_loss_lu(tone(200)), 6.0, 0.3);  // the corner, twice
     EXPECT_GT(musicmeter::highpass_loss_lu(tone(50)), 20.0);
 }
 

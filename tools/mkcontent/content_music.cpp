@@ -109,7 +109,7 @@ constexpr uint8_t FX_ARPEGGIO = 0x00, FX_PORTA_UP = 0x01, FX_PORTA_DOWN = 0x02,
 // field. Pads, brass, echoes and bells spread wide; kick, bass and the effects stay in the middle.
 const double GAIN[CHANNELS] = {0.95, 0.8,  0.6,  0.85, 0.55, 0.8,  1.0, 0.85, 0.85, 0.85,
                                0.85, 0.62, 0.62, 0.62, 0.95, 0.95, 0.7, 0.7,  0.8,  1.0};
-constexpr double MIX = 0.92;  // the master: true peaks stay under -1 dBTP
+constexpr double MIX = 0.96;  // the master: true peaks stay under -1 dBTP
 const uint8_t PAN[CHANNELS] = {0x80, 0x70, 0x98, 0xc0, 0x50, 0x80, 0x80, 0x10, 0xf0, 0x48,
                                0xb8, 0x30, 0xd0, 0x80, 0x60, 0xe8, 0xb8, 0x18, 0x58, 0x80};
 // Instruments played on one channel only carry that channel's place as their own, so that their

@@ -195,10 +195,10 @@ XmInstrument synth_kick()
         double t = i / SYNTH_RATE;
         double f = 46.0 + 130.0 * std::exp(-t / 0.032);
         phase += 2.0 * PI * f / SYNTH_RATE;
-        double body = std::sin(phase) * std::exp(-t / 0.3) * std::min(1.0, t / 0.001);
+        double body = std::sin(phase) * std::exp(-t / 0.2) * std::min(1.0, t / 0.001);
         double click = noise.next() * std::exp(-t / 0.002) * 0.35;
         // the knock an octave and a fifth over the body: what small speakers hear of a kick
-        double knock = 0.45 * std::sin(3.0 * phase) * std::exp(-t / 0.06);
+        double knock = 0.6 * std::sin(3.0 * phase) * std::exp(-t / 0.09);
         v[i] = std::tanh(2.6 * (body + knock + click));
     }
     fade_tail(v, 0.3);
@@ -286,8 +286,8 @@ XmInstrument synth_bass()
     // 110 Hz: 0.1 s holds exactly 11 cycles, so the loop is 0.1 s after a 0.3 s pluck in
     // which the bright wave fades into the dark one.
     const double f0 = 110.0;
-    Wavetable bright(40, [&](int n) { return saw_amp(n, f0, 3000) + (n == 1 ? 0.3 : 0.0); });
-    Wavetable dark(40, [&](int n) { return saw_amp(n, f0, 1100) + (n == 1 ? 0.3 : 0.0); });
+    Wavetable bright(40, [&](int n) { return saw_amp(n, f0, 3000) + (n == 1 ? -0.2 : 0.0); });
+    Wavetable dark(40, [&](int n) { return saw_amp(n, f0, 1500) + (n == 1 ? -0.2 : 0.0); });
     size_t attack = frames_of(0.3), loop = frames_of(0.1);
     std::vector<double> v(attack + loop);
     uint64_t cycles = 11;

@@ -616,15 +616,16 @@ Stereo stereo(const std::vector<float> &lr)
 
 double highpass_loss_lu(const std::vector<float> &lr, double cutoff_hz)
 {
-    // RBJ's high-pass, Q = 1/sqrt(2): a second-order Butterworth.
+    // RBJ's high-pass, Q = 1/sqrt(2), twice: 24 dB an octave, a small speaker's roll-off.
     double w = 2.0 * M_PI * cutoff_hz / RATE, alpha = std::sin(w) / (2.0 * std::sqrt(0.5));
     double c = std::cos(w), a0 = 1.0 + alpha;
     std::vector<float> out(lr.size());
     for (int ch = 0; ch < 2; ++ch) {
         Biquad hp{(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0,
                   (1.0 - alpha) / a0};
+        Biquad hp2 = hp;
         for (size_t i = ch; i < lr.size(); i += 2)
-            out[i] = static_cast<float>(hp.run(lr[i]));
+            out[i] = static_cast<float>(hp2.run(hp.run(lr[i])));
     }
     return integrated_lufs(lr, 0, lr.size() / 2) - integrated_lufs(out, 0, out.size() / 2);
 }

@@ -102,7 +102,8 @@ struct Stereo {
 };
 Stereo stereo(const std::vector<float> &lr);
 
-// Loudness lost through a 200 Hz second-order high-pass (small speakers).
+// Loudness lost through a 200 Hz fourth-order high-pass (two second-order Butterworths: small
+// speakers).
 double highpass_loss_lu(const std::vector<float> &lr, double cutoff_hz = 200.0);
 
 // The sharpest rise within `window_ms` of `seconds`: power of the next 20 ms over the 40 ms
