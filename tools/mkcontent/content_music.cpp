@@ -660,7 +660,7 @@ void ring_tunnel(Score &s, int a, int b)
                     else
                         fall_away(s, r);
                     int root = bass_note(c);
-                    for (int q = r; q < r + len && q < fill + 8 && !down; q += 4) {
+                    for (int q = r; q < r + len && q < fill + 4 && !down; q += 4) {
                         s.hit(BASS, q, root, I_BASS, 60);
                         s.hit(BASS, q + 1, root, I_BASS, 36, FX_OFFSET, 0x20);  // darker ghost
                         s.hit(BASS, q + 2, root + 12, I_BASS, 52);
@@ -668,6 +668,8 @@ void ring_tunnel(Score &s, int a, int b)
                     }
                     if (down)
                         s.hold(BASS, r, len - 2, root, I_BASS, 40);
+                    if (fill + 4 >= r && fill + 4 < r + len)  // one note for the tape stop
+                        s.hold(BASS, fill + 4, 4, root, I_BASS, 48);
                     arpeggio(s, r, std::min(len, b - 8 - r), c, down ? 2 : 1, down ? 18 : 30);
                     if (r - a >= 2 * BAR && r < fill && !down)
                         melody(s, LEAD, I_LEAD, r, riff[i % 4], 48, LEAD_ECHO);
@@ -749,7 +751,7 @@ void greetings(Score &s, int a, int b)
                     melody(s, BELL, I_BELL, r, tune[i % 4], down ? 40 : 50, BELL_ECHO);
                     // the bell's long note trills on the chord (arpeggio)
                     for (int q = r + 12; q < r + 16 && i % 4 == 3; ++q)
-                        s.fx(BELL, q, FX_ARPEGGIO, 0x47);
+                        s.fx(BELL, q, FX_ARPEGGIO, 0x5a);  // C, F, B flat
                 });
     // A stop: two beats of nothing but the pads, low, then the hit on the cut.
     for (int ch : {BASS, BELL, BELL_ECHO}) {

@@ -422,6 +422,7 @@ XmInstrument synth_reverse(double seconds)
     room(v, seconds * 0.3, 0.8, 1.2);
     v.resize(frames_of(seconds), 0.0);
     std::reverse(v.begin(), v.end());
+    saturate(v, 2.5);  // dense, so that it rises over the pads
     size_t fade = frames_of(0.01);  // the loudest end stops clean, on the cut
     for (size_t i = v.size() - fade; i < v.size(); ++i)
         v[i] *= static_cast<double>(v.size() - i) / fade;
