@@ -9,12 +9,15 @@
 // drives like the ring tunnel); the last section ends on a chord that rings out by "end.":
 //   part_start     builds: a boom, pads falling through a lament bass, the theme's motif on the
 //                  lead, then kick, bass and hats; a riser and a snare roll into the cut
-//   part_tunnel    drives: four to the floor, octave bass, arpeggios, a riff; a breakdown, then a
-//                  reverse swell and a pitch drop into the cut
-//   part_statues   grand: half-time drums, brass, the theme in long notes; toms and a stop
-//   part_hairy     light: F major with a borrowed B flat minor, bouncing bass, a bell tune
-//   part_tunnel2   tense: a pedal bass on D under D minor and E flat, stabs, a tremolo line
-//   bg_volsph      calm: pads panning slowly, slow bells, a soft tune; the hats come in late
+//   part_tunnel    drives: four to the floor, octave bass, arpeggios, a riff; a breakdown; into
+//                  the cut a tape stop on the bass, then the pads and a reverse cymbal swelling
+//   part_statues   grand: half-time drums, brass, the theme in long notes; toms into the break
+//   part_hairy     light: F major with a borrowed B flat minor, bouncing bass, a bell tune; a
+//                  stop of two beats before the cut
+//   part_tunnel2   tense: a pedal bass on D under D minor and E flat, stabs, a tremolo line; a
+//                  roll and a riser into the cut
+//   bg_volsph      calm: pads panning slowly, slow bells, a soft tune; the hats come in late;
+//                  the pads swell with a roll and a riser into the cut
 //   part_pic       the climax: the theme again, up a tone from the title on
 // Inside sections the drums vary bar by bar with fills at the ends of phrases, and a breakdown
 // drops the drums for a while; the pads change chords by sliding their voices (no new attack);
