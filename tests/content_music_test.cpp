@@ -1,7 +1,9 @@
 // The show's music, the file orvalis.conf names, rendered offline through libopenmpt and measured
 // against the script: its length and ending, its loudness (BS.1770 gating) and true peak, no long
-// silence, a clear onset at every cut and the sections' moods by loudness; and ffmpeg's own
-// loudness reading of the same file where ffmpeg is installed.
+// silence, a clear onset at every cut, the sections' moods by the parts they play under (also for
+// music the content maker writes for other scripts); what moves inside sections, the width and
+// room of the mix, the harmony, the ways into the cuts and the accents on the pictures' events,
+// measured with the music tool's library; and ffmpeg's own loudness reading of the same file.
 #include <gtest/gtest.h>
 
 #include <libopenmpt/libopenmpt.hpp>
@@ -12,10 +14,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "content_music.h"
+#include "math/orvmath.h"
+#include "musicmeter.h"
+#include "part_pic.h"
+#include "part_statues.h"
+#include "part_tunnel2.h"
 #include "support/runcommand.h"
 #include "dsys/script.h"
 
@@ -323,31 +333,372 @@ TEST_F(MusicTest, EveryCutHasAClearOnset)
     }
 }
 
-// Each section's loudness (gated like the whole): the credits are calm, the finale the climax.
+// The script's sections: where each starts and ends (ms) and the part started on its cut, by the
+// part's own name when the script renames it.
+struct Section {
+    double from = 0, to = 0;
+    std::string part;
+};
+
+std::vector<Section> sections_of(const std::string &script)
+{
+    std::vector<Section> out;
+    std::vector<std::pair<std::string, std::string>> renamed;  // new name, own name
+    std::istringstream lines(script);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        double ms = 0;
+        std::string command, name, to;
+        if (!(words >> ms >> command))
+            continue;
+        words >> name >> to;
+        if (command == "rename_part")
+            renamed.push_back({to, name});
+        for (auto &r : renamed)
+            name = name == r.first ? r.second : name;
+        if (command == "start_part" && (out.empty() || out.back().from != ms)) {
+            if (!out.empty())
+                out.back().to = ms;
+            out.push_back({ms, 0, name});
+        }
+        if (command == "end." && !out.empty())
+            out.back().to = ms;
+    }
+    return out;
+}
+
+size_t frame_of(double ms)
+{
+    return size_t(std::max(0l, frame_at_ms(ms)));
+}
+
+// The moods by the parts: the credits calm against the drives, the finale the climax, the opening
+// building; wherever each part stands in the script.
+void expect_moods(const std::vector<float> &lr, const std::vector<Section> &sections,
+                  const std::string &script_name)
+{
+    std::vector<double> lufs;
+    for (const Section &s : sections) {
+        lufs.push_back(integrated_lufs(lr, frame_of(s.from), frame_of(s.to)));
+        std::printf("%s: %-13s %6.2f LUFS\n", script_name.c_str(), s.part.c_str(), lufs.back());
+    }
+    for (size_t c = 0; c < sections.size(); ++c) {
+        if (sections[c].part != "volsph")
+            continue;
+        for (size_t i = 0; i < sections.size(); ++i) {
+            const std::string &p = sections[i].part;
+            if (p == "part_tunnel" || p == "part_statues" || p == "part_tunnel2" ||
+                p == "part_pic") {
+                EXPECT_GE(lufs[i] - lufs[c], 3.0)
+                    << script_name << ": " << p << " against the credits";
+            }
+        }
+    }
+    for (size_t f = 0; f < sections.size(); ++f) {
+        for (size_t i = 0; i < sections.size() && sections[f].part == "part_pic"; ++i) {
+            EXPECT_GE(lufs[f], lufs[i])
+                << script_name << ": the finale against " << sections[i].part;
+        }
+    }
+    for (const Section &s : sections) {
+        if (s.part != "part_start")
+            continue;
+        double half = (s.from + s.to) / 2;
+        double early = integrated_lufs(lr, frame_of(s.from), frame_of(half));
+        double late = integrated_lufs(lr, frame_of(half), frame_of(s.to));
+        std::printf("%s: opening halves %.2f, %.2f LUFS\n", script_name.c_str(), early, late);
+        EXPECT_GE(late - early, 4.0) << script_name << ": the opening builds";
+    }
+}
+
 TEST_F(MusicTest, SectionsKeepTheirMoods)
 {
-    if (cuts.starts.size() != 7)
-        GTEST_SKIP() << "the moods are checked for the show's seven sections";
-    const Render &r = piece();
-    const char *names[7] = {"opening",       "ring tunnel", "statues", "greetings",
-                            "second tunnel", "credits",     "finale"};
-    std::vector<double> lufs;
-    for (size_t i = 0; i < 7; ++i) {
-        double to = i + 1 < 7 ? cuts.starts[i + 1] : cuts.end;
-        lufs.push_back(
-            integrated_lufs(r.lr, size_t(frame_at_ms(cuts.starts[i])), size_t(frame_at_ms(to))));
-        std::printf("%-14s %6.2f LUFS\n", names[i], lufs.back());
+    expect_moods(piece().lr, sections_of(read_file(show_dir() + "/data/demoscript")), "show");
+}
+
+// The same moods and cut onsets in music written for scripts that insert a part or reorder them:
+// each section follows the part started on its cut and the cuts move with the script.
+TEST_F(MusicTest, MoodsFollowThePartsOfAnyScript)
+{
+    const std::pair<const char *, const char *> SCRIPTS[] = {
+        {"inserted",
+         "0 rename_part volsph bg_volsph\n0 start_part part_start\n"
+         "21000 start_part part_tunnel\n39000 start_part part_statues\n"
+         "71000 start_part part_hairy\n91000 start_part part_tunnel\n"
+         "109000 start_part part_tunnel2\n133500 start_part bg_volsph\n"
+         "155700 start_part part_pic\n187000 end.\n"},
+        {"reordered",
+         "0 start_part part_start\n18000 start_part volsph\n"
+         "40000 start_part part_tunnel2\n62250 start_part part_pic\n"
+         "92000 start_part part_hairy\n111000 start_part part_statues\n"
+         "140000 end.\n"},
+    };
+    for (const auto &script : SCRIPTS) {
+        std::vector<uint8_t> xm = compose_music(script.second);
+        musicmeter::Piece p = musicmeter::load_bytes(std::string(xm.begin(), xm.end()));
+        ASSERT_TRUE(p.ok()) << script.first << ": " << p.log;
+        std::vector<Section> sections = sections_of(script.second);
+        EXPECT_NEAR(p.duration, sections.back().to / 1000.0, 0.5) << script.first;
+        expect_moods(p.lr, sections, script.first);
+        for (size_t i = 1; i < sections.size(); ++i) {
+            musicmeter::Onset o = musicmeter::onset(p.lr, sections[i].from / 1000.0);
+            EXPECT_GE(o.rise_db, 10.0)
+                << script.first << ": no clear onset at " << sections[i].from;
+        }
     }
-    for (size_t i : {1, 2, 4, 6})
-        EXPECT_GE(lufs[i] - lufs[5], 3.0) << names[i] << " against the credits";
-    for (size_t i = 0; i < 6; ++i)
-        EXPECT_GE(lufs[6], lufs[i]) << "the finale against " << names[i];
-    // The opening builds: its second half well above its first.
-    size_t start = size_t(frame_at_ms(cuts.starts[0])), cut = size_t(frame_at_ms(cuts.starts[1]));
-    size_t half = (start + cut) / 2;
-    double early = integrated_lufs(r.lr, start, half), late = integrated_lufs(r.lr, half, cut);
-    std::printf("opening halves %.2f, %.2f LUFS\n", early, late);
-    EXPECT_GE(late - early, 4.0);
+}
+
+// ---- the goals measured with the music tool ----
+
+const musicmeter::Piece &measured()
+{
+    static musicmeter::Piece p = musicmeter::load(piece().path);
+    return p;
+}
+
+class MusicGoalsTest : public MusicTest {
+protected:
+    void SetUp() override
+    {
+        MusicTest::SetUp();
+        ASSERT_TRUE(measured().ok()) << measured().log;
+        sections = sections_of(read_file(show_dir() + "/data/demoscript"));
+        ASSERT_EQ(sections.size(), cuts.starts.size());
+    }
+    // The section holding `seconds`, or -1.
+    int section_at(double seconds) const
+    {
+        for (size_t i = 0; i < sections.size(); ++i) {
+            if (seconds * 1000 >= sections[i].from && seconds * 1000 < sections[i].to)
+                return int(i);
+        }
+        return -1;
+    }
+    std::vector<Section> sections;
+};
+
+// Tracker effects used, drum bars that vary, loudness that moves inside sections, and fills that
+// come inside sections, not only before their cuts.
+TEST_F(MusicGoalsTest, MovesInsideItsSections)
+{
+    const musicmeter::Piece &p = measured();
+    std::set<std::string> kinds = musicmeter::effect_kinds(p);
+    std::string list;
+    for (const std::string &k : kinds)
+        list += " " + k;
+    std::printf("effect kinds:%s\n", list.c_str());
+    EXPECT_GE(kinds.size(), 8u) << list;
+
+    for (const char *drum : {"kick", "snare", "clap", "closed hat"}) {
+        for (int ch : p.channels_of(drum)) {
+            musicmeter::BarCount b = musicmeter::distinct_bars(p, ch);
+            std::printf("%s: %d distinct bars of %d\n", drum, b.distinct, b.bars);
+            EXPECT_GE(3 * b.distinct, b.bars) << drum << " on channel " << ch;
+        }
+    }
+
+    int moving = 0;
+    for (const Section &s : sections) {
+        double lra = musicmeter::loudness_range(p.lr, frame_of(s.from), frame_of(s.to));
+        std::printf("%-13s LRA %.1f LU\n", s.part.c_str(), lra);
+        moving += lra >= 2.0 ? 1 : 0;
+    }
+    EXPECT_GE(moving, 5) << "sections whose loudness range is 2 LU or more";
+
+    // Rolls (retriggered drums) and tom fills more than two bars before their section's end.
+    std::set<int> with_fills;
+    std::set<int> drums = p.channels_of("snare"), toms = p.channels_of("tom");
+    for (int ch : p.channels_of("closed hat"))
+        drums.insert(ch);
+    for (const musicmeter::Row &r : p.rows) {
+        int s = section_at(r.seconds);
+        if (s < 0 || r.seconds * 1000 > sections[size_t(s)].to - 4000)
+            continue;
+        for (int ch = 0; ch < p.channels; ++ch) {
+            const musicmeter::Cell &c = r.cells[size_t(ch)];
+            bool roll = drums.count(ch) && c.effect == 0x1b;
+            if (roll || (toms.count(ch) && c.note >= 1 && c.note < 97))
+                with_fills.insert(s);
+        }
+    }
+    EXPECT_GE(with_fills.size(), 3u) << "sections with fills inside them";
+}
+
+// Wide but mono-safe, a room heard in the breaks, and a low end that small speakers still play.
+TEST_F(MusicGoalsTest, MixIsWideWithARoomAndSurvivesSmallSpeakers)
+{
+    const musicmeter::Piece &p = measured();
+    musicmeter::Stereo st = musicmeter::stereo(p.lr);
+    double hp = musicmeter::highpass_loss_lu(p.lr);
+    std::printf(
+        "correlation %.3f, side/mid %.1f dB, mono loss %.2f LU, 200 Hz high-pass loss %.2f LU\n",
+        st.correlation, st.side_mid_db, st.mono_loss_lu, hp);
+    EXPECT_LE(st.correlation, 0.85);
+    EXPECT_GE(st.side_mid_db, -10.0);
+    EXPECT_LE(st.mono_loss_lu, 1.0) << "width from panning, not from phase";
+    EXPECT_LE(hp, 2.5);
+
+    // Where the drums play up to a cut's break, their room rings on through it.
+    int rooms = 0;
+    for (size_t i = 1; i < sections.size(); ++i) {
+        double cut = sections[i].from / 1000.0;
+        double before = musicmeter::level_db(p.drums, cut - 0.35, cut - 0.125);
+        double in_break = musicmeter::level_db(p.drums, cut - 0.11, cut - 0.01);
+        std::printf("cut %.2f s: drums %.1f dBFS before the break, %.1f dBFS in it\n", cut, before,
+                    in_break);
+        if (before > -40.0) {
+            ++rooms;
+            EXPECT_GT(in_break, -60.0) << "the drums fall silent in the break before " << cut;
+        }
+    }
+    EXPECT_GE(rooms, 1) << "no cut has drums up to its break";
+}
+
+// Inversions, chords from outside the key, loops that are not all the same, a motif in the
+// opening and pads that change chords without a dip.
+TEST_F(MusicGoalsTest, HarmonyTurnsThroughInversionsAndLeavesTheKey)
+{
+    const musicmeter::Piece &p = measured();
+    std::vector<musicmeter::Chord> chords = musicmeter::chords(p);
+    size_t root = 0;
+    for (const musicmeter::Chord &c : chords)
+        root += c.root_position() ? 1 : 0;
+    std::printf("%zu of %zu chords in root position\n", root, chords.size());
+    ASSERT_GE(chords.size(), 20u);
+    EXPECT_LE(2 * root, chords.size());
+
+    // D minor, natural and harmonic: a chord with another pitch is borrowed or modulated.
+    const std::set<int> D_MINOR = {2, 4, 5, 7, 9, 10, 0, 1};
+    std::set<int> foreign;
+    std::vector<std::vector<std::pair<int, bool>>> loops(sections.size());
+    for (const musicmeter::Chord &c : chords) {
+        int s = section_at(c.seconds);
+        if (s < 0)
+            continue;
+        for (int k : {0, c.minor ? 3 : 4, 7}) {
+            if (!D_MINOR.count((c.root + k) % 12))
+                foreign.insert(s);
+        }
+        auto &loop = loops[size_t(s)];
+        if (loop.size() < 4 && (loop.empty() || loop.back() != std::make_pair(c.root, c.minor)))
+            loop.push_back({c.root, c.minor});
+    }
+    EXPECT_GE(foreign.size(), 2u) << "sections with borrowed chords or in another key";
+    // The same four-chord loop, in any rotation, in at most two sections.
+    std::map<std::vector<std::pair<int, bool>>, int> same;
+    for (auto loop : loops) {
+        if (loop.size() < 4)
+            continue;
+        auto first = loop;
+        for (size_t k = 0; k < 4; ++k) {
+            std::rotate(loop.begin(), loop.begin() + 1, loop.end());
+            first = std::min(first, loop);
+        }
+        ++same[first];
+    }
+    for (const auto &l : same)
+        EXPECT_LE(l.second, 2) << "sections on one loop";
+
+    // The opening carries a tune: the lead plays notes of several pitches before the first cut.
+    std::set<int> lead = p.channels_of("lead");
+    std::vector<int> notes;
+    for (const musicmeter::Row &r : p.rows) {
+        for (int ch : lead) {
+            int n = r.cells[size_t(ch)].note;
+            if (r.seconds * 1000 < sections[1].from && n >= 1 && n < 97)
+                notes.push_back(n);
+        }
+    }
+    std::printf("the opening's lead: %zu notes, %zu pitches\n", notes.size(),
+                std::set<int>(notes.begin(), notes.end()).size());
+    EXPECT_GE(notes.size(), 8u);
+    EXPECT_GE(std::set<int>(notes.begin(), notes.end()).size(), 4u);
+
+    // Chord changes inside sections (a cut's break and hit are meant) keep the pads' level.
+    double worst = 0, at = 0;
+    for (double t : musicmeter::pad_changes(p)) {
+        bool at_cut = false;
+        for (const Section &s : sections)
+            at_cut = at_cut || std::fabs(t - s.from / 1000.0) < 0.2;
+        double d = at_cut ? 0.0 : musicmeter::dip_db(p.pads, t);
+        if (d > worst)
+            worst = d, at = t;
+    }
+    std::printf("largest dip at a pad change %.1f dB at %.2f s\n", worst, at);
+    EXPECT_LE(worst, 3.0) << "at " << at << " s";
+}
+
+// The cuts are not all reached the same way: breaks, swells and stops.
+TEST_F(MusicGoalsTest, CutsAreReachedInThreeWays)
+{
+    std::set<std::string> kinds;
+    for (size_t i = 1; i < sections.size(); ++i) {
+        musicmeter::CutShape c = musicmeter::cut_shape(measured().lr, sections[i].from / 1000.0);
+        std::printf("cut %.2f s: %s (last beat %+.1f dB, last 100 ms %+.1f dB)\n",
+                    sections[i].from / 1000.0, c.kind.c_str(), c.last_beat_db, c.gap_db);
+        kinds.insert(c.kind);
+    }
+    EXPECT_GE(kinds.size(), 3u);
+}
+
+// The moments the parts' own timelines mark, in part time: the statues' negative switching on
+// and off, the second tunnel's torus and its inverted band appearing, the finale's title.
+std::vector<std::pair<std::string, unsigned long>> picture_events()
+{
+    std::vector<std::pair<std::string, unsigned long>> out;
+    bool negative = false;
+    for (unsigned long t = 0; t < 32000; ++t) {
+        bool now = statues_negative(t, negative);
+        if (now != negative)
+            out.push_back({"part_statues", t});
+        negative = now;
+    }
+    auto first = [&](const char *part, auto shown) {
+        for (unsigned long t = 0; t < 40000; ++t) {
+            if (shown(t)) {
+                out.push_back({part, t});
+                return;
+            }
+        }
+    };
+    first("part_tunnel2", [](unsigned long t) { return tunnel2_torus_shown(t); });
+    first("part_tunnel2", [](unsigned long t) {
+        Vector2 a, b;
+        return tunnel2_negative_band(t, a, b);
+    });
+    first("part_pic", [](unsigned long t) { return part_pic::title_shown(t); });
+    return out;
+}
+
+TEST_F(MusicGoalsTest, PicturesEventsGetAccents)
+{
+    std::vector<std::pair<std::string, unsigned long>> events = picture_events();
+    ASSERT_EQ(events.size(), 5u) << "two negative switches, torus, band, title";
+    int heard = 0;
+    for (const Section &s : sections) {
+        for (const auto &e : events) {
+            if (e.first != s.part || s.from + e.second >= s.to)
+                continue;
+            double at = (s.from + e.second) / 1000.0;
+            musicmeter::Onset o = musicmeter::onset(measured().lr, at);
+            std::printf("%s at %.3f s: rise %.1f dB at %+.0f ms\n", e.first.c_str(), at, o.rise_db,
+                        o.at_ms);
+            EXPECT_GE(o.rise_db, 6.0) << e.first << " at " << at << " s";
+            ++heard;
+        }
+    }
+    EXPECT_EQ(heard, 5);
+    // The content maker's table of those moments is the parts' own.
+    std::vector<std::pair<std::string, unsigned long>> table;
+    for (const PartEvents &e : PART_EVENTS)
+        for (int k = 0; k < e.count; ++k)
+            table.push_back({e.part, (unsigned long)e.ms[k]});
+    ASSERT_EQ(table.size(), events.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].first, events[i].first);
+        EXPECT_NEAR(double(table[i].second), double(events[i].second), 50.0) << table[i].first;
+    }
 }
 
 TEST_F(MusicTest, Openmpt123ReadsIt)

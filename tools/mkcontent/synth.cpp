@@ -149,6 +149,41 @@ std::vector<double> cymbal(double seconds, double decay, double scale, double hp
     return v;
 }
 
+// A small room: four combs and two all-passes (Schroeder's reverberator) over the dry sound,
+// whose tail is added to the end. The drums carry their own room this way: a sample cannot share
+// a reverb with others, but each can ring in the same space.
+void room(std::vector<double> &v, double tail_seconds, double wet, double rt60 = 1.0)
+{
+    size_t n = v.size() + frames_of(tail_seconds);
+    std::vector<double> dry(v), out(n, 0.0);
+    dry.resize(n, 0.0);
+    static const double COMB_MS[4] = {29.7, 37.1, 41.1, 43.7};
+    for (double ms : COMB_MS) {
+        size_t d = frames_of(ms / 1000.0);
+        double g = std::pow(10.0, -3.0 * ms / 1000.0 / rt60);
+        std::vector<double> line(n, 0.0);
+        OnePole damp(5000);
+        for (size_t i = 0; i < n; ++i) {
+            double fed = i >= d ? line[i - d] : 0.0;
+            line[i] = dry[i] + g * damp.low(fed);
+            out[i] += fed * 0.25;
+        }
+    }
+    for (double ms : {5.0, 1.7}) {
+        size_t d = frames_of(ms / 1000.0);
+        std::vector<double> y(n, 0.0);
+        for (size_t i = 0; i < n; ++i) {
+            double xd = i >= d ? out[i - d] : 0.0, yd = i >= d ? y[i - d] : 0.0;
+            y[i] = -0.7 * out[i] + xd + 0.7 * yd;
+        }
+        out.swap(y);
+    }
+    v.resize(n, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = dry[i] + wet * out[i];
+    fade_tail(v, 0.15);
+}
+
 }  // namespace
 
 XmInstrument synth_kick()
@@ -160,9 +195,11 @@ XmInstrument synth_kick()
         double t = i / SYNTH_RATE;
         double f = 46.0 + 130.0 * std::exp(-t / 0.032);
         phase += 2.0 * PI * f / SYNTH_RATE;
-        double body = std::sin(phase) * std::exp(-t / 0.3) * std::min(1.0, t / 0.001);
+        double body = std::sin(phase) * std::exp(-t / 0.2) * std::min(1.0, t / 0.001);
         double click = noise.next() * std::exp(-t / 0.002) * 0.35;
-        v[i] = std::tanh(1.7 * (body + click));
+        // the knock an octave and a fifth over the body: what small speakers hear of a kick
+        double knock = 0.6 * std::sin(3.0 * phase) * std::exp(-t / 0.09);
+        v[i] = std::tanh(2.6 * (body + knock + click));
     }
     fade_tail(v, 0.3);
     return finish("kick", v, C4);
@@ -182,6 +219,7 @@ XmInstrument synth_snare()
         v[i] = std::tanh(1.4 * (tone + 1.3 * rattle)) * std::min(1.0, t / 0.0008);
     }
     fade_tail(v, 0.3);
+    room(v, 0.8, 0.5);
     return finish("snare", v, C4);
 }
 
@@ -221,6 +259,7 @@ XmInstrument synth_clap()
         v[i] = lp.low(hp.high(noise.next())) * env;
     }
     fade_tail(v, 0.3);
+    room(v, 0.8, 0.5);
     return finish("clap", v, C4);
 }
 
@@ -238,7 +277,8 @@ XmInstrument synth_tom()
         v[i] = std::tanh(1.5 * (body + skin)) * std::min(1.0, t / 0.001);
     }
     fade_tail(v, 0.3);
-    return finish("tom", v, 100.0);
+    room(v, 0.8, 0.5);
+    return finish("tom", v, C4);  // C-4 plays it at its own 100 Hz
 }
 
 XmInstrument synth_bass()
@@ -246,8 +286,8 @@ XmInstrument synth_bass()
     // 110 Hz: 0.1 s holds exactly 11 cycles, so the loop is 0.1 s after a 0.3 s pluck in
     // which the bright wave fades into the dark one.
     const double f0 = 110.0;
-    Wavetable bright(40, [&](int n) { return saw_amp(n, f0, 2600) + (n == 1 ? 0.7 : 0.0); });
-    Wavetable dark(40, [&](int n) { return saw_amp(n, f0, 650) + (n == 1 ? 0.7 : 0.0); });
+    Wavetable bright(40, [&](int n) { return saw_amp(n, f0, 3000) + (n == 1 ? -0.2 : 0.0); });
+    Wavetable dark(40, [&](int n) { return saw_amp(n, f0, 1500) + (n == 1 ? -0.2 : 0.0); });
     size_t attack = frames_of(0.3), loop = frames_of(0.1);
     std::vector<double> v(attack + loop);
     uint64_t cycles = 11;
@@ -371,4 +411,20 @@ XmInstrument synth_impact()
     }
     fade_tail(v, 0.3);
     return finish("impact", v, C4);
+}
+
+XmInstrument synth_reverse(double seconds)
+{
+    std::vector<double> v = cymbal(seconds * 0.7, 0.5, 1.7, 600, 21);
+    std::vector<double> air = cymbal(seconds * 0.7, 0.3, 3.1, 5000, 22);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] += 0.5 * air[i];
+    room(v, seconds * 0.3, 0.8, 1.2);
+    v.resize(frames_of(seconds), 0.0);
+    std::reverse(v.begin(), v.end());
+    saturate(v, 2.5);  // dense, so that it rises over the pads
+    size_t fade = frames_of(0.01);  // the loudest end stops clean, on the cut
+    for (size_t i = v.size() - fade; i < v.size(); ++i)
+        v[i] *= static_cast<double>(v.size() - i) / fade;
+    return finish("reverse", v, C4, 0.9);
 }

@@ -12,7 +12,8 @@
 //   forward loop, with a default volume, panning, relative note and finetune.
 // Cells carry a note (1..96, C-0 is 1, C-4 is 49; 97 is key off), an instrument (1-based), a
 // volume-column byte (the music uses only 0x10..0x50: set the volume 0..64) and an effect with its
-// parameter; the music uses two effects: 8xx set the panning, EC0 cut the note at once.
+// parameter, written as given (the music uses arpeggio, portamento, tone portamento, vibrato,
+// tremolo, panning, sample offset, volume and panning slides, retrigger, note cut and delay).
 #ifndef MKCONTENT_XMWRITER_H
 #define MKCONTENT_XMWRITER_H
 
