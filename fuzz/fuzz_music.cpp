@@ -1,5 +1,6 @@
 // Fuzz target: the soundtrack's reader, modules and Ogg Vorbis through the player's own decoders,
-// as the show and the captures reach them: open from bytes, render, seek, render again.
+// as the show and the captures reach them: open from bytes, render, seek, render again, seek back
+// to the start and render.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +30,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     if (!std::isfinite(length) || length < 0.0)
         std::abort();
     const double at = size ? (data[size - 1] / 255.0) * (length > 0.0 ? length : 1.0) : 0.0;
-    music->seek(at);
-    if (music->render(pcm.data(), FRAMES) > FRAMES)
+    const bool landed = music->seek(at);
+    const std::size_t got = music->render(pcm.data(), FRAMES);
+    if (got > FRAMES)
+        std::abort();
+    // A seek that failed leaves the piece silent: nothing is decoded from a failed place.
+    if (!landed && got != 0)
+        std::abort();
+    // Back to the start, which a damaged stream reaches afresh (or not at all).
+    music->seek(0.0);
+    if (music->render(pcm.data(), FRAMES / 4) > FRAMES / 4)
         std::abort();
     (void)music->describe();
     return 0;

@@ -1,10 +1,13 @@
 // Fuzz target: the demo script as the show runs it: lines read as they come due on a clock that
-// moves on, and run against a registry of parts that draw nothing (start, end, rename, retarget).
+// moves on, and run against a registry of parts that draw nothing (start, end, rename, retarget);
+// then the script check on the same bytes, which must count the lines the reader counts.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "check.h"
 #include "dsys/part.h"
 #include "dsys/script.h"
 #include "fuzzinput.h"
@@ -44,7 +47,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
         if (result == 1)
             now = now >= 0x7FFFFFFFul ? 0xFFFFFFFFul : now * 2 + 1;
     }
+    // The rest of the file after "end.", read as the reader would, so that both count to the end.
+    dsys::ScriptCommand rest;
+    while (dsys::read_command(stream, &rest, 0xFFFFFFFFul) != -1) {
+    }
+    const long reader_lines = stream->line_count;
     dsys::close_script(stream);
     dsys::remove_all_parts();
+    const ScriptCheck check = check_script_text(
+        std::string(reinterpret_cast<const char *>(data), size), {"part_start", "part_pic", "a"});
+    if (check.lines != reader_lines)
+        __builtin_trap();  // the check's line numbers would not be the reader's
     return 0;
 }

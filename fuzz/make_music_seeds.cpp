@@ -1,15 +1,18 @@
 // Writes the music fuzz target's seeds into DIR: the music tests' module and Ogg file and a small
-// XM from mkcontent's writer (envelope, sustain, key off, a panning effect, a loop, vibrato).
+// XM from mkcontent's writer (envelope, sustain, key off, a panning effect, a loop, vibrato);
+// given a second folder, the Ogg regression cases made from the same encoder there.
 // Build and run from the project's root:
 //   g++ -std=c++17 -Itests -Itools/mkcontent fuzz/make_music_seeds.cpp tests/support/musicfixture.cpp \
-//       tools/mkcontent/xmwriter.cpp $(pkg-config --cflags --libs vorbisenc vorbis ogg) -o /tmp/seeds \
-//       && /tmp/seeds fuzz/seeds/music
+//       tests/support/oggfault.cpp tools/mkcontent/xmwriter.cpp \
+//       $(pkg-config --cflags --libs vorbisenc vorbis ogg) -o /tmp/seeds \
+//       && /tmp/seeds fuzz/seeds/music fuzz/regressions/music
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
 #include "support/musicfixture.h"
+#include "support/oggfault.h"
 #include "xmwriter.h"
 
 namespace {
@@ -47,13 +50,16 @@ std::vector<uint8_t> small_xm()
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_music_seeds DIR\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make_music_seeds DIR [REGRESSIONS_DIR]\n");
         return 2;
     }
     const std::string dir = argv[1];
     bool ok = music_test::write_file(dir + "/bursts.mod", music_test::make_module()) &&
               music_test::write_file(dir + "/bursts.ogg", music_test::make_ogg(44100, 1, 0.5)) &&
               music_test::write_file(dir + "/tone.xm", small_xm());
+    if (argc == 3)
+        ok = ok && music_test::write_file(std::string(argv[2]) + "/damaged-setup-seek-70s.ogg",
+                                          music_test::damaged_setup_long_ogg());
     return ok ? 0 : 1;
 }

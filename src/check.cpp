@@ -3,18 +3,17 @@
 #include "check.h"
 
 #include <cctype>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "dsys/script.h"
 #include "orvalis/config.h"
 #include "orvalis/contentfile.h"
 #include "orvalis/log.h"
+#include "orvalis/printable.h"
 #include "showcontent.h"
 
 namespace {
@@ -32,16 +31,6 @@ bool is_line_end(char c)
     return c == '\0' || c == '\n';
 }
 
-std::vector<std::string> split_words(const std::string &s)
-{
-    std::vector<std::string> words;
-    std::istringstream in(s);
-    std::string w;
-    while (in >> w)
-        words.push_back(w);
-    return words;
-}
-
 // What the script has done to the part names so far.
 struct Names {
     std::set<std::string> registered;
@@ -57,7 +46,9 @@ public:
         state.registered.insert(names.begin(), names.end());
     }
 
-    void line(long number, const char *text);
+    void line(long number, const char *text, bool cut);
+    // A line the reader skips unread (it starts with a NUL byte): counted, nothing to check.
+    void unread_line(long number) { current = result.lines = number; }
     ScriptCheck finish();
 
 private:
@@ -82,7 +73,7 @@ private:
     unsigned long ms = 0;
 };
 
-void Checker::line(long number, const char *text)
+void Checker::line(long number, const char *text, bool cut)
 {
     current = number;
     result.lines = number;
@@ -90,10 +81,20 @@ void Checker::line(long number, const char *text)
     while (is_blank(*p))
         ++p;
     if (*p == '#' || *p == '\n')
-        return;
+        return;  // the rest of a long comment is comment too
 
-    const long raw = std::strtol(p, nullptr, 10);
-    ms = static_cast<std::uint32_t>(raw);
+    if (cut)
+        problem("line longer than " + std::to_string(dsys::SCRIPT_LINE_SIZE - 1) +
+                    " characters: the rest of it is skipped",
+                true);
+    const dsys::ScriptTime time = dsys::parse_script_time(p);
+    if (!time.in_range) {
+        problem("invalid line: time out of range: " + time.written + " (0 to " +
+                    std::to_string(dsys::MAX_SCRIPT_TIME) + " ms)",
+                true);
+        return;
+    }
+    ms = time.ms;
     while (is_digit(*p) || is_blank(*p))
         ++p;
     if (is_line_end(*p)) {
@@ -117,10 +118,7 @@ void Checker::line(long number, const char *text)
         problem("'" + w + "' after \"end.\" never runs");
         return;
     }
-    if (raw < 0)
-        problem("negative time " + std::to_string(raw) +
-                " never comes: this line and all after it wait forever");
-    else if (seen_command && ms < last_ms)
+    if (seen_command && ms < last_ms)
         problem("time " + std::to_string(ms) + " comes before the previous command's " +
                 std::to_string(last_ms) + ": it waits for that one");
     if (!seen_command || ms > last_ms)
@@ -140,7 +138,7 @@ void Checker::command(const std::string &w, const char *arg_text)
         if (!arg.empty() && arg.back() == '\n')
             arg.pop_back();
     }
-    const std::vector<std::string> words = split_words(arg);
+    const std::vector<std::string> words = dsys::split_script_words(arg);
     if (w == "end.") {
         result.has_end = true;
         result.end_ms = ms;
@@ -219,20 +217,20 @@ ScriptCheck Checker::finish()
     return result;
 }
 
-// Reads `f` in the reader's pieces of at most SCRIPT_LINE_SIZE - 1 characters.
+// Reads `f` line by line as the reader does: CR LF as LF, long lines cut, no further than its
+// size limit.
 ScriptCheck check_stream(std::FILE *f, const std::vector<std::string> &names)
 {
     Checker checker(names);
-    char piece[dsys::SCRIPT_LINE_SIZE];
+    char line[dsys::SCRIPT_LINE_SIZE];
     long number = 0;
-    // Read in the reader's way: CR LF as LF, and no further than its size limit.
-    while (std::fgets(piece, sizeof piece, f) &&
-           static_cast<unsigned long long>(std::ftell(f)) <= MAX_SCRIPT_FILE_BYTES) {
-        dsys::drop_cr_before_line_end(piece, f);
+    bool cut = false;
+    while (dsys::read_script_line(f, line, &cut)) {
         ++number;
-        if (piece[0] == '\0')
-            continue;
-        checker.line(number, piece);
+        if (line[0] == '\0')
+            checker.unread_line(number);
+        else
+            checker.line(number, line, cut);
     }
     return checker.finish();
 }
@@ -282,7 +280,7 @@ std::string format_problems(const std::string &file, const ScriptCheck &check)
 {
     std::string out;
     for (const ScriptProblem &p : check.problems)
-        out += file + ":" + std::to_string(p.line) + ": " + p.message + "\n";
+        out += printable(file) + ":" + std::to_string(p.line) + ": " + printable(p.message) + "\n";
     return out;
 }
 
@@ -293,6 +291,11 @@ int run_check()
         LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
     } catch (const EngineException &e) {
         std::printf("%s: %s\n", showcontent::CONFIG_FILE, e.reason.c_str());
+        status = 1;
+    }
+    const std::string stop = config_stop_problem(showcontent::CONFIG_FILE);
+    if (!stop.empty()) {
+        std::printf("%s\n", stop.c_str());
         status = 1;
     }
     const char *script = showcontent::SCRIPT_FILE;

@@ -6,16 +6,19 @@
 #include "app.h"
 #include "check.h"
 #include "devmode.h"
+#include "leakcheck.h"
 #include "options.h"
+#include "orvalis/printable.h"
 
 int main(int argc, char *argv[])
 {
+    keep_gl_driver_loaded();
     if (argc <= 1)
         return app_run();
     ShowOptions options;
     std::string why = parse_show_options(argc, argv, options);
     if (!why.empty()) {
-        std::fprintf(stderr, "brakmoor: %s\n%s\n", why.c_str(), show_usage());
+        std::fprintf(stderr, "brakmoor: %s\n%s\n", printable(why).c_str(), show_usage());
         return 2;
     }
     if (options.help) {

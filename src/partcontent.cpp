@@ -7,6 +7,7 @@
 #include "orvalis/object.h"
 #include "orvalis/scene.h"
 #include "orvalis/sceneloader.h"
+#include "orvalis/printable.h"
 #include "orvalis/textures.h"
 
 namespace partcontent {
@@ -18,7 +19,7 @@ unsigned long reported = 0;
 
 void report_missing(const std::string &line)
 {
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", printable(line).c_str());  // names come from the files
     ++reported;
 }
 

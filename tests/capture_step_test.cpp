@@ -48,6 +48,33 @@ TEST(CaptureStep, RatesAreParsedOrRefused)
     }
 }
 
+TEST(CaptureStep, FramesStayWithinTheClocksThirtyTwoBits)
+{
+    // The slowest rate taken lasts 4294967000 ms a frame; 1/4294968 would wrap at frame 1.
+    FrameRate slowest, slower;
+    ASSERT_TRUE(capture::parse_frame_rate("1/4294967", slowest));
+    EXPECT_FALSE(capture::parse_frame_rate("1/4294968", slower));
+    struct Case {
+        const char *rate;
+        std::uint64_t frame;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"1/4294967", 1, true},
+        {"1/4294967", 2, false},
+        {"1000", 4294967295u, true},
+        {"1000", 4294967296u, false},
+    };
+    for (const Case &c : cases) {
+        FrameRate r = rate(c.rate);
+        EXPECT_EQ(capture::frame_fits_clock(r, c.frame), c.fits) << c.rate << " frame " << c.frame;
+        if (c.fits) {
+            EXPECT_EQ(capture::frame_tick(r, c.frame),
+                      std::uint32_t(capture::frame_time_ms(r, c.frame)));
+        }
+    }
+}
+
 TEST(CaptureStep, FrameTimesAndTicks)
 {
     struct Case {

@@ -318,6 +318,57 @@ TEST(CaptureTool, ContactSheetHasAThumbnailPerStepWithItsTime)
             << "thumbnails " << i - 1 << " and " << i;
 }
 
+TEST(CaptureTool, ContactSheetFitsEveryFrameShapeInTheSameBox)
+{
+    const std::string show = make_show("sheet_shapes_show",
+                                       "0 start_part part_start\n"
+                                       "9000 end.\n");
+    ASSERT_FALSE(show.empty());
+    const int margin = 8, box_w = 160, box_h = 120, label_h = 20;
+    struct Case {
+        const char *size;
+        int fit_w, fit_h;  // the frame's size inside the box, centred; black around it
+    };
+    // A column and a row of pixels, and a wide screen: each thumbnail is still 160 x 120.
+    for (const Case &c : {Case{"2x512", 1, 120}, Case{"512x2", 160, 1}, Case{"320x180", 160, 90}}) {
+        SCOPED_TRACE(c.size);
+        const std::string sheet_path = (fs::path(show) / "shape.png").string();
+        fs::remove(sheet_path);
+        RunResult r = run_capture({"--fps", "10", "--size", c.size, "--to", "2000", "--every", "1",
+                                   "--sheet", sheet_path},
+                                  show);
+        ASSERT_EQ(r.status, 0) << r.err;
+        Picture sheet = read_png(sheet_path);
+        ASSERT_FALSE(sheet.empty());
+        EXPECT_EQ(sheet.width, margin + 3 * (box_w + margin));
+        EXPECT_EQ(sheet.height, margin + box_h + label_h + margin);
+        if (sheet.width != margin + 3 * (box_w + margin) ||
+            sheet.height != margin + box_h + label_h + margin)
+            continue;
+        const int left = (box_w - c.fit_w) / 2, top = (box_h - c.fit_h) / 2;
+        bool lit = false;
+        for (int i = 0; i < 3; ++i) {
+            for (int y = 0; y < box_h; ++y) {
+                for (int x = 0; x < box_w; ++x) {
+                    const std::uint8_t *p =
+                        sheet.pixel(margin + i * (box_w + margin) + x, margin + y);
+                    const bool inside =
+                        x >= left && x < left + c.fit_w && y >= top && y < top + c.fit_h;
+                    if (!inside && (p[0] | p[1] | p[2]) != 0) {
+                        ADD_FAILURE() << "bar pixel " << x << "," << y << " of thumbnail " << i
+                                      << " is not black";
+                        return;
+                    }
+                    lit = lit || (inside && std::max({p[0], p[1], p[2]}) > 40);
+                }
+            }
+        }
+        if (std::string(c.size) == "320x180") {
+            EXPECT_TRUE(lit) << "the frame is not in its box";
+        }
+    }
+}
+
 TEST(CaptureTool, VideoNamedLikeAnOptionIsStillAFile)
 {
     if (system("command -v ffprobe >/dev/null 2>&1") != 0)

@@ -135,6 +135,11 @@ TEST(Config, FileFormatTable)
            with(800, 600, 32, 16, 8, false, 0)),
         ok("comment past the 99th column", "bpp=32" + std::string(120, ' ') + ";c\nzbuffer=24\n",
            with(640, 480, 32, 24, 8, false, 0)),
+        // A UTF-8 byte-order mark is skipped at the start of the file.
+        ok("byte-order mark before a comment", "\xEF\xBB\xBF; settings\nbpp=32\nzbuffer=24\n",
+           with(640, 480, 32, 24, 8, false, 0)),
+        ok("byte-order mark before a key", "\xEF\xBB\xBFzbuffer=24\r\nbpp=32\r\n",
+           with(640, 480, 32, 24, 8, false, 0)),
     };
 
     for (const Case &c : cases) {
@@ -167,6 +172,62 @@ TEST(Config, FileFormatTable)
         EXPECT_EQ(g.dont_care_flags, e.flags);
         EXPECT_EQ(g.vsync, e.vsync);
     }
+}
+
+TEST(Config, KeysLeftOutAreMarkedAsDefaults)
+{
+    const unsigned ALL = DONT_CARE_BPP | DONT_CARE_DEPTH | DONT_CARE_STENCIL;
+    const struct {
+        const char *what;
+        std::string text;
+        unsigned defaulted;
+    } cases[] = {
+        {"empty file", "", ALL},
+        {"a section line hides every key", "[video]\nbpp=32\nzbuffer=24\nstencil=8\n", ALL},
+        {"all three given", "bpp=32\nzbuffer=24\nstencil=8\n", 0},
+        {"dontcare is given too", "zbuffer=dontcare\n", DONT_CARE_BPP | DONT_CARE_STENCIL},
+        {"no zbuffer key", "bpp=16\nstencil=8\nresolution=800x600\n", DONT_CARE_DEPTH},
+        {"a key after a line of blanks is not given", "stencil=8\n \nzbuffer=24\n",
+         DONT_CARE_BPP | DONT_CARE_DEPTH},
+    };
+    for (const auto &c : cases) {
+        write_file("defaults.conf", c.text);
+        EXPECT_EQ(LoadGraphicsContextConfig("defaults.conf").defaulted_flags, c.defaulted)
+            << c.what;
+    }
+    // A record made in code asks for exactly what it says.
+    EXPECT_EQ(GraphicsInitParameters().defaulted_flags, 0);
+}
+
+TEST(Config, StopLineIsWhereKeysBelowAreIgnored)
+{
+    const struct {
+        const char *what;
+        std::string text;
+        long line;  // 0: nothing is ignored
+    } cases[] = {
+        {"every line read", "bpp=32\nzbuffer=24\n", 0},
+        {"a section line first", "[video]\nbpp=32\n", 1},
+        {"numbered by the file's lines", "; c\n\n;d\nbpp=32\r\n\r\n[x]\r\nzbuffer=24\r\n", 6},
+        {"a line of blanks", "bpp=32\n \t\nzbuffer=24\n", 2},
+        {"an indented comment", "bpp=32\n  ; later\nzbuffer=24\n", 2},
+        {"an over-long line", "bpp=32\ntitle=" + std::string(200, 'a') + "\nzbuffer=24\n", 2},
+        {"a byte-order mark is no stop", "\xEF\xBB\xBF; c\nbpp=32\n", 0},
+        {"only blanks and comments below", "bpp=32\n  \n\n; end\n   ; indented\n", 0},
+        {"a last line of blanks", "bpp=32\n   ", 0},
+        {"a stop on the last line", "bpp=32\n[end]", 0},
+        {"content below without a line break", "bpp=32\n\t\nzbuffer=24", 2},
+    };
+    for (const auto &c : cases) {
+        write_file("stop.conf", c.text);
+        EXPECT_EQ(config_stop_line("stop.conf"), c.line) << c.what;
+    }
+    write_file("stop.conf", "[video]\nbpp=32\n");
+    EXPECT_EQ(config_stop_problem("stop.conf"),
+              "stop.conf:1: reading stops here: the keys below are ignored");
+    write_file("stop.conf", "bpp=32\n");
+    EXPECT_EQ(config_stop_problem("stop.conf"), "");
+    EXPECT_EQ(config_stop_line("no_such_file.conf"), 0);
 }
 
 TEST(Config, UnreadableFileIsReported)

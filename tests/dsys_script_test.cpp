@@ -54,9 +54,9 @@ struct Case {
     std::vector<Step> steps;
 };
 
-const std::string long_name(1023 - 13, 'y');  // fills the first piece after "0 start_part "
+const std::string long_name(1023 - 13, 'y');  // fills the line buffer after "0 start_part "
 const std::string long_tail(2000 - 1023, 'z');
-// With its CR, this line fills the first piece exactly; the LF comes as the next piece.
+// With its CR, this line fills the line buffer exactly; its LF comes after.
 const std::string cr_name(1023 - 13 - 1, 'w');
 
 std::vector<Case> cases()
@@ -70,9 +70,9 @@ std::vector<Case> cases()
         {"a later time blocks an earlier one below it",
          "100 start_part a\n50 start_part b\n",
          {{60, 0, "", ""}, {100, -1, "start_part(a)\nstart_part(b)\n", "a;b;"}}},
-        {"a negative time is never due and blocks the rest",
+        {"a negative time is an invalid line and blocks nothing",
          "-5 start_part a\n0 start_part b\n",
-         {{0, 0, "", ""}, {4000000000u, 0, "", ""}}},
+         {{0, -1, "Skipping invalid line 1: time out of range: -5\nstart_part(b)\n", "b;"}}},
         {"a plus sign makes the time the command word",
          "+500 start_part a\n600 start_part b\n",
          {{499, 0, "", ""},
@@ -87,15 +87,14 @@ std::vector<Case> cases()
         {"t7 is echoed with ERROR, x1 is dropped and ends the frame",
          "0 set_rtarget a t7\n0 set_rtarget a x1\n0 start_part b\n",
          {{0, 0, "set_rtarget(a, t7) ERROR\n", ""}, {0, -1, "start_part(b)\n", "b;"}}},
-        {"a 2000-character line is two lines",
+        {"a 2000-character line is one line: its rest is skipped with one message",
          "0 start_part " + long_name + long_tail + "\n0 bogus\n",
          {{0, -1,
-           "start_part(" + long_name +
+           "Skipping the rest of line 1: longer than 1023 characters\n"
+           "start_part(" +
+               long_name +
                ") ERROR\n"
-               "Skipping invalid line 2: Unrecognized command " +
-               long_tail +
-               "\n"
-               "Skipping invalid line 3: Unrecognized command bogus\n",
+               "Skipping invalid line 2: Unrecognized command bogus\n",
            ""}}},
         {"a last line of blanks without a line break is reported",
          "0 start_part a\n \t ",
@@ -142,14 +141,25 @@ std::vector<Case> cases()
            "start_part(a)\nset_clear(a, true)\nrename_part(a, c)\n"
            "Skipping invalid line 6: Unrecognized command bogus\nend_part(c)\n",
            "a;"}}},
-        {"a CR LF split across two pieces is one line end; other CRs stay",
+        {"a CR LF after a full buffer is one line end; other CRs stay (escaped in the echo)",
          "0 start_part " + cr_name + "\r\n0 bogus\n0 start_part a\rb\r\n0 start_part b\r",
          {{0, -1,
            "start_part(" + cr_name +
                ") ERROR\n"
                "Skipping invalid line 2: Unrecognized command bogus\n"
-               "start_part(a\rb) ERROR\nstart_part(b\r) ERROR\n",
+               "start_part(a\\x0db) ERROR\nstart_part(b\\x0d) ERROR\n",
            ""}}},
+        {"every blank kind parts time, word and argument; only spaces and tabs part two words",
+         "0\tset_clear\ta\ttrue\n0\v\fstart_part\ra\n0 rename_part a\t \tc\n0 set_rtarget\tc\tfb\n"
+         "0 start_part\ta\tb\n0 set_clear c\vtrue\n0 set_clear c\ftrue\n0 set_clear c\rtrue\n"
+         "0 start_part b\n",
+         {{0, 0,
+           "set_clear(a, true)\nstart_part(a)\nrename_part(a, c)\nset_rtarget(c, fb)\n"
+           "start_part(a\tb) ERROR\n",
+           "a;"},
+          {0, 0, "", ""},
+          {0, 0, "", ""},
+          {0, -1, "start_part(b)\n", "b;"}}},
         {"commands on unknown parts are echoed with ERROR",
          "0 end_part b\n0 rename_part x y\n0 set_clear x false\n0 set_rtarget x t0\n",
          {{0, -1,

@@ -184,3 +184,50 @@ TEST_F(GLContextTest, BothMatrixLoadersHandGlTheTranspose)
     }
     fetch_extension_entry_points(caps);
 }
+
+// A request the configuration has no key for is a floor: what this context got for the default
+// 16 depth bits passes, and a driver short of a default is named with the key left out.
+TEST_F(GLContextTest, DefaultsWithoutAKeyAreAFloorNotAnExactDemand)
+{
+    ObtainedMode real;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &real.red);
+    SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &real.green);
+    SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &real.blue);
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &real.depth);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &real.stencil);
+    ASSERT_GT(real.depth, 16) << "Mesa grants more depth bits than the default asks";
+    ObtainedMode no_depth = real, no_stencil = real, dim = real;
+    no_depth.depth = 0;
+    no_stencil.stencil = 0;
+    dim.red = dim.green = dim.blue = 2;
+
+    const std::uint16_t BPP = DONT_CARE_BPP, DEPTH = DONT_CARE_DEPTH, STENCIL = DONT_CARE_STENCIL;
+    struct Case {
+        const char *what;
+        int bpp;
+        std::uint16_t defaulted;
+        ObtainedMode got;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"no zbuffer key: this context's depth passes", 32, DEPTH, real, ""},
+        {"no keys at all: this context passes", 32, BPP | DEPTH | STENCIL, real, ""},
+        {"zbuffer = 16 given: still exact", 32, BPP | STENCIL, real,
+         "Could not set requested exact zbuffer depth"},
+        {"no zbuffer key, no depth buffer", 32, DEPTH, no_depth,
+         "Could not set the default zbuffer depth of 16 bits (no zbuffer key in the "
+         "configuration; the driver offered 0)"},
+        {"no stencil key, no stencil buffer", 32, DEPTH | STENCIL, no_stencil,
+         "Could not set the default stencil format of 8 bits (no stencil key in the "
+         "configuration; the driver offered 0)"},
+        {"no bpp key, every channel short", 32, BPP | DEPTH, dim,
+         "Could not set the bpp mode of 32 bpp (no bpp key in the configuration; the "
+         "driver offered 2-2-2 bits)"},
+    };
+    for (const Case &c : cases) {
+        GraphicsInitParameters want;  // depth 16, stencil 8
+        want.bpp = c.bpp;
+        want.defaulted_flags = c.defaulted;
+        EXPECT_EQ(exactness_failure(want, c.got), c.reason) << c.what;
+    }
+}

@@ -1,10 +1,25 @@
 // The engine log, the panic text and the names of GL error codes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <fstream>
 
 #include "orvalis/log.h"
 #include "support/glcontext.h"
+
+namespace {
+
+void write_file_for_log(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+}  // namespace
 
 TEST(PanicText, FourLinesWithSourceAndReason)
 {
@@ -73,4 +88,51 @@ TEST(AppendText, WritesUnchangedAndSkipsUnopenableFiles)
     append_text("no_such_folder/x.log", "lost\n");
     EXPECT_EQ(err.finish(), "");
     EXPECT_FALSE(glcontext::file_exists("no_such_folder/x.log"));
+}
+
+TEST(EngineLog, ARunBesideAnotherKeepsItsOwnLogs)
+{
+    write_file_for_log("orvalis.log", "[ORVALIS] the other run\n");
+    write_file_for_log("gl_ext.log", "the other run's extensions\n");
+    // Another process writing orvalis.log holds this lock for as long as it runs.
+    const int other = open("orvalis.log", O_WRONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+    start_engine_logs();
+    const std::string pid = std::to_string(getpid());
+    EXPECT_EQ(engine_log_path(), "orvalis." + pid + ".log");
+    engine_log("mine\n");
+    append_text("gl_ext.log", "my extensions\n");
+    EXPECT_EQ(glcontext::read_text_file("orvalis." + pid + ".log"), "[ORVALIS] mine\n");
+    EXPECT_EQ(glcontext::read_text_file("gl_ext." + pid + ".log"), "my extensions\n");
+    EXPECT_EQ(glcontext::read_text_file("orvalis.log"), "[ORVALIS] the other run\n");
+    EXPECT_EQ(glcontext::read_text_file("gl_ext.log"), "the other run's extensions\n");
+
+    // Once the other has gone, a run takes orvalis.log and starts both logs afresh.
+    close(other);
+    start_engine_logs();
+    EXPECT_EQ(engine_log_path(), "orvalis.log");
+    EXPECT_EQ(glcontext::read_text_file("orvalis.log"), "");
+    EXPECT_FALSE(glcontext::file_exists("gl_ext.log"));
+    engine_log("alone\n");
+    EXPECT_EQ(glcontext::read_text_file("orvalis.log"), "[ORVALIS] alone\n");
+    for (const std::string &f :
+         {std::string("orvalis.log"), "orvalis." + pid + ".log", "gl_ext." + pid + ".log"})
+        std::remove(f.c_str());
+}
+
+TEST(EngineLog, AnUnwritableLogIsSaidOnceAndSkipped)
+{
+    // A folder in the log's place cannot be opened for writing, even by root, nor removed.
+    mkdir("orvalis.log", 0755);
+    write_file_for_log("orvalis.log/keep", "");
+    StderrCapture err;
+    start_engine_logs();
+    engine_log("lost\n");
+    engine_log("lost too\n");
+    EXPECT_EQ(err.finish(), "orvalis.log: cannot be written: Is a directory\n");
+    std::remove("orvalis.log/keep");
+    rmdir("orvalis.log");
+    start_engine_logs();
 }

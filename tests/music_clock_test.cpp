@@ -1,6 +1,6 @@
 // The music clock driven by a simulated device: requests at the buffer rate with jitter, a slow
-// frame, a late start, a hiccup and a device that stops; the demo's Timer reading it as its
-// tick source; pausing.
+// frame, a late start, a hiccup, a device that stops and a stop of the whole process; the demo's
+// Timer reading it as its tick source; pausing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -195,6 +195,60 @@ TEST(MusicClock, RunsOnWallTimeWhenTheDeviceStops)
             at_2s = r;
     }
     EXPECT_NEAR(last - at_2s, 1000.0, 2.0 * FRAME_MS);
+}
+
+TEST(MusicClock, AStopOfTheWholeProcessIsNoStallOfTheDevice)
+{
+    // SIGSTOP at 1 s, SIGCONT `stop_ms` later: neither the device nor the frames ran meanwhile,
+    // and the device goes on from the buffer it was at. Which of the two runs first after the
+    // continue is up to the scheduler. The clock must not count the stop: no jump, and from
+    // the continue on it is where the sound is.
+    struct Case {
+        double stop_ms;
+        bool device_first;  // the device's request comes before the first frame's reading
+    };
+    const Case cases[] = {{5000.0, true},  {5000.0, false}, {1000.0, true},
+                          {1000.0, false}, {600.0, false},  {30000.0, true}};
+    for (const Case &c : cases) {
+        const std::string what = std::to_string(int(c.stop_ms)) + " ms stop, " +
+                                 (c.device_first ? "device" : "frames") + " first";
+        const double stopped = 1000.0, continued = stopped + c.stop_ms;
+        // Wall time to the sound's time: the device played nothing while stopped.
+        auto sound_at = [&](double wall) { return wall < stopped ? wall : wall - c.stop_ms; };
+        dsys::MusicClock clock(RATE, BUFFER);
+        clock.resume(0.0);
+        std::uint64_t handed = 0;
+        double next_request = 0.0, next_frame = 0.5;
+        double last = 0.0, before_stop = 0.0, worst = 0.0;
+        bool first_after = true;
+        // The first to run after the continue runs at once, the other 3 ms later.
+        const double device_late = c.device_first ? 0.0 : 3.0, frame_late = 3.0 - device_late;
+        while (next_frame < continued + 3000.0) {
+            if (next_request <= next_frame) {
+                clock.device_request(handed, next_request);
+                handed += std::uint64_t(BUFFER);
+                next_request += BUFFER_MS;
+                if (next_request >= stopped && next_request < continued)
+                    next_request = continued + device_late;
+                continue;
+            }
+            const double r = clock.read(next_frame);
+            EXPECT_GE(r, last) << what;
+            if (next_frame >= continued && first_after) {
+                first_after = false;
+                EXPECT_LE(r - before_stop, 100.0) << what << ": the clock jumped on the continue";
+            }
+            if (next_frame >= continued + 1000.0)
+                worst = std::max(worst, std::abs(r - sound_at(next_frame)));
+            last = r;
+            if (next_frame < stopped)
+                before_stop = r;
+            next_frame += FRAME_MS;
+            if (next_frame >= stopped && next_frame < continued)
+                next_frame = continued + frame_late;
+        }
+        EXPECT_LE(worst, 2.0 * BUFFER_MS) << what;
+    }
 }
 
 // The demo's Timer over the clock, as the show installs it: time comes from the audio position.

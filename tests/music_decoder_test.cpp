@@ -1,6 +1,6 @@
 // The music decoders on files the test makes: a module and Ogg Vorbis files at two rates,
 // where the sound starts at known times; seeking, the offline render of a range, cut-off,
-// damaged and over-size files.
+// damaged and over-size files, and what a decoder does after a fault.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "dsys/musicdecoder.h"
 #include "orvalis/contentfile.h"
 #include "support/musicfixture.h"
+#include "support/oggfault.h"
 
 namespace fs = std::filesystem;
 using namespace music_test;
@@ -353,6 +354,73 @@ TEST_F(MusicDecoder, ASeekIntoAModuleRendersAtMostTheBoundToReachThePlace)
         long loud = first_loud_frame(pcm, 0, LOUD);
         double expect_ms = c.offset < 0.0 ? -c.offset * 1000.0 : 0.0;
         EXPECT_NEAR(double(loud) / FRAMES_PER_MS, expect_ms, 60.0) << what;
+    }
+}
+
+TEST_F(MusicDecoder, AfterAFaultThePieceIsSilentUntilASeekLands)
+{
+    // Decoding on from a stream vorbisfile failed on (a seek it gave up, a read that failed)
+    // divides by zero inside libvorbis: every such fault must leave the piece silent, and only
+    // a later seek that succeeds brings the sound back.
+    const std::vector<unsigned char> good = make_ogg(44100, 1, 12.0);
+    const std::vector<unsigned char> damaged = damage_setup_header(good);
+    ASSERT_FALSE(damaged.empty()) << "the encoder's setup header is not laid out as expected";
+    ASSERT_TRUE(write_file("damaged.ogg", damaged));
+    ASSERT_TRUE(write_file("damaged_long.ogg", damaged_setup_long_ogg()));
+    // A good piece of 12 s, then one whose codebooks cannot be set up.
+    ASSERT_TRUE(write_file("chained.ogg", chain_oggs(good, damaged)));
+
+    struct Step {
+        double seek;  // seconds, or < 0: no seek, only render
+        bool lands;  // what the seek returns
+        int sound_ms;  // then render 300 ms: this much comes out
+    };
+    struct Case {
+        const char *what;
+        const char *file;
+        std::vector<Step> steps;
+    };
+    const std::vector<Case> cases = {
+        // The file of the crash: a seek to 60 s, or a read, then more reads.
+        {"two bytes of the setup changed, seek first",
+         "damaged_long.ogg",
+         {{60.0, false, 0}, {-1, false, 0}, {30.0, false, 0}}},
+        {"two bytes of the setup changed, played first",
+         "damaged_long.ogg",
+         {{-1, false, 0}, {60.0, false, 0}, {-1, false, 0}}},
+        {"damaged setup, seek first",
+         "damaged.ogg",
+         {{9.0, false, 0}, {-1, false, 0}, {0.0, false, 0}}},
+        {"damaged setup, played first",
+         "damaged.ogg",
+         {{-1, false, 0}, {-1, false, 0}, {3.0, false, 0}}},
+        // Into the damaged second piece and back into the good first one.
+        {"chained, seek into the damaged piece",
+         "chained.ogg",
+         {{18.0, false, 0}, {-1, false, 0}, {2.0, true, 300}, {-1, false, 300}}},
+        // Played across into it: the sound stops where the good piece ends.
+        {"chained, played into the damaged piece",
+         "chained.ogg",
+         {{11.9, true, 100}, {-1, false, 0}, {-1, false, 0}, {1.0, true, 300}}},
+    };
+    for (const Case &c : cases) {
+        std::string why;
+        std::unique_ptr<dsys::MusicDecoder> d = dsys::open_music(c.file, why);
+        ASSERT_NE(d, nullptr) << c.what << ": " << why;
+        for (std::size_t k = 0; k < c.steps.size(); ++k) {
+            const Step &s = c.steps[k];
+            const std::string what = std::string(c.what) + ", step " + std::to_string(k);
+            if (s.seek >= 0.0) {
+                EXPECT_EQ(d->seek(s.seek), s.lands) << what;
+            }
+            std::vector<std::int16_t> pcm(2 * 300 * FRAMES_PER_MS, 0);
+            std::size_t got = d->render(pcm.data(), 300 * FRAMES_PER_MS);
+            EXPECT_NEAR(double(got) / FRAMES_PER_MS, double(s.sound_ms), 2.0) << what;
+            if (s.sound_ms == 300) {
+                // Bursts are 100 ms every BURST_MS: a whole 300 ms holds one.
+                EXPECT_GE(first_loud_frame(pcm, 0, LOUD), 0) << what;
+            }
+        }
     }
 }
 

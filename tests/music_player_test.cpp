@@ -1,6 +1,7 @@
 // The music player on SDL's real audio drivers: position, pause and seek on the dummy device;
 // which clock the show runs and why (no music, a bad file, no device, a caller's own clock);
-// and, on the disk device, that a 200 ms frame leaves no gap or repeat in what the device got.
+// a failed seek; and, on the disk device, that a 200 ms frame leaves no gap or repeat in what the
+// device got.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -21,6 +22,7 @@
 #include "dsys/timer.h"
 #include "support/glcontext.h"
 #include "support/musicfixture.h"
+#include "support/oggfault.h"
 
 namespace fs = std::filesystem;
 using namespace music_test;
@@ -194,6 +196,22 @@ TEST_F(MusicPlayer, SaysWhichClockRunsAndWhy)
         EXPECT_FALSE(dsys::music_is_open()) << c.what;
         EXPECT_TRUE(dsys::system_ticks_in_use()) << c.what;
     }
+}
+
+TEST_F(MusicPlayer, AFailedSeekLeavesTheDeviceSilentAndTheShowGoingOn)
+{
+    // The file of the crash on the audio thread: a seek that fails, then silence, not a decoder
+    // read on from the failed place.
+    ASSERT_TRUE(write_file("damaged_long.ogg", damaged_setup_long_ogg()));
+    ASSERT_TRUE(dsys::music_begin_show("damaged_long.ogg"));
+    StderrCapture err;
+    dsys::music_seek(60000);
+    sleep_ms(150);
+    const std::uint64_t handed = dsys::music_frames_handed();
+    sleep_ms(150);
+    EXPECT_GT(dsys::music_frames_handed(), handed) << "the device goes on (with silence)";
+    EXPECT_EQ(err.finish(), "music: damaged_long.ogg: could not seek to 60000 ms\n");
+    dsys::music_end_show();
 }
 
 TEST_F(MusicPlayer, ASlowFrameLeavesNoGapOrRepeatInTheSound)

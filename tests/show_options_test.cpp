@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "check.h"
+#include "orvalis/contentfile.h"
 #include "options.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
@@ -148,11 +149,25 @@ TEST(ScriptCheck, ReportsEachProblemOnItsLine)
          "0 start_part part_pic\n2000 end.\n3000 end_part part_pic\n4000 end.\n",
          {3, 4},
          "after"},
-        // Read in two pieces, as the reader does: the second is no comment.
-        {"long line counted twice",
+        // One line however long, as the reader counts it; a comment's rest is comment too.
+        {"long comment is one line",
          "#" + std::string(1500, 'x') + "\n0 start_part nope\n2000 end.\n",
+         {2},
+         "nope"},
+        {"two lines back",
+         "1000 start_part part_pic\n500 set_clear part_pic true\n"
+         "600 end_part part_pic\n2000 end.\n",
          {2, 3},
-         "unknown"},
+         "500"},
+        {"blanks other than space and tab do not part two words",
+         "0\tset_clear\tpart_pic\ttrue\n0 set_clear part_pic\vtrue\n2000 end.\n",
+         {2},
+         "invalid"},
+        {"a last line the reader skips unread (a NUL first) still counts",
+         "0 start_part part_pic\n" + std::string(1, '\0') + "2000 end.\n",
+         {2},
+         "end."},
+        {"target t4", "0 set_rtarget part_pic t4\n2000 end.\n", {1}, "t4"},
         {"fade", "0 fade 800 1\n10 fade 0 0.5\n2000 end.\n", {}, ""},
         {"fade without darkness", "0 fade 800\n2000 end.\n", {1}, "invalid"},
         {"fade with a word", "0 fade 800 dark\n2000 end.\n", {1}, "invalid"},
@@ -172,6 +187,34 @@ TEST(ScriptCheck, ReportsEachProblemOnItsLine)
                 << c.what << ": " << check.problems[0].message;
         }
     }
+}
+
+// A script of exactly the reader's size bound is read to its last line; one byte more is refused
+// as a file, and as text it ends where the reader would stop.
+TEST(ScriptCheck, ReadsAScriptExactlyAtTheSizeBound)
+{
+    const std::string last = "2000 end.\n";
+    std::string text = "0 start_part part_pic\n";
+    // Comment lines of 1000 bytes, the last one taking up what is left (at most 1001 bytes).
+    for (std::size_t room; (room = MAX_SCRIPT_FILE_BYTES - last.size() - text.size()) > 0;)
+        text += "#" + std::string((room >= 2000 ? 1000 : room) - 2, '-') + "\n";
+    text += last;
+    ASSERT_EQ(text.size(), MAX_SCRIPT_FILE_BYTES);
+    std::ofstream("bound.txt", std::ios::binary | std::ios::trunc) << text;
+    ScriptCheck check;
+    ASSERT_TRUE(check_script_file("bound.txt", show_part_names(), check));
+    EXPECT_TRUE(check.clean()) << format_problems("bound.txt", check);
+    EXPECT_TRUE(check.has_end);
+    EXPECT_EQ(check.end_ms, 2000u);
+
+    text.insert(text.size() - last.size(), "-");
+    std::ofstream("bound.txt", std::ios::binary | std::ios::trunc) << text;
+    std::string why;
+    EXPECT_FALSE(check_script_file("bound.txt", show_part_names(), check, &why));
+    EXPECT_NE(why.find("more than"), std::string::npos) << why;
+    check = check_script_text(text, show_part_names());
+    EXPECT_FALSE(check.has_end);
+    EXPECT_EQ(check.lines, long(std::count(text.begin(), text.end(), '\n')) - 1);
 }
 
 // The program: the show's own folder is clean; a broken one prints FILE:LINE lines, status 1,

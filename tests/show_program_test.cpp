@@ -263,7 +263,7 @@ TEST(Program, RefusedSetUpsExitMinusOneWithTheirReason)
          "Could not initialize SDL library.",
          nullptr,
          "[ORVALIS] SDL_Init failed: ",
-         false,
+         true,
          {"SDL_VIDEODRIVER=x11", "DISPLAY=:59999"}},
         {"a side of 0", std::string(SHIPPED) + SIZE + "0x480\n", CONTEXT,
          "Resolution 0x480 has no pixels", "0x480x32, d:24 s:8 windowed"},

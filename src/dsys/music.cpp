@@ -14,6 +14,7 @@
 #include "dsys/musicdecoder.h"
 #include "dsys/timer.h"
 #include "orvalis/log.h"
+#include "orvalis/printable.h"
 
 namespace dsys {
 
@@ -170,7 +171,10 @@ void music_seek(unsigned long ms)
     AudioLock lock;
     Player &p = player;
     if (!p.decoder->seek(double(ms) / 1000.0)) {
-        std::fprintf(stderr, "music: %s: could not seek to %lu ms\n", p.path.c_str(), ms);
+        std::fprintf(stderr, "music: %s: could not seek to %lu ms\n", printable(p.path).c_str(),
+                     ms);
+        // Silent until a seek lands: the decoder is not asked for sound from a failed place.
+        p.piece_ended = true;
         return;
     }
     p.piece_ended = false;
@@ -230,7 +234,7 @@ bool music_begin_show(const std::string &path)
     }
     std::string why = music_open(path);
     if (!why.empty()) {
-        std::fprintf(stderr, "music: %s; the show plays silently\n", why.c_str());
+        std::fprintf(stderr, "music: %s; the show plays silently\n", printable(why).c_str());
         engine_log("Clock: system clock (music not played: " + why + ")\n");
         return false;
     }

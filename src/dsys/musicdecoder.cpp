@@ -46,8 +46,12 @@ public:
             for (std::size_t i = 0; i < got * 2; ++i)
                 out[done * 2 + i] = to_s16(scratch[i]);
             done += got;
-            if (got < want)
+            // The end, or libopenmpt gave up on the module: nothing more is asked of it
+            // until a seek puts it somewhere again.
+            if (got < want) {
+                at_end = true;
                 break;
+            }
         }
         return done;
     }
@@ -109,7 +113,7 @@ public:
 private:
     openmpt_module *mod;
     std::string kind;
-    bool at_end = false;  // sought past the end
+    bool at_end = false;  // played or sought to the end (or failed): silent until a seek
     std::vector<float> scratch = std::vector<float>(2 * 1024);
 };
 
@@ -160,12 +164,9 @@ public:
 
     std::string open()
     {
-        ov_callbacks io = {mem_read, mem_seek, nullptr, mem_tell};
-        int r = ov_open_callbacks(&file, &vf, nullptr, 0, io);
-        if (r < 0)
-            return r == OV_ENOTVORBIS ? "an Ogg file without Vorbis sound"
-                                      : "not a readable Ogg Vorbis file";
-        opened = true;
+        if (!open_stream())
+            return last_open_error == OV_ENOTVORBIS ? "an Ogg file without Vorbis sound"
+                                                    : "not a readable Ogg Vorbis file";
         vorbis_info *vi = ov_info(&vf, -1);
         if (!vi || vi->channels < 1 || vi->rate < 1000 || vi->rate > 384000)
             return "an Ogg Vorbis file with an unusable rate or channel count";
@@ -200,32 +201,56 @@ public:
 
     bool seek(double seconds) override
     {
-        if (ov_time_seek(&vf, std::max(0.0, seconds)) != 0) {
-            double total = ov_time_total(&vf, -1);
-            if (total < 0.0 || seconds < total)
-                return false;
-            ended = true;  // past the end
-        } else {
-            ended = false;
-        }
         src.clear();
         pos = 0.0;
+        ended = true;
+        // A stream that failed is opened afresh over the same bytes, never asked again.
+        if (!opened && !open_stream())
+            return false;
+        if (ov_time_seek(&vf, std::max(0.0, seconds)) != 0) {
+            // vorbisfile may have decoded part of the way before it gave up, and decoding on
+            // from there can divide by zero inside libvorbis: drop that state.
+            close_stream();
+            return seconds >= total_seconds && total_seconds > 0.0;  // past the end: silence
+        }
+        ended = false;
         return true;
     }
 
-    double duration() const override
-    {
-        double total = ov_time_total(const_cast<OggVorbis_File *>(&vf), -1);
-        return total > 0.0 ? total : 0.0;
-    }
+    double duration() const override { return total_seconds; }
 
     std::string describe() const override { return "Ogg Vorbis, " + std::to_string(rate) + " Hz"; }
 
 private:
+    // Opens vorbisfile over the bytes from their start; false (with last_open_error) when
+    // vorbisfile refuses them.
+    bool open_stream()
+    {
+        file.at = 0;
+        ov_callbacks io = {mem_read, mem_seek, nullptr, mem_tell};
+        last_open_error = ov_open_callbacks(&file, &vf, nullptr, 0, io);
+        if (last_open_error < 0)
+            return false;
+        opened = true;
+        if (total_seconds == 0.0) {
+            double total = ov_time_total(&vf, -1);
+            total_seconds = total > 0.0 ? total : 0.0;
+        }
+        return true;
+    }
+
+    void close_stream()
+    {
+        if (opened)
+            ov_clear(&vf);
+        opened = false;
+        ended = true;
+    }
+
     // Appends decoded frames (as stereo) to `src`; false once the stream has nothing more.
     bool fill()
     {
-        if (ended)
+        if (ended || !opened)
             return false;
         int holes = 0;
         for (;;) {
@@ -235,7 +260,12 @@ private:
             if (n == OV_HOLE && ++holes < 64)
                 continue;  // a damaged page: the stream goes on after it
             if (n <= 0) {
-                // The end, or a file cut off: one frame of silence lets the last real one out.
+                // The end, or a file cut off or damaged: one frame of silence lets the last
+                // real one out. After an error vorbisfile's state is not to be trusted (a
+                // second read of a stream whose codebooks it could not set up divides by
+                // zero): it is dropped, and the piece is silent until a seek opens it again.
+                if (n < 0)
+                    close_stream();
                 ended = true;
                 src.push_back(0.0f);
                 src.push_back(0.0f);
@@ -257,8 +287,10 @@ private:
 
     MemoryFile file;
     OggVorbis_File vf{};
-    bool opened = false;
-    bool ended = false;
+    bool opened = false;  // vf holds a stream that has not failed
+    bool ended = false;  // nothing more to decode until the next seek
+    int last_open_error = 0;
+    double total_seconds = 0.0;  // the length, read when the stream is first opened
     long rate = 0;
     double step = 1.0;  // source frames per output frame
     std::vector<float> src;  // decoded stereo frames not yet passed

@@ -24,12 +24,14 @@ class MusicDecoder {
 public:
     virtual ~MusicDecoder() = default;
     // Writes up to `frames` frames of interleaved left/right samples to `out`; returns how many.
-    // Fewer only at the piece's end (or where a cut-off file stops), 0 from then on.
+    // Fewer only at the piece's end (or where a cut-off or damaged file stops, or the library
+    // reports an error), 0 from then on until a seek that succeeds.
     virtual std::size_t render(std::int16_t *out, std::size_t frames) = 0;
     // Puts the piece at `seconds` from its start (past the end: at the end). false when the
-    // file cannot be positioned; the position is unchanged then. A module is positioned at the
+    // file cannot be positioned there; the piece is then silent until the next seek that
+    // succeeds (a decoder state that failed is never read again). A module is positioned at the
     // start of a row (or of the piece) and played on from there, at most MAX_SEEK_PLAY_SECONDS:
-    // a place further into its row is refused too, the piece then silent until the next seek.
+    // a place further into its row is refused too.
     virtual bool seek(double seconds) = 0;
     // The piece's length in seconds as the file states it (0 when unknown).
     virtual double duration() const = 0;

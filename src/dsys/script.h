@@ -5,11 +5,16 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dsys {
 
-// Size of the line buffer; a line is read in pieces of at most SCRIPT_LINE_SIZE - 1 characters.
+// Size of the line buffer: a line keeps at most SCRIPT_LINE_SIZE - 1 characters, its line break
+// included when it fits; the rest of a longer line is skipped (and reported when handled).
 constexpr int SCRIPT_LINE_SIZE = 1024;
+
+// The largest time a line can have: times are unsigned 32-bit milliseconds.
+constexpr unsigned long MAX_SCRIPT_TIME = 0xFFFFFFFFul;
 
 // Indices into the command table; a parsed command's type is one of these or -1.
 enum ScriptCommandType {
@@ -36,6 +41,7 @@ struct ScriptStream {
     FILE *file = nullptr;
     char line[SCRIPT_LINE_SIZE] = {0};  // empty string: no line pending
     long line_count = 0;  // lines read so far, comments and empty lines included
+    bool line_cut = false;  // the pending line was longer than the buffer; not yet reported
 };
 
 // One parsed line.
@@ -45,9 +51,26 @@ struct ScriptCommand {
     std::unique_ptr<std::string> argument;  // rest of the line, or none
 };
 
-// Turns a CR LF at the end of a piece just read from `file` into LF (taking the LF from the
-// next piece when the CR ended this one), as the reader sees every line; for the script check.
-void drop_cr_before_line_end(char *line, FILE *file);
+// The time at the start of a line (its leading blanks skipped): an optional sign and digits; no
+// digits read as time 0. A sign is not skipped with the digits after the time, so it starts
+// the command word ("+500 start_part a" is an unknown command "+500" at 500 ms).
+struct ScriptTime {
+    bool in_range = true;  // false: past MAX_SCRIPT_TIME, or negative; the line is invalid
+    unsigned long ms = 0;  // when in range
+    std::string written;  // the sign and digits as they stand in the line
+};
+ScriptTime parse_script_time(const char *text);
+
+// The words of a two-word command's argument: split at spaces and tabs only (other blanks stay
+// inside a word), extra words kept for the caller to ignore.
+std::vector<std::string> split_script_words(const std::string &argument);
+
+// Reads the next line of `file` into `line` (SCRIPT_LINE_SIZE bytes), CR LF read as LF; any
+// other CR stays. A longer line keeps its first SCRIPT_LINE_SIZE - 1 characters and the rest,
+// up to its line break, is read and dropped: `cut` says so. False at the end of the file, and
+// for a line that ends past MAX_SCRIPT_FILE_BYTES (a script that grew after it was opened).
+// The reader and the script check both read lines this way, so they count the same lines.
+bool read_script_line(FILE *file, char *line, bool *cut);
 
 // Opens `path` in text mode; none when it cannot be opened. The caller owns the stream.
 ScriptStream *open_script(const char *path);

@@ -10,6 +10,7 @@
 
 #include "dsys/fade.h"
 #include "dsys/part.h"
+#include "orvalis/printable.h"
 
 namespace dsys {
 
@@ -20,31 +21,15 @@ bool is_digit(char c)
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// The argument split at spaces and tabs.
-std::vector<std::string> split_words(const std::string &s)
-{
-    std::vector<std::string> words;
-    size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
-            ++i;
-        size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t')
-            ++i;
-        if (i > start)
-            words.push_back(s.substr(start, i - start));
-    }
-    return words;
-}
-
+// Names come from the script as they stand: bytes a terminal would act on are escaped.
 void echo(const char *op, const std::string &a)
 {
-    std::fprintf(stderr, "%s(%s)", op, a.c_str());
+    std::fprintf(stderr, "%s(%s)", op, printable(a).c_str());
 }
 
 void echo(const char *op, const std::string &a, const std::string &b)
 {
-    std::fprintf(stderr, "%s(%s, %s)", op, a.c_str(), b.c_str());
+    std::fprintf(stderr, "%s(%s, %s)", op, printable(a).c_str(), printable(b).c_str());
 }
 
 }  // namespace
@@ -73,7 +58,7 @@ int run_next_command(ScriptStream *stream, unsigned long now)
         std::fputs("end.\n", stderr);
         return -1;
     case CMD_RENAME_PART: {
-        std::vector<std::string> w = split_words(arg);
+        std::vector<std::string> w = split_script_words(arg);
         if (w.size() < 2)
             return 1;
         echo("rename_part", w[0], w[1]);
@@ -81,7 +66,7 @@ int run_next_command(ScriptStream *stream, unsigned long now)
         break;
     }
     case CMD_SET_RTARGET: {
-        std::vector<std::string> w = split_words(arg);
+        std::vector<std::string> w = split_script_words(arg);
         if (w.size() < 2)
             return 1;
         const std::string &target = w[1];
@@ -94,7 +79,7 @@ int run_next_command(ScriptStream *stream, unsigned long now)
         break;
     }
     case CMD_SET_CLEAR: {
-        std::vector<std::string> w = split_words(arg);
+        std::vector<std::string> w = split_script_words(arg);
         if (w.size() < 2)
             return 1;
         if (w[1] != "true" && w[1] != "false")
@@ -105,7 +90,7 @@ int run_next_command(ScriptStream *stream, unsigned long now)
     }
     case CMD_FADE: {
         // "fade MS DARKNESS": from the darkness now to DARKNESS (0 clear .. 1 black) over MS.
-        std::vector<std::string> w = split_words(arg);
+        std::vector<std::string> w = split_script_words(arg);
         if (w.size() < 2 || !is_digit(w[0][0]))
             return 1;
         char *end = nullptr;

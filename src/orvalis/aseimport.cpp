@@ -16,6 +16,7 @@
 #include "orvalis/object.h"
 #include "orvalis/placement.h"
 #include "orvalis/textures.h"
+#include "orvalis/printable.h"
 
 namespace {
 
@@ -181,7 +182,8 @@ SceneObject *build_ase_object(const AseObject &o, const AseMaterial *m, const ch
     if (o.vertex_count > MAX_MESH_VERTICES) {
         std::fprintf(stderr,
                      "(keldASE) %s: object \"%s\": %d vertices, more than 16-bit indices address\n",
-                     source_name, o.name.c_str(), static_cast<int>(o.vertex_count));
+                     printable(source_name).c_str(), printable(o.name).c_str(),
+                     static_cast<int>(o.vertex_count));
         return nullptr;
     }
     auto object = std::make_unique<SceneObject>();
@@ -261,7 +263,7 @@ SceneObject *build_ase_object(const AseObject &o, const AseMaterial *m, const ch
         std::fprintf(stderr,
                      "(keldASE) %s: object \"%s\": %zu vertices once split at seams, more than "
                      "16-bit indices address\n",
-                     source_name, o.name.c_str(), total);
+                     printable(source_name).c_str(), printable(o.name).c_str(), total);
         return nullptr;
     }
 

@@ -5,19 +5,28 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <new>
+#include <vector>
 
 #include "orvalis/contentfile.h"
 #include "orvalis/log.h"
+#include "orvalis/printable.h"
 
 namespace {
 
 // The reader's process-wide state, written only by cfg_load, cfg_next_entry and cfg_free:
 // the compacted text (no blanks, no comments, no empty lines), the cursor into it, and the one
-// entry handed out.
+// entry handed out; for each line of the text, the number of the file's line it came from, and
+// how many lines the cursor has passed.
 std::string cfg_text;
 std::size_t cfg_cursor = 0;
 ConfigEntry cfg_entry;
+std::vector<long> cfg_line_numbers;
+std::size_t cfg_lines_read = 0;
+
+// Editors on some systems start a UTF-8 file with these three bytes; they are no part of a key.
+const char UTF8_BOM[] = "\xEF\xBB\xBF";
 
 bool is_digit(char c)
 {
@@ -37,10 +46,12 @@ int leading_number(const char *s)
 }
 
 // Appends the compacted form of one physical line (its line break already removed) to the text.
-void compact_line(const std::string &line, bool had_break)
+void compact_line(const std::string &line, bool had_break, long number)
 {
     if (line.empty() && had_break)
         return;  // an empty line contributes nothing
+    if (line[0] != ';')
+        cfg_line_numbers.push_back(number);
     std::size_t i = 0;
     for (; i < line.size() && line[i] != ';'; ++i) {
         if (line[i] != ' ' && line[i] != '\t')
@@ -68,34 +79,40 @@ int cfg_load(const char *path)
         // A missing file is the panic's to report; a device, a FIFO or a huge file is not
         // what anyone would guess from it.
         if (errno != ENOENT)
-            std::fprintf(stderr, "%s: cannot be read: %s\n", path, why.c_str());
+            std::fprintf(stderr, "%s: cannot be read: %s\n", printable(path).c_str(), why.c_str());
         return -1;
     }
     int result = 0;
     try {
         std::string line;
+        long number = 0;
         cfg_text.clear();
+        cfg_line_numbers.clear();
         // Whole physical lines, however long: a long line never runs on into the next one.
         char piece[100];
         while (std::fgets(piece, sizeof piece, f)) {
             // The size was checked at the open; a file that grows meanwhile is cut off too.
             if (static_cast<unsigned long long>(std::ftell(f)) > MAX_CONFIG_FILE_BYTES) {
-                std::fprintf(stderr, "%s: cannot be read: it grew beyond %llu bytes\n", path,
+                std::fprintf(stderr, "%s: cannot be read: it grew beyond %llu bytes\n",
+                             printable(path).c_str(),
                              static_cast<unsigned long long>(MAX_CONFIG_FILE_BYTES));
                 result = -1;
                 break;
             }
-            line += piece;
+            if (number == 0 && line.empty() && std::strncmp(piece, UTF8_BOM, 3) == 0)
+                line += piece + 3;
+            else
+                line += piece;
             if (!line.empty() && line.back() == '\n') {
                 line.pop_back();
                 if (!line.empty() && line.back() == '\r')
                     line.pop_back();
-                compact_line(line, true);
+                compact_line(line, true, ++number);
                 line.clear();
             }
         }
         if (!line.empty())
-            compact_line(line, false);  // a last line without a line break
+            compact_line(line, false, ++number);  // a last line without a line break
         if (std::ferror(f))  // e.g. a directory
             result = -1;
     } catch (const std::bad_alloc &) {
@@ -104,8 +121,11 @@ int cfg_load(const char *path)
     std::fclose(f);
     cfg_entry = ConfigEntry();
     cfg_cursor = 0;
-    if (result != 0)
+    cfg_lines_read = 0;
+    if (result != 0) {
         cfg_text.clear();
+        cfg_line_numbers.clear();
+    }
     return result;
 }
 
@@ -118,6 +138,7 @@ const ConfigEntry *cfg_next_entry()
         end = cfg_text.size();
     std::string line = cfg_text.substr(cfg_cursor, end - cfg_cursor);
     cfg_cursor = end < cfg_text.size() ? end + 1 : end;
+    ++cfg_lines_read;
 
     // An over-long line is taken like a line without '=': the entries end there.
     if (line.size() > CFG_MAX_LINE)
@@ -140,8 +161,35 @@ const ConfigEntry *cfg_next_entry()
 void cfg_free()
 {
     std::string().swap(cfg_text);
+    std::vector<long>().swap(cfg_line_numbers);
     cfg_cursor = 0;
+    cfg_lines_read = 0;
     cfg_entry = ConfigEntry();
+}
+
+long config_stop_line(const char *path)
+{
+    if (cfg_load(path) != 0)
+        return 0;
+    while (cfg_next_entry()) {
+    }
+    // The line that ended the entries is the last one read; it matters only when more follow.
+    // Below it, blanks and comments have left only line breaks in the text.
+    const bool more = cfg_text.find_first_not_of('\n', cfg_cursor) != std::string::npos;
+    long stop = 0;
+    if (more && cfg_lines_read > 0 && cfg_lines_read <= cfg_line_numbers.size())
+        stop = cfg_line_numbers[cfg_lines_read - 1];
+    cfg_free();
+    return stop;
+}
+
+std::string config_stop_problem(const char *path)
+{
+    const long line = config_stop_line(path);
+    if (line == 0)
+        return "";
+    return std::string(path) + ":" + std::to_string(line) +
+           ": reading stops here: the keys below are ignored";
 }
 
 namespace {
@@ -196,10 +244,13 @@ bool apply_entry(const ConfigEntry &e, GraphicsInitParameters &gip)
         gip.y = leading_number(e.value.c_str() + x + 1);
         gip.desktop = false;
     } else if (e.key == "bpp") {
+        gip.defaulted_flags &= ~DONT_CARE_BPP;
         return apply_bits(e, gip.bpp, 32, DONT_CARE_BPP, gip.dont_care_flags);
     } else if (e.key == "zbuffer") {
+        gip.defaulted_flags &= ~DONT_CARE_DEPTH;
         return apply_bits(e, gip.depth_bits, 32, DONT_CARE_DEPTH, gip.dont_care_flags);
     } else if (e.key == "stencil") {
+        gip.defaulted_flags &= ~DONT_CARE_STENCIL;
         return apply_bits(e, gip.stencil_bits, 8, DONT_CARE_STENCIL, gip.dont_care_flags);
     } else if (e.key == "music") {
         gip.music =
@@ -215,6 +266,9 @@ GraphicsInitParameters LoadGraphicsContextConfig(const char *path)
     const char *source = "LoadGraphicsContextConfig";
     GraphicsInitParameters gip;
     gip.dont_care_flags = 0;
+    // Nobody asked for the defaults in particular: any depth or stencil at least as deep is what
+    // a file without the key means (Mesa grants 24 depth bits for the default 16).
+    gip.defaulted_flags = DONT_CARE_BPP | DONT_CARE_DEPTH | DONT_CARE_STENCIL;
     if (cfg_load(path) != 0)
         throw EngineException(source, "could not load config file");
     std::string parse_error = std::string("error parsing config file ") + path;

@@ -24,13 +24,24 @@ struct GraphicsInitParameters {
         // and are minified through them
     bool vsync = true;  // swaps wait for the screen's refresh where the driver can
     std::uint16_t dont_care_flags = 0;  // DONT_CARE_*
+    // DONT_CARE_* bits of the requests the configuration has no key for: their defaults are a
+    // floor (more bits pass), not an exact demand. Set only by LoadGraphicsContextConfig.
+    std::uint16_t defaulted_flags = 0;
     std::string music;  // "music": the soundtrack's file, from the working folder; "" none
 };
 
 // Reads the settings from `path`. Throws EngineException (source "LoadGraphicsContextConfig")
 // with "could not load config file" when the file cannot be read, or "error parsing config file
-// <path>" for a malformed value. Reading stops quietly at the first line without '='.
+// <path>" for a malformed value. A UTF-8 byte-order mark at the start is skipped. Reading stops
+// quietly at the first line without '='; config_stop_line says where.
 GraphicsInitParameters LoadGraphicsContextConfig(const char *path);
+
+// The number of the file's line at which reading of `path` stops with keys still below it (a
+// line without '=', or one too long); 0 when every line is read, nothing but blanks and comments
+// follows the stop, or the file cannot be read. Uses the key/value reader.
+long config_stop_line(const char *path);
+// "PATH:LINE: reading stops here: the keys below are ignored" for that line; "" without one.
+std::string config_stop_problem(const char *path);
 
 // ---- the generic key/value reader (process-wide, one file at a time) ----
 

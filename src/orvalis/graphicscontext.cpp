@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <strings.h>
 
 #include "orvalis/glext.h"
 #include "orvalis/log.h"
@@ -103,6 +106,34 @@ void driver_size_limit(int &width, int &height)
     drain_gl_errors();
 }
 
+// Left to itself SDL tries every video driver it has, down to those that draw into the terminal:
+// they switch it to another screen and never give it back, and no GL context comes of them. So
+// X11 it is, unless the user names a driver. True when the driver is X11.
+bool choose_video_driver()
+{
+    const char *driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver)
+        return strcasecmp(driver, "x11") == 0;
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    return true;
+}
+
+// SDL says only "No available video device" when X11 cannot open the display; the display's
+// name is what the user can act on.
+std::string sdl_init_failure(bool x11)
+{
+    std::string reason = "Could not initialize SDL library.";
+    const char *why = SDL_GetError();
+    if (x11 && why && std::strcmp(why, "No available video device") == 0) {
+        const char *display = std::getenv("DISPLAY");
+        if (display && *display)
+            reason += std::string(" (cannot open display ") + display + ")";
+        else
+            reason += " (cannot open display: DISPLAY is not set)";
+    }
+    return reason;
+}
+
 bool buffer_object_entry_points_present()
 {
     return gl_bind_buffer && gl_buffer_data && gl_delete_buffers && gl_is_buffer && gl_map_buffer &&
@@ -158,23 +189,50 @@ bool channel_bits_for_bpp(int bpp, int &red, int &green, int &blue)
 
 std::string exactness_failure(const GraphicsInitParameters &want, const ObtainedMode &got)
 {
+    // A request the configuration has no key for is the default: what the driver offers passes
+    // when it is at least as much, and a refusal names the key that was left out.
+    auto defaulted = [&](std::uint16_t flag) { return (want.defaulted_flags & flag) != 0; };
+    auto no_key = [](const std::string &what, const std::string &key, const std::string &offered) {
+        return "Could not set " + what + " (no " + key +
+               " key in the configuration; the driver offered " + offered + ")";
+    };
     if (!(want.dont_care_flags & DONT_CARE_BPP)) {
         int r = 0, g = 0, b = 0;
         if (!channel_bits_for_bpp(want.bpp, r, g, b))
             return "Tried to set unsupported pixel format: " + std::to_string(want.bpp) + " bpp";
         // One channel no more than a bit short of its request is enough; more bits than asked
         // (a 16-bit desktop whose driver grants 8-8-8) never make a channel fall short.
-        if (got.red < r - 1 && got.green < g - 1 && got.blue < b - 1)
+        if (got.red < r - 1 && got.green < g - 1 && got.blue < b - 1) {
+            if (defaulted(DONT_CARE_BPP))
+                // In a window the depth asked for is the desktop's, not the default.
+                return no_key("the bpp mode of " + std::to_string(want.bpp) + " bpp", "bpp",
+                              std::to_string(got.red) + "-" + std::to_string(got.green) + "-" +
+                                  std::to_string(got.blue) + " bits");
             return "Could not set requested exact bpp mode";
+        }
     }
     if (!(want.dont_care_flags & DONT_CARE_DEPTH)) {
         bool same = got.depth == want.depth_bits || (want.depth_bits == 32 && got.depth == 24) ||
                     (want.depth_bits == 24 && got.depth == 32);
-        if (!same)
+        if (defaulted(DONT_CARE_DEPTH)) {
+            if (got.depth < want.depth_bits)
+                return no_key(
+                    "the default zbuffer depth of " + std::to_string(want.depth_bits) + " bits",
+                    "zbuffer", std::to_string(got.depth));
+        } else if (!same) {
             return "Could not set requested exact zbuffer depth";
+        }
     }
-    if (!(want.dont_care_flags & DONT_CARE_STENCIL) && got.stencil != want.stencil_bits)
-        return "Could not set exact stencil format";
+    if (!(want.dont_care_flags & DONT_CARE_STENCIL)) {
+        if (defaulted(DONT_CARE_STENCIL)) {
+            if (got.stencil < want.stencil_bits)
+                return no_key(
+                    "the default stencil format of " + std::to_string(want.stencil_bits) + " bits",
+                    "stencil", std::to_string(got.stencil));
+        } else if (got.stencil != want.stencil_bits) {
+            return "Could not set exact stencil format";
+        }
+    }
     return "";
 }
 
@@ -198,13 +256,13 @@ void CreateGraphicsContext(const GraphicsInitParameters &gip_in)
     GraphicsInitParameters &gip = graphics_context_parameters;
     gip = gip_in;
 
-    std::remove("orvalis.log");
-    std::remove("gl_ext.log");
+    start_engine_logs();
 
     engine_log("Initializing SDL\n");
+    const bool x11 = choose_video_driver();
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE) < 0) {
         log_sdl_error("SDL_Init failed");
-        fail("Could not initialize SDL library.");
+        fail(sdl_init_failure(x11));
     }
 
     // The screen's own size: a wide display then shows the picture between bars, its mode

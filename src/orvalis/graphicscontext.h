@@ -7,8 +7,9 @@
 
 #include "orvalis/config.h"
 
-// Brings up SDL and the video mode, logs request and result, checks them, detects the
-// capabilities, fetches the extension entry points and applies the default render state.
+// Begins this run's logs, brings up SDL (with the X11 video driver unless SDL_VIDEODRIVER names
+// another) and the video mode, logs request and result, checks them, detects the capabilities,
+// fetches the extension entry points and applies the default render state.
 // Throws EngineException (source "GraphicsContext::GraphicsContext()") on every failure; a failed
 // creation undoes nothing.
 void CreateGraphicsContext(const GraphicsInitParameters &gip);
@@ -50,7 +51,9 @@ bool channel_bits_for_bpp(int bpp, int &red, int &green, int &blue);
 
 // The reason CreateGraphicsContext refuses `got` for the request `want`, or "" when it passes.
 // Checks colour, depth, stencil in that order, each skipped by its dont-care flag. Colour fails
-// only when every channel is more than a bit short of its request; more bits always pass.
+// only when every channel is more than a bit short of its request; more bits always pass. A
+// depth or stencil in want.defaulted_flags (no key for it) passes with at least as many bits;
+// its refusal names the missing key and what was offered.
 std::string exactness_failure(const GraphicsInitParameters &want, const ObtainedMode &got);
 
 // The reason for refusing a driver with `units` texture units, or "" when there are enough.

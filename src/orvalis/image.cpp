@@ -13,6 +13,7 @@
 #include <png.h>
 
 #include "orvalis/contentfile.h"
+#include "orvalis/printable.h"
 
 Image::~Image() = default;
 
@@ -75,10 +76,11 @@ void say(const char *format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
+    // Paths and libpng's words may hold bytes a terminal would act on.
     if (message_sink)
-        message_sink->append(line);
+        message_sink->append(printable_lines(line));
     else
-        std::fputs(line, stderr);
+        std::fputs(printable_lines(line).c_str(), stderr);
 }
 
 // Plain data: it lives in the frame libpng longjmps back to.

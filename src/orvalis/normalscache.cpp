@@ -6,6 +6,7 @@
 
 #include "orvalis/contentfile.h"
 #include "orvalis/scene.h"
+#include "orvalis/printable.h"
 
 using loader3ds::read_file;
 
@@ -18,7 +19,8 @@ bool ReadNormalsFile(const char *path, Scene *scene)
     if (!read_file(path, MAX_NORMALS_FILE_BYTES, &bytes, &why)) {
         // The cache is optional: only one that is there and cannot be taken is worth a line.
         if (errno != ENOENT)
-            std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n", path, why.c_str());
+            std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n", printable(path).c_str(),
+                         why.c_str());
         return false;
     }
     return ReadNormalsData(bytes.data(), bytes.size(), scene);

@@ -10,6 +10,7 @@
 #include "orvalis/chunkreader3ds.h"
 #include "orvalis/contentfile.h"
 #include "orvalis/scene.h"
+#include "orvalis/printable.h"
 
 namespace loader3ds {
 
@@ -28,7 +29,7 @@ void Loader::report(std::size_t offset, const char *format, ...)
     va_start(args, format);
     std::vsnprintf(what, sizeof what, format, args);
     va_end(args);
-    std::fprintf(stderr, "(3DS) %s: %s\n", name.c_str(), what);
+    std::fprintf(stderr, "(3DS) %s: %s\n", printable(name).c_str(), printable(what).c_str());
     if (options.problem_lines)
         options.problem_lines->push_back(what);
 }
@@ -118,7 +119,8 @@ std::unique_ptr<Scene> LoadScene(const char *path)
     std::vector<unsigned char> bytes;
     std::string why = "no path";
     if (!path || !read_file(path, MAX_3DS_FILE_BYTES, &bytes, &why)) {
-        std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n", path ? path : "(null)", why.c_str());
+        std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n",
+                     path ? printable(path).c_str() : "(null)", why.c_str());
         return nullptr;
     }
     return LoadSceneFromMemory(bytes.data(), bytes.size(), path, SceneLoadOptions());
@@ -138,7 +140,8 @@ SceneObject *LoadObject(const char *path, const char *name)
     std::vector<unsigned char> bytes;
     std::string why = "no path";
     if (!path || !name || !read_file(path, MAX_3DS_FILE_BYTES, &bytes, &why)) {
-        std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n", path ? path : "(null)", why.c_str());
+        std::fprintf(stderr, "(3DS) %s: cannot be read: %s\n",
+                     path ? printable(path).c_str() : "(null)", why.c_str());
         return nullptr;
     }
     SceneLoadOptions options;

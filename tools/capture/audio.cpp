@@ -2,6 +2,7 @@
 // ffmpeg run that muxes it with the pictures.
 #include "audio.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -12,7 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "childerr.h"
 #include "dsys/musicdecoder.h"
+#include "outfile.h"
 
 namespace capture {
 
@@ -26,31 +29,38 @@ std::string lower_extension(const std::string &file)
     return ext;
 }
 
-void put32(std::FILE *f, std::uint32_t v)
+void put32(std::vector<unsigned char> &out, std::uint32_t v)
 {
-    unsigned char b[4] = {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
-                          std::uint8_t(v >> 24)};
-    std::fwrite(b, 1, 4, f);
+    out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16),
+                           std::uint8_t(v >> 24)});
 }
 
-void put16(std::FILE *f, std::uint16_t v)
+void put16(std::vector<unsigned char> &out, std::uint16_t v)
 {
-    unsigned char b[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
-    std::fwrite(b, 1, 2, f);
+    out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
 }
 
-// Runs `args` (no shell) and waits; "" when it exited 0.
-std::string run(const std::vector<std::string> &args)
+void put_text(std::vector<unsigned char> &out, const char *text)
+{
+    out.insert(out.end(), text, text + std::strlen(text));
+}
+
+// Runs `args` (no shell) and waits; "" when it exited 0. `file` is what it writes: removed
+// when the run fails, and named with the system's reason when the program gave one.
+std::string run(const std::vector<std::string> &args, const std::string &file)
 {
     std::vector<std::string> copy = args;
     std::vector<char *> argv;
     for (std::string &a : copy)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
+    ChildErrors errors;
     pid_t pid = fork();
     if (pid < 0)
         return std::string("could not start ffmpeg: ") + std::strerror(errno);
     if (pid == 0) {
+        if (errors.fd() >= 0)
+            dup2(errors.fd(), 2);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -61,8 +71,16 @@ std::string run(const std::vector<std::string> &args)
     } while (r < 0 && errno == EINTR);
     if (r < 0)
         return std::string("could not wait for ffmpeg: ") + std::strerror(errno);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    const std::string said = errors.take();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        ChildErrors::relay(said);
         return "";
+    }
+    remove_unfinished(file);
+    const std::string reason = system_reason(said);
+    if (!reason.empty())
+        return "could not write " + file + ": " + reason;
+    ChildErrors::relay(said);
     if (WIFEXITED(status))
         return "ffmpeg could not add the sound (status " + std::to_string(WEXITSTATUS(status)) +
                ")";
@@ -84,18 +102,18 @@ SoundRange sound_range(const FrameRate &rate, std::uint64_t first_frame, std::ui
 std::uint64_t frames_in_range(const FrameRate &rate, unsigned long from_ms, bool has_to,
                               unsigned long to_ms, double end_ms)
 {
-    std::uint64_t n = 0;
-    for (std::uint64_t k = first_frame_at_or_after(rate, double(from_ms));; ++k) {
-        if (has_to && frame_time_ms(rate, k) > double(to_ms) + TIME_SLACK_MS)
-            break;
-        // The frame whose tick reaches "end." runs it and draws nothing.
-        if (end_ms >= 0.0 && double(frame_tick(rate, k)) >= end_ms)
-            break;
-        if (!has_to && end_ms < 0.0)
-            break;  // no end known: nothing to count
-        ++n;
-    }
-    return n;
+    if (!has_to && end_ms < 0.0)
+        return 0;  // no end known: nothing to count
+    const std::uint64_t first = first_frame_at_or_after(rate, double(from_ms));
+    // One past the last frame: the first whose time the clock cannot read, the first after
+    // --to, and the first whose tick reaches "end." (it runs it and draws nothing). Found from
+    // the times, not by running through the frames: a range can hold billions of them.
+    std::uint64_t past = first_frame_at_or_after(rate, LAST_TICK_MS + 2 * TIME_SLACK_MS);
+    if (has_to)
+        past = std::min(past, first_frame_at_or_after(rate, double(to_ms) + 2 * TIME_SLACK_MS));
+    if (end_ms >= 0.0)
+        past = std::min(past, first_frame_at_or_after(rate, end_ms));
+    return past > first ? past - first : 0;
 }
 
 std::string write_wav(const std::string &path, const std::vector<std::int16_t> &pcm, int rate)
@@ -103,27 +121,45 @@ std::string write_wav(const std::string &path, const std::vector<std::int16_t> &
     std::uint64_t data_bytes = std::uint64_t(pcm.size()) * 2;
     if (data_bytes > 0xFFFFFFFFull - 36)
         return path + ": too long for a WAV file";
+    std::vector<unsigned char> bytes;
+    put_text(bytes, "RIFF");
+    put32(bytes, std::uint32_t(36 + data_bytes));
+    put_text(bytes, "WAVEfmt ");
+    put32(bytes, 16);  // the format chunk's size
+    put16(bytes, 1);  // PCM
+    put16(bytes, 2);  // stereo
+    put32(bytes, std::uint32_t(rate));
+    put32(bytes, std::uint32_t(rate) * 4);  // bytes per second
+    put16(bytes, 4);  // bytes per frame
+    put16(bytes, 16);  // bits per sample
+    put_text(bytes, "data");
+    put32(bytes, std::uint32_t(data_bytes));
+
     std::FILE *f = std::fopen(path.c_str(), "wb");
     if (!f)
         return "could not write " + path + ": " + std::strerror(errno);
-    std::fwrite("RIFF", 1, 4, f);
-    put32(f, std::uint32_t(36 + data_bytes));
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(f, 16);  // the format chunk's size
-    put16(f, 1);  // PCM
-    put16(f, 2);  // stereo
-    put32(f, std::uint32_t(rate));
-    put32(f, std::uint32_t(rate) * 4);  // bytes per second
-    put16(f, 4);  // bytes per frame
-    put16(f, 16);  // bits per sample
-    std::fwrite("data", 1, 4, f);
-    put32(f, std::uint32_t(data_bytes));
-    for (std::int16_t s : pcm)
-        put16(f, std::uint16_t(s));  // little-endian whatever the machine
-    bool ok = !std::ferror(f);
-    if (std::fclose(f) != 0 || !ok)
-        return "could not write " + path;
-    return "";
+    // The header, then the samples a block at a time, little-endian whatever the machine.
+    const std::size_t block = 1 << 15;
+    int error = 0;
+    std::size_t next = 0;
+    while (error == 0) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            error = errno ? errno : EIO;
+            break;
+        }
+        if (next >= pcm.size())
+            break;
+        bytes.clear();
+        for (std::size_t end = std::min(pcm.size(), next + block); next < end; ++next)
+            put16(bytes, std::uint16_t(pcm[next]));
+    }
+    if (std::fclose(f) != 0 && error == 0)
+        error = errno ? errno : EIO;
+    if (error == 0)
+        return "";
+    // Not a WAV file a player could take for the whole range.
+    remove_unfinished(path);
+    return "could not write " + path + ": " + std::strerror(error);
 }
 
 std::vector<std::string> audio_codec_arguments(const std::string &file)
@@ -163,6 +199,19 @@ std::string finish_sound(const std::string &ffmpeg, const std::string &music,
         if (!video_file.empty() && silent_video != video_file)
             fs::rename(silent_video, video_file, ec);
     };
+    // The sound could not be added: said with what became of the video.
+    auto unwritten = [&](const std::string &reason) {
+        keep_pictures();
+        if (video_file.empty())
+            return reason;
+        return reason + "; " + video_file + " has the pictures without the sound";
+    };
+
+    // Told before the sound is rendered: at a slow rate one frame's sound can last for days,
+    // far more than a WAV file (or the memory) holds.
+    if (range.count > (0xFFFFFFFFull - 36) / 4)
+        return unwritten((wav_file.empty() ? video_file + ".sound.wav" : wav_file) +
+                         ": too long for a WAV file");
 
     std::string why;
     std::vector<std::int16_t> pcm = dsys::render_music(music, range.first, range.count, why);
@@ -176,10 +225,8 @@ std::string finish_sound(const std::string &ffmpeg, const std::string &music,
     }
     if (!wav_file.empty()) {
         why = write_wav(wav_file, pcm, dsys::MUSIC_RATE);
-        if (!why.empty()) {
-            keep_pictures();
-            return why;
-        }
+        if (!why.empty())
+            return unwritten(why);
     }
     if (video_file.empty())
         return "";
@@ -187,18 +234,14 @@ std::string finish_sound(const std::string &ffmpeg, const std::string &music,
     std::string wav = wav_file.empty() ? video_file + ".sound.wav" : wav_file;
     if (wav_file.empty()) {
         why = write_wav(wav, pcm, dsys::MUSIC_RATE);
-        if (!why.empty()) {
-            keep_pictures();
-            return why;
-        }
+        if (!why.empty())
+            return unwritten(why);
     }
-    why = run(mux_arguments(ffmpeg, silent_video, wav, video_file));
+    why = run(mux_arguments(ffmpeg, silent_video, wav, video_file), video_file);
     if (wav_file.empty())
         fs::remove(wav, ec);
-    if (!why.empty()) {
-        keep_pictures();
-        return why;
-    }
+    if (!why.empty())
+        return unwritten(why);
     fs::remove(silent_video, ec);
     return "";
 }

@@ -24,6 +24,10 @@ struct FrameRate {
 // Highest rate taken: beyond it consecutive frames would share their millisecond.
 constexpr double MAX_FPS = 1000.0;
 
+// The demo's clock counts 32-bit milliseconds: a frame past its last tick would read an earlier
+// time, and a rate whose one frame lasts longer would wrap at the second frame.
+constexpr double LAST_TICK_MS = 4294967295.0;
+
 // Times are compared with this slack so that 1000 / 3 * 3 still counts as 1000.
 constexpr double TIME_SLACK_MS = 1e-6;
 
@@ -44,25 +48,49 @@ inline bool parse_positive(const std::string &text, double &value)
     return errno == 0 && end && *end == '\0' && std::isfinite(value) && value > 0.0;
 }
 
-}  // namespace detail
-
-// false for anything but a positive decimal or a fraction of two positive decimals, and for a
-// rate above MAX_FPS; `rate` is unchanged then.
-inline bool parse_frame_rate(const std::string &text, FrameRate &rate)
+// A positive decimal or a fraction of two positive decimals, whatever its size.
+inline bool parse_rate_text(const std::string &text, FrameRate &rate)
 {
     FrameRate r;
     r.text = text;
     std::string::size_type slash = text.find('/');
     if (slash == std::string::npos) {
-        if (!detail::parse_positive(text, r.num))
+        if (!parse_positive(text, r.num))
             return false;
         r.den = 1.0;
     } else {
-        if (!detail::parse_positive(text.substr(0, slash), r.num) ||
-            !detail::parse_positive(text.substr(slash + 1), r.den))
+        if (!parse_positive(text.substr(0, slash), r.num) ||
+            !parse_positive(text.substr(slash + 1), r.den))
             return false;
     }
-    if (!std::isfinite(r.fps()) || r.fps() > MAX_FPS)
+    rate = r;
+    return true;
+}
+
+}  // namespace detail
+
+// The length of one frame in ms.
+inline double frame_step_ms(const FrameRate &rate)
+{
+    return 1000.0 * rate.den / rate.num;
+}
+
+// Whether the second frame still reads a later tick than the first: one frame lasts at most
+// LAST_TICK_MS (the slowest rate taken is 1/4294967).
+inline bool frame_step_fits(const FrameRate &rate)
+{
+    return std::isfinite(frame_step_ms(rate)) && frame_step_ms(rate) <= LAST_TICK_MS;
+}
+
+// false for anything but a positive decimal or a fraction of two positive decimals, for a
+// rate above MAX_FPS and for one whose frame step does not fit the clock; `rate` is unchanged
+// then.
+inline bool parse_frame_rate(const std::string &text, FrameRate &rate)
+{
+    FrameRate r;
+    if (!detail::parse_rate_text(text, r))
+        return false;
+    if (!std::isfinite(r.fps()) || r.fps() > MAX_FPS || !frame_step_fits(r))
         return false;
     rate = r;
     return true;
@@ -80,6 +108,12 @@ inline double frame_time_ms(const FrameRate &rate, std::uint64_t k)
 inline std::uint32_t frame_tick(const FrameRate &rate, std::uint64_t k)
 {
     return std::uint32_t(std::uint64_t(std::floor(frame_time_ms(rate, k) + TIME_SLACK_MS)));
+}
+
+// Whether frame k's time is one the demo's clock can read (frames after it are never drawn).
+inline bool frame_fits_clock(const FrameRate &rate, std::uint64_t k)
+{
+    return frame_time_ms(rate, k) <= LAST_TICK_MS + TIME_SLACK_MS;
 }
 
 // The first frame whose time is at or after `ms`.

@@ -27,6 +27,7 @@
 #include "glcount.h"
 #include "leakcheck.h"
 #include "options.h"
+#include "outfile.h"
 #include "orvalis/config.h"
 #include "orvalis/renderstate.h"
 #include "playback.h"
@@ -138,10 +139,16 @@ void on_flip()
         if (!why.empty())
             fail(why);
     }
-    if (!o.video_file.empty() && !cap.video.write(cap.picture))
-        fail("ffmpeg stopped taking frames");
+    if (!o.video_file.empty() && !cap.video.write(cap.picture)) {
+        // The encoder has gone: its end says why (a full disk, say).
+        std::string why = cap.video.close();
+        fail(cap.video.system_fault().empty() ? "ffmpeg stopped taking frames" : why);
+    }
     if (thumb_due) {
-        cap.sheet.add(cap.picture, cap.frame_ms);
+        if (!cap.sheet.add(cap.picture, cap.frame_ms))
+            fail("the contact sheet is full at " +
+                 std::to_string(capture::ContactSheet::max_thumbs()) +
+                 " thumbnails: give a larger --every or a shorter range");
         double every_ms = o.every_s * 1000.0;
         while (cap.next_thumb_ms <= cap.frame_ms + capture::TIME_SLACK_MS)
             cap.next_thumb_ms += every_ms;
@@ -250,6 +257,84 @@ void catch_stop_signals()
 // Why the frame loop ended.
 enum class Stop { SCRIPT_END, PAST_TO, QUIT, SIGNAL, WRITE_FAILED };
 
+// Every file the capture is to write, tried before the show starts: a name that cannot be
+// written is told now, not after the whole range has been drawn. "" when all can be.
+std::string check_outputs()
+{
+    const capture::Options &o = cap.options;
+    struct Output {
+        const char *option;
+        const std::string &path;
+    };
+    for (const Output &out : {Output{"--loading", o.loading_file}, Output{"--sheet", o.sheet_file},
+                              Output{"--audio", o.audio_file}}) {
+        if (out.path.empty())
+            continue;
+        std::string why = capture::check_can_write(out.path);
+        if (!why.empty())
+            return std::string(out.option) + ": " + why;
+    }
+    if (!o.video_file.empty()) {
+        std::string why = capture::check_can_take_video(o.video_file);
+        if (!why.empty())
+            return "--video: " + why;
+    }
+    if (!o.out_dir.empty()) {
+        // The folder is there; its first frame's name stands for all of them.
+        std::string why = capture::check_can_write(
+            frame_path(capture::first_frame_at_or_after(o.rate, double(o.from_ms))));
+        if (!why.empty())
+            return "--out: " + why;
+    }
+    return "";
+}
+
+// "" when the contact sheet of the range stays within its bound, else why not. `end_ms` is the
+// script's end (-1 when unknown: the sheet then stops at its bound while it is made).
+std::string check_sheet_size(double end_ms)
+{
+    const capture::Options &o = cap.options;
+    if (o.sheet_file.empty() || (!o.has_to && end_ms < 0.0))
+        return "";
+    const std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
+    const std::uint64_t frames =
+        capture::frames_in_range(o.rate, o.from_ms, o.has_to, o.to_ms, o.has_to ? -1.0 : end_ms);
+    if (frames == 0)
+        return "";
+    const std::uint64_t past = first + frames;
+    const double every_ms = o.every_s * 1000.0;
+    const double last_ms = capture::frame_time_ms(o.rate, past - 1);
+    const double steps = std::floor(last_ms / every_ms + 1e-9) -
+                         std::ceil(double(o.from_ms) / every_ms - 1e-9) + 1.0;
+    // A thumbnail at every step that has a frame of its own, at most one per frame.
+    const double thumbs = std::min(double(frames), std::max(steps, 0.0));
+    const std::uint64_t most = capture::ContactSheet::max_thumbs();
+    if (thumbs <= double(most))
+        return "";
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "--every %g at --fps %s asks for %.0f thumbnails from %lu to %.0f ms, more than "
+                  "a contact sheet holds (%llu): give a larger --every or a shorter range",
+                  o.every_s, o.rate.text.c_str(), thumbs, o.from_ms, last_ms,
+                  static_cast<unsigned long long>(most));
+    return text;
+}
+
+// Why a range that only the sound needs holds no frame. `end_ms` as for check_sheet_size.
+std::string empty_range_reason(double end_ms)
+{
+    const capture::Options &o = cap.options;
+    const std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
+    if (end_ms >= 0.0 && (!capture::frame_fits_clock(o.rate, first) ||
+                          double(capture::frame_tick(o.rate, first)) >= end_ms))
+        return "no frame falls in the range: it lies past the script's end (" +
+               std::to_string(std::llround(end_ms)) + " ms)";
+    if (o.has_to)
+        return "no frame falls in the range: no frame time at this rate lies between --from and "
+               "--to";
+    return "no frame falls in the range: give --to, or a script that ends after --from";
+}
+
 std::vector<std::string> running_names()
 {
     std::vector<std::string> names;
@@ -288,10 +373,16 @@ int main(int argc, char *argv[])
         std::error_code ec;
         std::filesystem::create_directories(o.out_dir, ec);
         if (ec || !std::filesystem::is_directory(o.out_dir)) {
-            std::fprintf(stderr, "brakmoor-capture: could not make the folder %s\n",
-                         o.out_dir.c_str());
+            std::fprintf(stderr, "brakmoor-capture: could not make the folder %s: %s\n",
+                         o.out_dir.c_str(), ec ? ec.message().c_str() : "it is not a folder");
             return 1;
         }
+    }
+
+    std::string cannot = check_outputs();
+    if (!cannot.empty()) {
+        std::fprintf(stderr, "brakmoor-capture: %s\n", cannot.c_str());
+        return 1;
     }
 
     // How many frames the run will take, for the progress and interruption messages; 0 when
@@ -303,8 +394,15 @@ int main(int argc, char *argv[])
     else if (end_ms >= 0.0)
         total = capture::first_frame_at_or_after(o.rate, end_ms);
 
+    std::string too_large = check_sheet_size(end_ms);
+    if (!too_large.empty()) {
+        std::fprintf(stderr, "brakmoor-capture: %s; %s\n", too_large.c_str(),
+                     capture::usage_text().c_str());
+        return 2;
+    }
+
     catch_stop_signals();
-    capture::keep_gl_driver_loaded();
+    keep_gl_driver_loaded();
     dsys::set_tick_function(fixed_tick);
     app_set_config_hook(apply_size);
     set_flip_hook(on_flip);
@@ -326,7 +424,7 @@ int main(int argc, char *argv[])
             std::uint64_t frames = capture::frames_in_range(o.rate, o.from_ms, o.has_to, o.to_ms,
                                                             script_end_ms("data/demoscript"));
             if (frames == 0)
-                fail("no frame falls in the range: give --to, or a script that ends after --from");
+                fail(empty_range_reason(script_end_ms("data/demoscript")));
             else
                 add_sound(ffmpeg, frames);
         }
@@ -341,7 +439,8 @@ int main(int argc, char *argv[])
         if (!o.video_file.empty()) {
             cap.video_target =
                 cap.music.empty() ? o.video_file : capture::silent_video_name(o.video_file);
-            std::string open_why = cap.video.open(ffmpeg, cap.video_target, gip.x, gip.y, o.rate);
+            std::string open_why =
+                cap.video.open(ffmpeg, cap.video_target, gip.x, gip.y, o.rate, o.video_file);
             if (!open_why.empty())
                 fail(open_why);
         }
@@ -359,7 +458,9 @@ int main(int argc, char *argv[])
         // Straight to the first frame written: the frames before it are not drawn.
         const std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
         bool ended = false;
-        if (first > 0) {
+        if (first > 0 && !capture::frame_fits_clock(o.rate, first)) {
+            ended = true;  // past the clock's last millisecond, where the demo ends
+        } else if (first > 0) {
             current_tick = capture::frame_tick(o.rate, first);
             ended = app_seek(current_tick, dsys::FrameGrid{o.rate.num, o.rate.den}) != 0;
         }
@@ -378,6 +479,9 @@ int main(int argc, char *argv[])
                 stop = Stop::PAST_TO;
                 break;
             }
+            // A later tick would wrap the clock back to an earlier time: the demo ends here.
+            if (!capture::frame_fits_clock(o.rate, k))
+                break;
             current_tick = capture::frame_tick(o.rate, k);
             cap.frame = k;
             cap.frame_ms = t;

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "sheet.h"
+
 namespace capture {
 
 namespace {
@@ -65,8 +67,16 @@ std::string take_name(const char *option, const char *value, std::string &into)
 }
 
 const std::vector<OptionRow> table = {
-    {"fps", "N|N/D", "frames per second of demo time: a decimal or a fraction, at most 1000", "60",
+    {"fps", "N|N/D",
+     "frames per second of demo time: a decimal or a fraction, at most 1000 and at least "
+     "1/4294967 (one frame must fit the demo's 32-bit millisecond clock)",
+     "60",
      [](const char *v, Options &o) -> std::string {
+         FrameRate slow;
+         if (detail::parse_rate_text(v, slow) && slow.fps() <= MAX_FPS && !frame_step_fits(slow))
+             return std::string("frame rate '") + v +
+                    "' is too slow: one frame would outlast the demo's 32-bit millisecond clock "
+                    "(at least 1/4294967)";
          if (!parse_frame_rate(v, o.rate))
              return std::string("bad frame rate '") + v + "' (want N or N/D, at most 1000)";
          return "";
@@ -88,8 +98,10 @@ const std::vector<OptionRow> table = {
                     ? ""
                     : std::string("bad size '") + v + "' (want WxH, 1 to 8192 each)";
      }},
-    {"out", "DIR", "write every frame as DIR/frame_NNNNNN.png", "no frame files",
-     [](const char *v, Options &o) { return take_name("out", v, o.out_dir); }},
+    {"out", "DIR",
+     "write every frame as DIR/frame_NNNNNN.png; DIR and the folders above it are made when "
+     "missing (as mkdir -p does)",
+     "no frame files", [](const char *v, Options &o) { return take_name("out", v, o.out_dir); }},
     {"video", "FILE",
      "encode the frames into FILE with ffmpeg (yuv420p; H.264 in .mp4 and .mkv), with the music "
      "(AAC in .mp4, Opus in .mkv and .webm)",
@@ -97,7 +109,9 @@ const std::vector<OptionRow> table = {
     {"audio", "FILE.wav",
      "write the range's music as FILE.wav (48 kHz stereo 16-bit), as the show plays it",
      "not written", [](const char *v, Options &o) { return take_name("audio", v, o.audio_file); }},
-    {"sheet", "FILE", "write a contact sheet of thumbnails with their times as FILE (PNG)",
+    {"sheet", "FILE",
+     "write a contact sheet of thumbnails with their times as FILE (PNG); each thumbnail is a "
+     "160x120 box, the frame letterboxed in it",
      "no sheet", [](const char *v, Options &o) { return take_name("sheet", v, o.sheet_file); }},
     {"every", "S", "seconds between the contact sheet's thumbnails (with --sheet)", "5",
      [](const char *v, Options &o) -> std::string {
@@ -195,10 +209,15 @@ std::string help_text()
             text += std::string(20, ' ') + "default: " + row.fallback + "\n";
     }
     text +=
-        "\nExit status: 0 when done, 1 when a frame could not be written or nothing fell in the\n"
-        "range, 2 for a bad command line, 255 when the show could not start, 130 or 143 when\n"
-        "interrupted (SIGINT or SIGTERM; what was written so far stays, a video is finished\n"
-        "so that it plays).\n";
+        "\nEvery output is tried before the first frame: a name that cannot be written ends the\n"
+        "run at once. A file that cannot be written whole (a full disk) is removed, and the\n"
+        "message names it with the system's reason; a video whose sound cannot be added keeps\n"
+        "its pictures alone.\n"
+        "\nExit status: 0 when done, 1 when an output could not be made or written or nothing\n"
+        "fell in the range, 2 for a bad command line (or a contact sheet of more than " +
+        std::to_string(ContactSheet::max_thumbs()) +
+        "\nthumbnails), 255 when the show could not start, 130 or 143 when interrupted (SIGINT\n"
+        "or SIGTERM; what was written so far stays, a video is finished so that it plays).\n";
     return text;
 }
 

@@ -112,11 +112,57 @@ void draw_text(RgbPicture &picture, int x, int y, const std::string &text, int s
     }
 }
 
-void ContactSheet::add(const RgbPicture &frame, double time_ms)
+void fit_in_thumb_box(int width, int height, int &fit_width, int &fit_height)
 {
-    int h = std::max(
-        1, int(std::lround(double(THUMB_WIDTH) * frame.height / std::max(frame.width, 1))));
-    thumbs.push_back(Thumb{scale_picture(frame, THUMB_WIDTH, h), time_ms});
+    using Box = ContactSheet;
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    // The full width for frames at least as wide as the box (4:3 included, so that such a frame
+    // is scaled exactly as when the thumbnail height followed the frame's shape).
+    if (std::int64_t(width) * Box::THUMB_HEIGHT >= std::int64_t(height) * Box::THUMB_WIDTH) {
+        fit_width = Box::THUMB_WIDTH;
+        fit_height = int(std::lround(double(Box::THUMB_WIDTH) * height / width));
+    } else {
+        fit_height = Box::THUMB_HEIGHT;
+        fit_width = int(std::lround(double(Box::THUMB_HEIGHT) * width / height));
+    }
+    fit_width = std::clamp(fit_width, 1, int(Box::THUMB_WIDTH));
+    fit_height = std::clamp(fit_height, 1, int(Box::THUMB_HEIGHT));
+}
+
+std::uint64_t ContactSheet::pixels_for(std::uint64_t n)
+{
+    if (n == 0)
+        return 0;
+    std::uint64_t columns = std::min<std::uint64_t>(COLUMNS, n);
+    std::uint64_t rows = (n + COLUMNS - 1) / COLUMNS;
+    return (MARGIN + columns * (THUMB_WIDTH + MARGIN)) *
+           (MARGIN + rows * (THUMB_HEIGHT + LABEL_HEIGHT + MARGIN));
+}
+
+std::uint64_t ContactSheet::max_thumbs()
+{
+    const std::uint64_t width = MARGIN + COLUMNS * (THUMB_WIDTH + MARGIN);
+    const std::uint64_t rows =
+        (MAX_PIXELS / width - MARGIN) / (THUMB_HEIGHT + LABEL_HEIGHT + MARGIN);
+    return rows * COLUMNS;
+}
+
+bool ContactSheet::add(const RgbPicture &frame, double time_ms)
+{
+    if (thumbs.size() >= max_thumbs())
+        return false;
+    int w = 0, h = 0;
+    fit_in_thumb_box(frame.width, frame.height, w, h);
+    RgbPicture fitted = scale_picture(frame, w, h);
+    Thumb thumb{RgbPicture(), time_ms};
+    thumb.picture.resize(THUMB_WIDTH, THUMB_HEIGHT);  // black bars where the frame is not
+    const int left = (THUMB_WIDTH - w) / 2, top = (THUMB_HEIGHT - h) / 2;
+    for (int y = 0; y < h; ++y)
+        std::copy(fitted.pixel(0, y), fitted.pixel(0, y) + std::size_t(w) * 3,
+                  thumb.picture.pixel(left, top + y));
+    thumbs.push_back(std::move(thumb));
+    return true;
 }
 
 RgbPicture ContactSheet::compose() const
@@ -124,7 +170,7 @@ RgbPicture ContactSheet::compose() const
     RgbPicture sheet;
     if (thumbs.empty())
         return sheet;
-    int thumb_h = thumbs.front().picture.height;
+    const int thumb_h = THUMB_HEIGHT;
     int columns = std::min<int>(COLUMNS, int(thumbs.size()));
     int rows = int((thumbs.size() + COLUMNS - 1) / COLUMNS);
     int cell_w = THUMB_WIDTH + MARGIN, cell_h = thumb_h + LABEL_HEIGHT + MARGIN;

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "outfile.h"
+
 namespace capture {
 
 std::string find_program(const std::string &name)
@@ -66,8 +68,11 @@ VideoPipe::~VideoPipe()
 }
 
 std::string VideoPipe::open(const std::string &ffmpeg, const std::string &file, int width,
-                            int height, const FrameRate &rate)
+                            int height, const FrameRate &rate, const std::string &shown)
 {
+    this->file = file;
+    this->shown = shown.empty() ? file : shown;
+    errors = std::make_unique<ChildErrors>();
     std::vector<std::string> args = ffmpeg_arguments(ffmpeg, file, width, height, rate);
     std::vector<char *> argv;
     for (std::string &a : args)
@@ -92,6 +97,8 @@ std::string VideoPipe::open(const std::string &ffmpeg, const std::string &file, 
         setpgid(0, 0);
         dup2(fds[0], 0);
         ::close(fds[0]);
+        if (errors->fd() >= 0)
+            dup2(errors->fd(), 2);
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -137,8 +144,16 @@ std::string VideoPipe::close()
     child = -1;
     if (r < 0)
         return std::string("could not wait for ffmpeg: ") + std::strerror(errno);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+    const std::string said = errors ? errors->take() : "";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        ChildErrors::relay(said);
         return "";
+    }
+    remove_unfinished(file);
+    fault = system_reason(said);
+    if (!fault.empty())
+        return "could not write " + shown + ": " + fault;
+    ChildErrors::relay(said);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
         return "ffmpeg could not be run";
     if (WIFEXITED(status))

@@ -4,9 +4,11 @@
 
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "childerr.h"
 #include "framestep.h"
 #include "pngout.h"
 
@@ -25,13 +27,19 @@ public:
     VideoPipe() = default;
     ~VideoPipe();
 
-    // Starts `ffmpeg` writing `file` from frames of width x height. "" on success, else why not.
+    // Starts `ffmpeg` writing `file` from frames of width x height; its failures name `shown`
+    // (the video asked for, when `file` holds its pictures on the way). "" on success, else why
+    // not.
     std::string open(const std::string &ffmpeg, const std::string &file, int width, int height,
-                     const FrameRate &rate);
+                     const FrameRate &rate, const std::string &shown = "");
     // Hands one frame (top row first) to the encoder; false once the encoder has gone away.
     bool write(const RgbPicture &frame);
-    // Ends the input and waits for the encoder; "" when it exited 0, else why not.
+    // Ends the input and waits for the encoder; "" when it exited 0, else why not: "could not
+    // write SHOWN: REASON" when the encoder gave a system reason (its own words are dropped),
+    // else its words go to stderr. A file the encoder could not finish is removed.
     std::string close();
+    // The system's reason the encoder gave for its failure at close(); "" when none.
+    const std::string &system_fault() const { return fault; }
 
     VideoPipe(const VideoPipe &) = delete;
     VideoPipe &operator=(const VideoPipe &) = delete;
@@ -39,6 +47,9 @@ public:
 private:
     int fd = -1;
     pid_t child = -1;
+    std::string file, shown;
+    std::string fault;
+    std::unique_ptr<ChildErrors> errors;  // the encoder's stderr
 };
 
 }  // namespace capture

@@ -1,5 +1,6 @@
 // ASE files: reading the whole text into memory, and counting what it holds.
 #include "orvalis/ase/ase.h"
+#include "orvalis/printable.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -84,14 +85,15 @@ AseFileHandle ase_open_file(const char *path)
         if (why.empty())
             std::perror("(keldASE) could not mmap the file");
         else
-            std::fprintf(stderr, "(keldASE) %s: cannot be read: %s\n", path, why.c_str());
+            std::fprintf(stderr, "(keldASE) %s: cannot be read: %s\n", printable(path).c_str(),
+                         why.c_str());
         close(fd);
         return nullptr;
     }
     close(fd);
     if (!std::strstr(data, "ASCIIEXPORT")) {
         std::free(data);
-        std::fprintf(stderr, "(keldASE) %s is not an ASE file\n", path);
+        std::fprintf(stderr, "(keldASE) %s is not an ASE file\n", printable(path).c_str());
         return nullptr;
     }
     AseFileHandle file(new AseFile);

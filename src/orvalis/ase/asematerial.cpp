@@ -1,6 +1,7 @@
 // ASE materials: the *MATERIAL blocks of the *MATERIAL_LIST read into AseMaterial records.
 #include "orvalis/ase/ase.h"
 #include "orvalis/ase/asenumber.h"
+#include "orvalis/printable.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,7 +21,8 @@ void report(const AseFile *file, int id, const char *format, ...)
     va_start(args, format);
     std::vsnprintf(what, sizeof what, format, args);
     va_end(args);
-    std::fprintf(stderr, "(keldASE) %s: material %d: %s\n", file->path.c_str(), id, what);
+    std::fprintf(stderr, "(keldASE) %s: material %d: %s\n", printable(file->path).c_str(), id,
+                 printable(what).c_str());
 }
 
 const std::size_t SCAN_DONE_EXTRA = 1;
@@ -98,7 +100,7 @@ std::unique_ptr<AseMap> read_map(const AseFile *file, int id, const char *map, c
     }
     if (map_class != "Bitmap") {
         std::fprintf(stderr, "(keldASE) warning, texture %s is of unsupported class\n",
-                     result->name.c_str());
+                     printable(result->name).c_str());
         return nullptr;
     }
     std::string bitmap;

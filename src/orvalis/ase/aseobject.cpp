@@ -1,6 +1,7 @@
 // ASE objects: one *GEOMOBJECT block read into an AseObject record.
 #include "orvalis/ase/ase.h"
 #include "orvalis/ase/asenumber.h"
+#include "orvalis/printable.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -80,10 +81,11 @@ bool ObjectReader::fail(const char *format, ...)
     std::vsnprintf(what, sizeof what, format, args);
     va_end(args);
     if (name.empty())
-        std::fprintf(stderr, "(keldASE) %s: object %d: %s\n", file->path.c_str(), number, what);
+        std::fprintf(stderr, "(keldASE) %s: object %d: %s\n", printable(file->path).c_str(), number,
+                     printable(what).c_str());
     else
-        std::fprintf(stderr, "(keldASE) %s: object \"%s\": %s\n", file->path.c_str(), name.c_str(),
-                     what);
+        std::fprintf(stderr, "(keldASE) %s: object \"%s\": %s\n", printable(file->path).c_str(),
+                     printable(name).c_str(), printable(what).c_str());
     return false;
 }
 

@@ -7,6 +7,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +24,31 @@ void on_png_error(png_structp png, png_const_charp message)
 }
 
 void on_png_warning(png_structp, png_const_charp) {}
+
+// libpng's own writer says only "Write Error"; these keep the system's reason (a full disk).
+void write_bytes(png_structp png, png_bytep data, png_size_t length)
+{
+    std::FILE *file = static_cast<std::FILE *>(png_get_io_ptr(png));
+    if (std::fwrite(data, 1, length, file) != length)
+        png_error(png, std::strerror(errno ? errno : EIO));
+}
+
+void flush_bytes(png_structp png)
+{
+    if (std::fflush(static_cast<std::FILE *>(png_get_io_ptr(png))) != 0)
+        png_error(png, std::strerror(errno ? errno : EIO));
+}
+
+// A file that could not be written whole is removed (devices and pipes are left alone): no
+// half a picture that looks like one.
+void drop_unfinished(std::FILE *file, const std::string &path)
+{
+    struct stat st;
+    bool regular = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+    std::fclose(file);
+    if (regular)
+        unlink(path.c_str());
+}
 
 int colour_type(int channels)
 {
@@ -58,15 +87,15 @@ std::string write_png(const std::string &path, const PngPixels &pixels,
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
+        drop_unfinished(file, path);
         return path + ": out of memory";
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
+        drop_unfinished(file, path);
         return "could not write " + path + ": " + error;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, file, write_bytes, flush_bytes);
     png_set_compression_level(png, options.compression_level);
     if (options.sub_filter_only)
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
@@ -79,6 +108,12 @@ std::string write_png(const std::string &path, const PngPixels &pixels,
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
 
+    // Flushed here, so that a failure is still told with the file open to be removed.
+    if (std::fflush(file) != 0) {
+        const int e = errno;
+        drop_unfinished(file, path);
+        return "could not write " + path + ": " + std::strerror(e);
+    }
     if (std::fclose(file) != 0)
         return "could not write " + path + ": " + std::strerror(errno);
     return "";

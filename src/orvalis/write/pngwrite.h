@@ -24,7 +24,8 @@ struct PngPixels {
     std::size_t stride = 0;
 };
 
-// Writes the picture to `path`. "" on success, else why not (naming the path).
+// Writes the picture to `path`. "" on success, else why not (naming the path, and the system's
+// reason when a write failed); a file that could not be written whole is removed.
 std::string write_png(const std::string &path, const PngPixels &pixels,
                       const PngWriteOptions &options = {});
 

@@ -1,16 +1,16 @@
-// Sanitizer builds of the capture tool: the GL driver kept loaded, and the project's leak
-// suppressions built in, so a direct run checks leaks the way the test script does.
+// Sanitizer builds of the show and the capture tool: the GL driver kept loaded, and the
+// project's leak suppressions built in, so a direct run checks leaks the way the test script does.
 #include "leakcheck.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#define CAPTURE_ASAN 1
+#define LEAKCHECK_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define CAPTURE_ASAN 1
+#define LEAKCHECK_ASAN 1
 #endif
 #endif
 
-#ifdef CAPTURE_ASAN
+#ifdef LEAKCHECK_ASAN
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -32,15 +32,13 @@ extern "C" const char *__lsan_default_options()
 }
 #endif
 
-namespace capture {
-
 void keep_gl_driver_loaded()
 {
-#ifdef CAPTURE_ASAN
+#ifdef LEAKCHECK_ASAN
     dlopen("libGLX_mesa.so.0", RTLD_NOW | RTLD_NODELETE);
     // Where Mesa looks for its driver: LIBGL_DRIVERS_PATH, else the system's folder.
     std::string dirs = std::getenv("LIBGL_DRIVERS_PATH") ? std::getenv("LIBGL_DRIVERS_PATH") : "";
-    dirs += std::string(dirs.empty() ? "" : ":") + CAPTURE_DRI_DIR;
+    dirs += std::string(dirs.empty() ? "" : ":") + LEAKCHECK_DRI_DIR;
     for (std::string::size_type start = 0; start <= dirs.size();) {
         std::string::size_type end = dirs.find(':', start);
         if (end == std::string::npos)
@@ -52,5 +50,3 @@ void keep_gl_driver_loaded()
     }
 #endif
 }
-
-}  // namespace capture
