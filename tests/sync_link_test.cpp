@@ -36,7 +36,8 @@ std::string set_key(std::uint32_t track, std::uint32_t row, float value, unsigne
 {
     std::uint32_t bits;
     std::memcpy(&bits, &value, 4);
-    return std::string(1, '\0') + be32(track) + be32(row) + be32(bits) + std::string(1, char(interp));
+    return std::string(1, '\0') + be32(track) + be32(row) + be32(bits) +
+           std::string(1, char(interp));
 }
 
 // What the demo has sent, read without waiting long.
@@ -177,8 +178,9 @@ TEST(SyncLink, BytesThatAreNotTheProtocolDropTheLinkAndKeepTheKeys)
     send_all(e.editor_fd, "hello, world");
     e.link->update(0);
     EXPECT_FALSE(e.link->connected());
-    EXPECT_EQ(e.said, (std::vector<std::string>{"sync: the editor's greeting is not the protocol; "
-                                                "the keys stay, the link is tried again every 2 s"}));
+    EXPECT_EQ(e.said,
+              (std::vector<std::string>{"sync: the editor's greeting is not the protocol; "
+                                        "the keys stay, the link is tried again every 2 s"}));
 }
 
 // A listening socket on the loopback, on a port the system picks.
@@ -261,10 +263,14 @@ TEST(SyncLink, AddressesTakeAnOptionalHost)
         const char *host;
         int port;  // 0: refused
     };
-    const Case cases[] = {{"1338", "localhost", 1338},   {"10.0.0.2:4000", "10.0.0.2", 4000},
-                          {"ed:1", "ed", 1},             {":1338", "", 0},
-                          {"host:", "", 0},              {"0", "", 0},
-                          {"65536", "", 0},              {"12a", "", 0},
+    const Case cases[] = {{"1338", "localhost", 1338},
+                          {"10.0.0.2:4000", "10.0.0.2", 4000},
+                          {"ed:1", "ed", 1},
+                          {":1338", "", 0},
+                          {"host:", "", 0},
+                          {"0", "", 0},
+                          {"65536", "", 0},
+                          {"12a", "", 0},
                           {"localhost:123456", "", 0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

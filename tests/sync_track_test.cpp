@@ -50,7 +50,8 @@ TEST(SyncTrack, ValuesFollowTheEditorsFormulas)
     }
     EXPECT_EQ(Track("empty").value(5.0), 0.0);
     // The interpolation is the first key's of the pair.
-    Track three("a:b", {{0, 0.0f, dsys::sync::LINEAR}, {4, 4.0f, dsys::sync::STEP},
+    Track three("a:b", {{0, 0.0f, dsys::sync::LINEAR},
+                        {4, 4.0f, dsys::sync::STEP},
                         {8, 0.0f, dsys::sync::LINEAR}});
     EXPECT_DOUBLE_EQ(three.value(2.0), 2.0);
     EXPECT_DOUBLE_EQ(three.value(6.0), 4.0);
@@ -116,8 +117,8 @@ TEST(SyncTrackFile, BytesRoundTripAndTheReaderRefusesWhatIsNotATrack)
     const std::vector<Key> keys = {{0, 0.5f, 1}, {16, -2.25f, 3}, {400, 1e-7f, 0}};
     const std::vector<unsigned char> b = dsys::sync::track_bytes(keys);
     ASSERT_EQ(b.size(), 4u + 3 * 9);
-    EXPECT_EQ(b, track(3, {key_bytes(0, 0.5f, 1), key_bytes(16, -2.25f, 3),
-                           key_bytes(400, 1e-7f, 0)}));
+    EXPECT_EQ(
+        b, track(3, {key_bytes(0, 0.5f, 1), key_bytes(16, -2.25f, 3), key_bytes(400, 1e-7f, 0)}));
     std::vector<Key> read;
     EXPECT_EQ(dsys::sync::parse_track(b.data(), b.size(), read), "");
     EXPECT_EQ(read, keys);

@@ -1,6 +1,7 @@
 // The sync-tracker link, over a non-blocking TCP socket.
 #include "dsys/sync/synclink.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -359,8 +360,9 @@ bool SyncLink::fetch(std::chrono::milliseconds quiet, std::chrono::milliseconds 
         if (phase == CONNECTED && std::chrono::steady_clock::now() - last_heard > quiet)
             return true;
         if (fd < 0) {
-            // Not there: the next attempt at once, until the limit.
-            attempt_at = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            // Not there yet: the next attempt soon, not in RETRY, until the limit.
+            attempt_at = std::min(
+                attempt_at, std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
             struct timespec nap = {0, 20 * 1000 * 1000};
             nanosleep(&nap, nullptr);
         }
