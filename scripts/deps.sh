@@ -13,7 +13,8 @@ if [ "$mode" = test ]; then
   pkgs+=(googletest libgtest-dev libbenchmark-dev
          clang-14 libclang-rt-14-dev llvm-14
          libassimp-dev assimp-utils assimp-testmodels glmark2-data
-         ffmpeg libopenmpt-dev apitrace python3)
+         ffmpeg libopenmpt-dev apitrace python3
+         qtbase5-dev qt5-qmake qtbase5-dev-tools)  # the sync-tracker editor the tests run
 fi
 
 missing=()

@@ -16,7 +16,8 @@ cmake -S "$root" -B "$asan" -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_B
       -DORVALIS_CONTENT=OFF >/dev/null
 tests=()
 for f in "$root"/tests/loaders_*_test.cpp "$root"/tests/ase_*_test.cpp "$root"/tests/pictures_image_test.cpp \
-         "$root"/tests/config_test.cpp "$root"/tests/dsys_script_test.cpp "$root"/tests/music_*_test.cpp; do
+         "$root"/tests/config_test.cpp "$root"/tests/dsys_script_test.cpp "$root"/tests/music_*_test.cpp \
+         "$root"/tests/sync_track_test.cpp "$root"/tests/sync_link_test.cpp; do
     [ -f "$f" ] && tests+=("$(basename "$f" .cpp)")
 done
 cmake --build "$asan" -j"$jobs" --target "${tests[@]}"
