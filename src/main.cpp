@@ -7,9 +7,11 @@
 #include "check.h"
 #include "devmode.h"
 #include "options.h"
+#include "orvalis/platform.h"
 
 int main(int argc, char *argv[])
 {
+    attach_console();
     if (argc <= 1)
         return app_run();
     ShowOptions options;

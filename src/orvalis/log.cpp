@@ -13,7 +13,7 @@ void append_text(const char *path, const char *text)
 {
     if (!path || !text)
         return;
-    std::FILE *f = std::fopen(path, "a");
+    std::FILE *f = std::fopen(path, "ab");
     if (!f)
         return;
     std::fputs(text, f);

@@ -4,6 +4,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -38,7 +40,11 @@ public:
 
 private:
     int fd = -1;
+#ifdef _WIN32
+    std::intptr_t child = -1;  // the process handle
+#else
     pid_t child = -1;
+#endif
 };
 
 }  // namespace capture
