@@ -23,7 +23,7 @@ set_target_properties(PkgConfig::SDL PROPERTIES INTERFACE_LINK_OPTIONS "" INTERF
 set_property(TARGET PkgConfig::VORBISFILE APPEND PROPERTY INTERFACE_LINK_LIBRARIES
              ${ORVALIS_WIN_VORBIS} ${ORVALIS_WIN_OGG})
 set_property(TARGET PkgConfig::OPENMPT APPEND PROPERTY INTERFACE_LINK_LIBRARIES
-             PkgConfig::VORBISFILE ZLIB::ZLIB)
+             PkgConfig::VORBISFILE ${ZLIB_LIBRARIES})
 
 # The show is a program with a window (no console of its own); the tools are console programs.
 # SDL.h renames the main of the programs that include it: SDLmain then calls it.
@@ -31,7 +31,7 @@ function(orvalis_windows_programs)
   if(TARGET brakmoor)
     set_target_properties(brakmoor PROPERTIES WIN32_EXECUTABLE ON)
   endif()
-  foreach(program brakmoor brakmoor-capture)
+  foreach(program brakmoor brakmoor-capture clockjitter)
     if(TARGET ${program})
       target_link_libraries(${program} PRIVATE mingw32 ${ORVALIS_WIN_SDLMAIN})
     endif()

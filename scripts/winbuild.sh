@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Cross-builds the Windows programs (brakmoor.exe, brakmoor-capture.exe, orvalis-info.exe) into
+# Cross-builds the Windows programs (brakmoor.exe, brakmoor-capture.exe, orvalis-info.exe,
+# clockjitter.exe) into
 # BUILD (default build-win) against the static libraries of scripts/winlibs.sh, and checks that
 # every program imports only Windows' own DLLs. Honours JOBS and ORVALIS_WIN_PREFIX.
 # Usage: scripts/winbuild.sh [BUILD]
@@ -9,7 +10,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/build-win}
 jobs=${JOBS:-$(nproc)}
 export ORVALIS_WIN_PREFIX=${ORVALIS_WIN_PREFIX:-$HOME/.cache/brakmoor/mingw64}
-programs="brakmoor brakmoor-capture orvalis-info"
+programs="brakmoor brakmoor-capture orvalis-info clockjitter"
 # What a static build may import: Windows' own libraries (dsound.dll SDL loads itself).
 allowed="advapi32 gdi32 kernel32 msvcrt ole32 opengl32 rpcrt4 user32 winmm dsound"
 

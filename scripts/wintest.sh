@@ -91,6 +91,22 @@ else
     head -20 "$work/diff"
 fi
 
+# Paths with backslashes: orvalis-info finds the textures beside the file it was given, and
+# reports what the Linux build reports.
+i=$(show_copy "info")
+set +e
+(cd "$i" && "$linux/orvalis-info" data/statues.3ds data/spheres.ase >"$work/info.linux" 2>&1)
+ls=$?
+(cd "$i" && runwin orvalis-info 'data\statues.3ds' 'data\spheres.ase' >"$work/info.win" 2>&1)
+ws=$?
+set -e
+if [ $ls = $ws ] && diff "$work/info.linux" <(unix_text "$work/info.win" | tr '\\' /) >"$work/diff"; then
+    pass "orvalis-info on backslash paths: status $ws and the Linux build's report"
+else
+    fail "orvalis-info on backslash paths: status $ws (Linux $ls), the report differs:"
+    head -20 "$work/diff"
+fi
+
 # The whole show captured by both builds (the Linux one alongside): the same frames, every
 # channel within 2 levels but for the few pixels of an edge that a last-bit difference between
 # the C libraries' sin, cos and pow moves.
