@@ -18,6 +18,11 @@ MusicClock::MusicClock(double rate, double buffer_frames)
 {
 }
 
+void MusicClock::set_buffer_frames(double buffer_frames)
+{
+    max_lead_ms = 1.5 * buffer_frames / frames_per_ms;
+}
+
 void MusicClock::device_request(std::uint64_t frames, double wall_ms)
 {
     anchor_ms = double(frames) / frames_per_ms;
