@@ -91,6 +91,23 @@ else
     head -20 "$work/diff"
 fi
 
+# A picture that does not load is reported as on Linux (on the console, not in a file).
+l=$(show_copy "png-linux") w=$(show_copy "png-win")
+head -c 100 "$linux/show/data/apocalypse.png" | tee "$l/data/apocalypse.png" >"$w/data/apocalypse.png"
+set +e
+(cd "$l" && SDL_AUDIODRIVER=dummy "$linux/brakmoor" --from 0 --to 100 >/dev/null 2>"$work/png.linux")
+ls=$?
+(cd "$w" && SDL_AUDIODRIVER=dummy runwin brakmoor --from 0 --to 100 >/dev/null 2>"$work/png.win")
+ws=$?
+set -e
+if [ $ls = $ws ] && grep -q 'data/apocalypse.png' "$work/png.linux" &&
+    diff <(unix_text "$work/png.linux") <(unix_text "$work/png.win") >"$work/diff"; then
+    pass "a cut-short picture: status $ws and the Linux build's report: $(grep -m1 apocalypse "$work/png.linux")"
+else
+    fail "a cut-short picture: status $ws (Linux $ls), the messages differ:"
+    head -20 "$work/diff"
+fi
+
 # Paths with backslashes: orvalis-info finds the textures beside the file it was given, and
 # reports what the Linux build reports.
 i=$(show_copy "info")
