@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows programs (brakmoor.exe, brakmoor-capture.exe, orvalis-info.exe,
-# clockjitter.exe) into
-# BUILD (default build-win) against the static libraries of scripts/winlibs.sh, and checks that
-# every program imports only Windows' own DLLs. Honours JOBS and ORVALIS_WIN_PREFIX.
+# clockjitter.exe) into BUILD (default build-win) against the static libraries of
+# scripts/winlibs.sh, and checks that every program imports only Windows' own DLLs. Honours JOBS and ORVALIS_WIN_PREFIX.
 # Usage: scripts/winbuild.sh [BUILD]
 #        scripts/winbuild.sh --imports FILE.exe...   (only the import check)
 set -euo pipefail
