@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the show and its tests need, only those that are missing.
-# Usage: scripts/deps.sh [play|test]
+# Usage: scripts/deps.sh [play|test|win]   (win: the Windows cross build and Wine, alone)
 set -euo pipefail
 mode=${1:-test}
 
@@ -15,6 +15,9 @@ if [ "$mode" = test ]; then
          libassimp-dev assimp-utils assimp-testmodels glmark2-data
          ffmpeg libopenmpt-dev apitrace python3
          qtbase5-dev qt5-qmake qtbase5-dev-tools)  # the sync-tracker editor the tests run
+fi
+if [ "$mode" = win ]; then
+  pkgs=(mingw-w64 g++-mingw-w64-x86-64-posix wine dpkg-dev xvfb xauth python3)
 fi
 
 missing=()

@@ -18,3 +18,6 @@ cmake --build "$root/build" -j"$jobs"
 cd "$root/build"
 # A server of the suite's own, whatever display there is: the tests expect its 24-bit screen.
 "$root/scripts/xrun" --new ctest --output-on-failure -j"$jobs"
+# The Windows build, cross-compiled and run under Wine against this build (one line and no
+# failure where the cross compilers and Wine cannot be installed).
+"$root/scripts/wintest.sh" "$root/build"

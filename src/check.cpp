@@ -13,6 +13,7 @@
 #include "orvalis/config.h"
 #include "orvalis/contentfile.h"
 #include "orvalis/log.h"
+#include "orvalis/platform.h"
 #include "orvalis/printable.h"
 #include "showcontent.h"
 
@@ -257,7 +258,7 @@ const std::vector<std::string> &show_part_names()
 ScriptCheck check_script_text(const std::string &text, const std::vector<std::string> &names)
 {
     std::string copy = text;
-    std::FILE *f = fmemopen(copy.empty() ? nullptr : &copy[0], copy.size(), "r");
+    std::FILE *f = open_memory_stream(&copy[0], copy.size());
     if (!f)
         return Checker(names).finish();
     ScriptCheck result = check_stream(f, names);
@@ -268,7 +269,7 @@ ScriptCheck check_script_text(const std::string &text, const std::vector<std::st
 bool check_script_file(const std::string &path, const std::vector<std::string> &names,
                        ScriptCheck &result, std::string *why)
 {
-    std::FILE *f = open_content_file(path.c_str(), "r", MAX_SCRIPT_FILE_BYTES, why);
+    std::FILE *f = open_content_file(path.c_str(), "rb", MAX_SCRIPT_FILE_BYTES, why);
     if (!f)
         return false;
     result = check_stream(f, names);

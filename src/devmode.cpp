@@ -10,6 +10,7 @@
 #include "check.h"
 #include "dsys/part.h"
 #include "orvalis/contentfile.h"
+#include "orvalis/platform.h"
 #include "orvalis/renderstate.h"
 #include "playback.h"
 #include "timedisplay.h"
@@ -119,7 +120,7 @@ bool ShowSession::take_script(bool report, unsigned long at)
     const std::string text = read_script(script_path, ok, why);
     struct stat st;
     if (stat(script_path.c_str(), &st) == 0) {
-        seen_mtime = st.st_mtim;
+        seen_mtime = stat_modified(st);
         seen_size = st.st_size;
     }
     if (!ok) {
@@ -208,8 +209,8 @@ void ShowSession::watch_file()
     struct stat st;
     if (stat(script_path.c_str(), &st) != 0)
         return;
-    if (st.st_mtim.tv_sec != seen_mtime.tv_sec || st.st_mtim.tv_nsec != seen_mtime.tv_nsec ||
-        st.st_size != seen_size)
+    if (stat_modified(st).tv_sec != seen_mtime.tv_sec ||
+        stat_modified(st).tv_nsec != seen_mtime.tv_nsec || st.st_size != seen_size)
         reload();
 }
 

@@ -8,10 +8,12 @@
 #include "devmode.h"
 #include "leakcheck.h"
 #include "options.h"
+#include "orvalis/platform.h"
 #include "orvalis/printable.h"
 
 int main(int argc, char *argv[])
 {
+    attach_console();
     keep_gl_driver_loaded();
     if (argc <= 1)
         return app_run();

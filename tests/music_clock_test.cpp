@@ -292,3 +292,31 @@ TEST(MusicClock, TheDemoTimerFollowsAFakeAudioPosition)
 }
 
 }  // namespace
+
+// A device that takes a quarter second at a time (SDL's waveout on Windows) where 1024 frames
+// were asked for: told the real buffer, the clock runs with the sound between its requests
+// instead of stalling a buffer and a half after each one.
+TEST(MusicClock, FollowsADeviceWithALargerBufferThanAskedFor)
+{
+    constexpr double BIG = 11028.0;
+    constexpr double BIG_MS = BIG * 1000.0 / RATE;
+    dsys::MusicClock clock(RATE, BUFFER);
+    clock.set_buffer_frames(BIG);
+    clock.resume(0.0);
+    int request = 0;
+    double worst = 0.0, last = 0.0, worst_step = 0.0;
+    for (double wall = 0.5; wall < RUN_MS; wall += FRAME_MS) {
+        while (request * BIG_MS <= wall) {
+            clock.device_request(std::uint64_t(request * BIG), request * BIG_MS);
+            ++request;
+        }
+        double reading = clock.read(wall);
+        if (wall > 500.0) {
+            worst = std::max(worst, std::abs(reading - wall));
+            worst_step = std::max(worst_step, std::abs(reading - last - FRAME_MS));
+        }
+        last = reading;
+    }
+    EXPECT_LT(worst, 2.0);
+    EXPECT_LT(worst_step, 1.0);
+}

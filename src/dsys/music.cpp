@@ -56,6 +56,8 @@ void audio_callback(void *, Uint8 *stream, int len)
         return;
     }
     std::size_t frames = std::size_t(len) / (2 * sizeof(std::int16_t));
+    // The device's own buffer, which may be larger than the one asked for.
+    p.clock.set_buffer_frames(double(frames));
     p.clock.device_request(p.handed, wall_ms());
     std::size_t got = 0;
     if (p.decoder && !p.piece_ended) {

@@ -35,6 +35,11 @@ double MusicClock::running(double wall_ms)
     return run;
 }
 
+void MusicClock::set_buffer_frames(double buffer_frames)
+{
+    max_lead_ms = 1.5 * buffer_frames / frames_per_ms;
+}
+
 void MusicClock::device_request(std::uint64_t frames, double wall_ms)
 {
     anchor_ms = double(frames) / frames_per_ms;

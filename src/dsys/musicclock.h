@@ -17,6 +17,9 @@ public:
     // The device asks for its next buffer at wall time `wall_ms`, having been handed `frames`
     // frames in all before it (ms on any steady clock; only differences count).
     void device_request(std::uint64_t frames, double wall_ms);
+    // The device asks for `buffer_frames` at a time after all (SDL's waveout driver on Windows
+    // takes at least a quarter second whatever is asked for).
+    void set_buffer_frames(double buffer_frames);
     // While paused the clock holds; resuming starts counting from `wall_ms` again.
     void pause(double wall_ms);
     void resume(double wall_ms);

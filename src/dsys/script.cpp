@@ -130,7 +130,7 @@ std::unique_ptr<ScriptStream> ScriptStream::open(const char *path)
     if (!path)
         return nullptr;
     std::string why;
-    FILE *f = open_content_file(path, "r", MAX_SCRIPT_FILE_BYTES, &why);
+    FILE *f = open_content_file(path, "rb", MAX_SCRIPT_FILE_BYTES, &why);
     if (!f) {
         // A missing script only keeps the demo from starting; anything else is a surprise.
         if (errno != ENOENT)

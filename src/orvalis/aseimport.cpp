@@ -15,6 +15,7 @@
 #include "orvalis/mesh.h"
 #include "orvalis/object.h"
 #include "orvalis/placement.h"
+#include "orvalis/platform.h"
 #include "orvalis/textures.h"
 #include "orvalis/printable.h"
 
@@ -48,8 +49,8 @@ AseFile *opened_file(const std::string &path)
         cached.file.reset();
     } else if (cached.file && cached.settled && cached.path == path && cached.device == st.st_dev &&
                cached.inode == st.st_ino && cached.size == st.st_size &&
-               cached.modified.tv_sec == st.st_mtim.tv_sec &&
-               cached.modified.tv_nsec == st.st_mtim.tv_nsec) {
+               cached.modified.tv_sec == stat_modified(st).tv_sec &&
+               cached.modified.tv_nsec == stat_modified(st).tv_nsec) {
         return cached.file.get();
     }
     struct timespec now;
@@ -61,8 +62,9 @@ AseFile *opened_file(const std::string &path)
     cached.device = st.st_dev;
     cached.inode = st.st_ino;
     cached.size = st.st_size;
-    cached.modified = st.st_mtim;
-    cached.settled = now.tv_sec - st.st_mtim.tv_sec >= 2;  // at least one whole second before
+    cached.modified = stat_modified(st);
+    cached.settled =
+        now.tv_sec - stat_modified(st).tv_sec >= 2;  // at least one whole second before
     return cached.file.get();
 }
 

@@ -74,7 +74,7 @@ int cfg_load(const char *path)
     if (!path)
         return -1;
     std::string why;
-    std::FILE *f = open_content_file(path, "r", MAX_CONFIG_FILE_BYTES, &why);
+    std::FILE *f = open_content_file(path, "rb", MAX_CONFIG_FILE_BYTES, &why);
     if (!f) {
         // A missing file is the panic's to report; a device, a FIFO or a huge file is not
         // what anyone would guess from it.

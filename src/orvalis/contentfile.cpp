@@ -4,9 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "orvalis/platform.h"
 
 std::FILE *open_content_file(const char *path, const char *mode, std::uint64_t max_bytes,
                              std::string *why)
@@ -19,8 +20,7 @@ std::FILE *open_content_file(const char *path, const char *mode, std::uint64_t m
         reason = std::strerror(errno);
         return nullptr;
     }
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open_read_descriptor(path);
     if (fd < 0) {
         reason = std::strerror(errno);
         return nullptr;
@@ -46,7 +46,6 @@ std::FILE *open_content_file(const char *path, const char *mode, std::uint64_t m
         errno = EFBIG;
         return nullptr;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::FILE *f = fdopen(fd, mode);
     if (!f) {
         int e = errno;

@@ -45,7 +45,7 @@ void append_text(const char *path, const char *text)
         return;
     if (std::strcmp(path, EXTENSION_LOG) == 0)
         path = extension_log_name.c_str();
-    std::FILE *f = std::fopen(path, "a");
+    std::FILE *f = std::fopen(path, "ab");
     if (!f)
         return;
     std::fputs(text, f);

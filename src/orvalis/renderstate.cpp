@@ -734,14 +734,14 @@ Matrix4x4 default_projection_matrix()
     return create_projection_matrix(PI / 4.0f, 1.333333f, 1.0f, 1000.0f);
 }
 
-Matrix4x4 create_projection_matrix(float fov, float aspect, float near, float far)
+Matrix4x4 create_projection_matrix(float fov, float aspect, float near_z, float far_z)
 {
     Matrix4x4 m;
     m[0][0] = 1.0f / std::tan(fov * aspect / 2.0f);
     m[1][1] = 1.0f / std::tan(fov / 2.0f);
-    const float q = far / (far - near);
+    const float q = far_z / (far_z - near_z);
     m[2][2] = q;
-    m[2][3] = -q * near;
+    m[2][3] = -q * near_z;
     m[3][2] = 1.0f;
     return m;
 }

@@ -151,7 +151,7 @@ Matrix4x4 get_matrix(TransformType type, int number = 0);
 void load_xform_matrices();
 // fov in radians is the vertical angle; the horizontal one is taken as fov * aspect.
 // The fourth row is (0, 0, 1, 1): clip w = eye z + 1.
-Matrix4x4 create_projection_matrix(float fov, float aspect, float near, float far);
+Matrix4x4 create_projection_matrix(float fov, float aspect, float near_z, float far_z);
 // The projection the default state starts with, until a scene sets its camera's.
 Matrix4x4 default_projection_matrix();
 

@@ -17,6 +17,7 @@
 
 #include "orvalis/config.h"
 #include "orvalis/mipmaps.h"
+#include "orvalis/platform.h"
 #include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
 
@@ -67,8 +68,8 @@ FileStamp stamp_of(const std::string &path)
         return stamp;
     stamp.exists = true;
     stamp.size = st.st_size;
-    stamp.mtime_sec = st.st_mtim.tv_sec;
-    stamp.mtime_nsec = st.st_mtim.tv_nsec;
+    stamp.mtime_sec = stat_modified(st).tv_sec;
+    stamp.mtime_nsec = stat_modified(st).tv_nsec;
     stamp.inode = st.st_ino;
     stamp.device = st.st_dev;
     return stamp;

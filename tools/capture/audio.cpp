@@ -10,8 +10,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include <sys/wait.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include "winspawn.h"
+#else
+#include <sys/wait.h>
+#endif
 
 #include "childerr.h"
 #include "dsys/musicdecoder.h"
@@ -49,6 +53,17 @@ void put_text(std::vector<unsigned char> &out, const char *text)
 // when the run fails, and named with the system's reason when the program gave one.
 std::string run(const std::vector<std::string> &args, const std::string &file)
 {
+#ifdef _WIN32
+    std::intptr_t process = spawn_program(args, -1);
+    if (process == -1)
+        return std::string("could not start ffmpeg: ") + std::strerror(errno);
+    int status = wait_program(process);
+    if (status == -1)
+        return std::string("could not wait for ffmpeg: ") + std::strerror(errno);
+    if (status == 0)
+        return "";
+    return "ffmpeg could not add the sound (status " + std::to_string(status) + ")";
+#else
     std::vector<std::string> copy = args;
     std::vector<char *> argv;
     for (std::string &a : copy)
@@ -85,6 +100,7 @@ std::string run(const std::vector<std::string> &args, const std::string &file)
         return "ffmpeg could not add the sound (status " + std::to_string(WEXITSTATUS(status)) +
                ")";
     return "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+#endif
 }
 
 }  // namespace

@@ -2,6 +2,20 @@
 // call and forward it to the next definition (the GL library's), found once with dlsym.
 #include "glcount.h"
 
+#ifdef _WIN32
+// Windows programs call opengl32.dll's entry points through their import table, which a
+// definition of the same name in the program does not replace: nothing is counted there.
+namespace capture {
+
+void count_extension_calls() {}
+
+std::uint64_t gl_calls()
+{
+    return 0;
+}
+
+}  // namespace capture
+#else
 #include <GL/gl.h>
 #include <GL/glext.h>
 
@@ -181,3 +195,4 @@ std::uint64_t gl_calls()
 }
 
 }  // namespace capture
+#endif

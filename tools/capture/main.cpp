@@ -195,7 +195,7 @@ void add_sound(const std::string &ffmpeg, std::uint64_t frames)
 // got. -1 when the script cannot be read.
 double script_end_ms(const char *path)
 {
-    FILE *f = std::fopen(path, "r");
+    FILE *f = std::fopen(path, "rb");
     if (!f)
         return -1.0;
     char line[1024];
@@ -245,6 +245,10 @@ void on_stop_signal(int sig)
 // signal into a quit event, which would end the capture as if it had finished.
 void catch_stop_signals()
 {
+#ifdef _WIN32
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
+#else
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = on_stop_signal;
@@ -252,6 +256,7 @@ void catch_stop_signals()
     action.sa_flags = SA_RESTART;  // a frame being written is finished, not cut by EINTR
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+#endif
 }
 
 // Why the frame loop ended.
@@ -363,9 +368,14 @@ int main(int argc, char *argv[])
     if (!o.video_file.empty()) {
         ffmpeg = capture::find_program("ffmpeg");
         if (ffmpeg.empty()) {
+#ifdef _WIN32
+            std::fprintf(stderr,
+                         "brakmoor-capture: --video needs ffmpeg.exe, which is not on the PATH\n");
+#else
             std::fprintf(stderr,
                          "brakmoor-capture: --video needs ffmpeg, which is not installed "
                          "(apt-get install ffmpeg)\n");
+#endif
             return 1;
         }
     }

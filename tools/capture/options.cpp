@@ -218,6 +218,11 @@ std::string help_text()
         std::to_string(ContactSheet::max_thumbs()) +
         "\nthumbnails), 255 when the show could not start, 130 or 143 when interrupted (SIGINT\n"
         "or SIGTERM; what was written so far stays, a video is finished so that it plays).\n";
+#ifdef _WIN32
+    text +=
+        "\nOn Windows the GL calls column of --bench is 0 (counting them takes the Linux build's\n"
+        "own definitions of the GL entry points), and --video needs ffmpeg.exe on the PATH.\n";
+#endif
     return text;
 }
 

@@ -8,8 +8,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+
+#include "winspawn.h"
+#else
+#include <sys/wait.h>
+#endif
 
 #include "outfile.h"
 
@@ -21,19 +27,31 @@ std::string find_program(const std::string &name)
     if (!path)
         return "";
     std::string dirs = path;
+#ifdef _WIN32
+    const char separator = ';';
+    const std::string file = name + ".exe";
+#else
+    const char separator = ':';
+    const std::string &file = name;
+#endif
     std::string::size_type start = 0;
     while (start <= dirs.size()) {
-        std::string::size_type end = dirs.find(':', start);
+        std::string::size_type end = dirs.find(separator, start);
         if (end == std::string::npos)
             end = dirs.size();
         std::string dir = dirs.substr(start, end - start);
         if (dir.empty())
             dir = ".";
-        std::string candidate = dir + "/" + name;
+        std::string candidate = dir + "/" + file;
         struct stat st;
+#ifdef _WIN32
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            return candidate;
+#else
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             access(candidate.c_str(), X_OK) == 0)
             return candidate;
+#endif
         start = end + 1;
     }
     return "";
@@ -74,6 +92,22 @@ std::string VideoPipe::open(const std::string &ffmpeg, const std::string &file, 
     this->shown = shown.empty() ? file : shown;
     errors = std::make_unique<ChildErrors>();
     std::vector<std::string> args = ffmpeg_arguments(ffmpeg, file, width, height, rate);
+#ifdef _WIN32
+    // Neither end is inherited; the child gets its own copy of the read end as standard input.
+    int fds[2];
+    if (_pipe(fds, 1 << 20, _O_BINARY | _O_NOINHERIT) != 0)
+        return std::string("could not make a pipe: ") + std::strerror(errno);
+    std::intptr_t process = spawn_program(args, fds[0]);
+    int e = errno;
+    ::close(fds[0]);
+    if (process == -1) {
+        ::close(fds[1]);
+        return std::string("could not start ffmpeg: ") + std::strerror(e);
+    }
+    fd = fds[1];
+    child = process;
+    return "";
+#else
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(&a[0]);
@@ -108,6 +142,7 @@ std::string VideoPipe::open(const std::string &ffmpeg, const std::string &file, 
     fd = fds[1];
     child = pid;
     return "";
+#endif
 }
 
 bool VideoPipe::write(const RgbPicture &frame)
@@ -136,6 +171,15 @@ std::string VideoPipe::close()
     }
     if (child < 0)
         return "";
+#ifdef _WIN32
+    int status = wait_program(child);
+    child = -1;
+    if (status == -1)
+        return std::string("could not wait for ffmpeg: ") + std::strerror(errno);
+    if (status == 0)
+        return "";
+    return "ffmpeg failed with status " + std::to_string(status);
+#else
     int status = 0;
     pid_t r;
     do {
@@ -159,6 +203,7 @@ std::string VideoPipe::close()
     if (WIFEXITED(status))
         return "ffmpeg failed with status " + std::to_string(WEXITSTATUS(status));
     return "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
+#endif
 }
 
 }  // namespace capture

@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,11 @@ public:
 
 private:
     int fd = -1;
+#ifdef _WIN32
+    std::intptr_t child = -1;  // the process handle
+#else
     pid_t child = -1;
+#endif
     std::string file, shown;
     std::string fault;
     std::unique_ptr<ChildErrors> errors;  // the encoder's stderr

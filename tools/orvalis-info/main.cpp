@@ -42,13 +42,25 @@ struct OptionRow {
     void (*take)(const char *value, Options &o);
 };
 
+// What ends a folder in a path: on Windows also a backslash and a drive's colon (C:file).
+#ifdef _WIN32
+constexpr const char *SEPARATORS = "/\\:";
+#else
+constexpr const char *SEPARATORS = "/";
+#endif
+
+bool is_separator(char c)
+{
+    return std::strchr(SEPARATORS, c) != nullptr;
+}
+
 const OptionRow option_table[] = {
     {"json", nullptr, "JSON Lines: one JSON document per file, each on one line",
      [](const char *, Options &o) { o.json = true; }},
     {"textures", "DIR", "where texture files are looked for (default: the content file's folder)",
      [](const char *v, Options &o) {
          o.textures = v;
-         if (!o.textures.empty() && o.textures.back() != '/')
+         if (!o.textures.empty() && !is_separator(o.textures.back()))
              o.textures += '/';
          o.textures_set = true;
      }},
@@ -136,7 +148,7 @@ std::string read_head(const std::string &path, std::size_t count, std::vector<un
 
 std::string folder_of(const std::string &path)
 {
-    std::size_t slash = path.rfind('/');
+    std::size_t slash = path.find_last_of(SEPARATORS);
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
@@ -498,7 +510,7 @@ bool report_png(const std::string &path, const Options &o)
 std::string lower_extension(const std::string &path)
 {
     std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
+    if (dot == std::string::npos || path.find_first_of(SEPARATORS, dot) != std::string::npos)
         return std::string();
     std::string ext = path.substr(dot + 1);
     for (char &c : ext)

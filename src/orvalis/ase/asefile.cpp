@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "orvalis/platform.h"
+
 namespace {
 
 // Reads the whole of fd into one zero-terminated block; false (errno set) when that fails.
@@ -70,8 +72,7 @@ bool read_all(int fd, char **data, std::size_t *size, std::string *why)
 
 AseFileHandle ase_open_file(const char *path)
 {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    int fd = open(path, O_RDONLY | O_NONBLOCK);
+    int fd = open_read_descriptor(path);
     if (fd < 0) {
         char text[1024];
         std::snprintf(text, sizeof text, "(keldASE) error opening file %s", path);
