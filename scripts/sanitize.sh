@@ -2,16 +2,19 @@
 # Loaders and parsers under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), then
 # every fuzz target on its regression cases and for a short time from its kept corpus (build-fuzz/).
 # Exits non-zero on any failure. FUZZ_SECONDS (default 20) sets the time of each fuzz run,
-# FUZZ_PARALLEL (default 4) how many run at once.
+# FUZZ_PARALLEL (default 4) how many run at once, JOBS (default: every core) the builds' jobs.
+# Usage: scripts/sanitize.sh [units|fuzz]   (default both)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
+what=${1:-both}
 fuzz_seconds=${FUZZ_SECONDS:-20}
 export SDL_AUDIODRIVER=dummy
 status=0
 
 # ---- unit tests of the loaders and parsers, sanitized ----
 asan="$root/build-asan"
+if [ "$what" != fuzz ]; then
 cmake -S "$root" -B "$asan" -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_BENCH=OFF \
       -DORVALIS_CONTENT=OFF >/dev/null
 tests=()
@@ -33,6 +36,8 @@ if ! (cd "$asan" && xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ctest --outp
     status=1
 fi
 unset ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS
+fi
+[ "$what" = units ] && exit $status
 
 # ---- fuzz targets ----
 fz="$root/build-fuzz"

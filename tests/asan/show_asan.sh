@@ -7,7 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-asan}
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 cmake -S "$root" -B "$build" -DORVALIS_SANITIZE=ON -DORVALIS_TESTS=ON -DORVALIS_BENCH=OFF -DORVALIS_CONTENT=ON >/dev/null
 cmake --build "$build" -j"$jobs" --target show show_run_test show_music_test brakmoor-capture capture_sanitized_test
