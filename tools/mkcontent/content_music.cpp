@@ -29,13 +29,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "output.h"
@@ -988,22 +986,6 @@ const Mood &mood_of(const std::string &part)
     return MOODS[1];
 }
 
-// The script as the content maker writes it, read back from a scratch folder.
-std::string shipped_script()
-{
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path dir = fs::temp_directory_path(ec) / ("mkcontent-music-" + std::to_string(getpid()));
-    Output scratch(dir.string());
-    make_script(scratch);
-    std::ifstream in(dir / showcontent::SCRIPT_FILE);
-    std::ostringstream text;
-    text << in.rdbuf();
-    in.close();
-    fs::remove_all(dir, ec);
-    return text.str();
-}
-
 }  // namespace
 
 std::vector<uint8_t> compose_music(const std::string &demoscript)
@@ -1084,11 +1066,10 @@ std::vector<uint8_t> compose_music(const std::string &demoscript)
 
 void make_music(Output &out)
 {
-    std::string script = shipped_script();
+    std::string script = demoscript_source();
     if (script.find("end.") == std::string::npos) {
-        // The scratch folder could not be used: the cuts alone, each section the default mood.
-        std::fprintf(stderr,
-                     "mkcontent: music: the script could not be read back; moods by default\n");
+        // No script to read the parts from: the cuts alone, each section the default mood.
+        std::fprintf(stderr, "mkcontent: music: the script could not be read; moods by default\n");
         ScriptCuts cuts = script_cuts();
         script.clear();
         for (int ms : cuts.starts_ms)

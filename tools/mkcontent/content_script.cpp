@@ -1,5 +1,6 @@
 // The show's choreography (data/demoscript), its settings (orvalis.conf) and the cuts the music follows.
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-// Part times the cuts are chosen for:
+// Part times the cuts of tools/mkcontent/demoscript are chosen for:
 //   part_start    21 s: the second radial blur has grown to its full strength at 21 s, the cut.
 //   part_tunnel   18 s: almost three laps of the ring tunnel.
 //   part_statues  32 s: the whole camera path; the blurs and the negative stretch end by 28 s.
@@ -22,43 +23,37 @@ namespace {
 //                 the last particles run out under the black.
 // The lava ball fades to black before the picture part starts: the picture fades in from black
 // over everything, so a hard cut would show one black frame for no reason.
-const char *DEMOSCRIPT =
-    "# Brakmoor demo script: time in milliseconds since the demo started, then a command.\n"
-    "# Parts draw in the byte order of their names; the lava part is renamed so that it sorts\n"
-    "# before part_pic and glows behind the picture in the finale.\n"
-    "0       rename_part volsph bg_volsph\n"
-    "\n"
-    "# opening: the brakmoor emblem over a waving grid, its blur growing into the cut\n"
-    "0       start_part part_start\n"
-    "21000   end_part part_start\n"
-    "\n"
-    "# ring tunnel\n"
-    "21000   start_part part_tunnel\n"
-    "39000   end_part part_tunnel\n"
-    "\n"
-    "# flight through the statues, knots morphing among the stars\n"
-    "39000   start_part part_statues\n"
-    "71000   end_part part_statues\n"
-    "\n"
-    "# greetings around the furry ball\n"
-    "71000   start_part part_hairy\n"
-    "91000   end_part part_hairy\n"
-    "\n"
-    "# the twisting thing in the second tunnel\n"
-    "91000   start_part part_tunnel2\n"
-    "115500  end_part part_tunnel2\n"
-    "\n"
-    "# credits over the lava ball, which stays on behind the finale\n"
-    "115500  start_part bg_volsph\n"
-    "\n"
-    "# finale: the picture, the title and the particle streams; it goes through black\n"
-    "137700  fade 800 1\n"
-    "138500  fade 0 0\n"
-    "138500  start_part part_pic\n"
-    "\n"
-    "# ending: the title recedes into the centre as everything fades out\n"
-    "165500  fade 2900 1\n"
-    "170000  end.\n";
+
+// The script's text is the plain file tools/mkcontent/demoscript (MKCONTENT_SCRIPT_FILE): a
+// maker edits it there, and the build writes it into the show folder and moves the music with it.
+std::string read_script_source(std::string &why)
+{
+    std::ifstream in(MKCONTENT_SCRIPT_FILE, std::ios::binary);
+    if (!in) {
+        why = std::string(MKCONTENT_SCRIPT_FILE) + ": cannot be read";
+        return "";
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What an earlier run wrote into `path`, kept beside the show folder (not in it): an edit made in
+// the show folder since is told from a file the build made.
+std::string made_stamp_path(const std::string &root)
+{
+    return root + ".demoscript-made";
+}
+
+std::string file_text(const std::string &path, bool &exists)
+{
+    std::ifstream in(path, std::ios::binary);
+    exists = bool(in);
+    std::ostringstream text;
+    if (in)
+        text << in.rdbuf();
+    return text.str();
+}
 
 const std::string CONFIG = std::string(
                                "; Brakmoor video settings and the music file\n"
@@ -102,10 +97,22 @@ bool names_every_part(const std::string &script)
 
 }  // namespace
 
+const std::string &demoscript_source()
+{
+    static const std::string text = [] {
+        std::string why;
+        std::string t = read_script_source(why);
+        if (!why.empty())
+            std::fprintf(stderr, "mkcontent: %s\n", why.c_str());
+        return t;
+    }();
+    return text;
+}
+
 ScriptCuts script_cuts()
 {
     ScriptCuts cuts;
-    std::istringstream lines(DEMOSCRIPT);
+    std::istringstream lines(demoscript_source());
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
@@ -123,8 +130,25 @@ ScriptCuts script_cuts()
 
 void make_script(Output &out)
 {
-    if (!names_every_part(DEMOSCRIPT))
+    const std::string &script = demoscript_source();
+    if (script.empty() || !names_every_part(script))
         out.fail();
-    out.text(showcontent::SCRIPT_FILE, DEMOSCRIPT);
+    // A script edited in the show folder since the build made it is not written over: the maker
+    // is told which file the build takes it from.
+    const std::string shown = out.root() + "/" + showcontent::SCRIPT_FILE;
+    bool exists = false, stamped = false;
+    const std::string there = file_text(shown, exists);
+    const std::string made = file_text(made_stamp_path(out.root()), stamped);
+    if (exists && stamped && there != made && there != script) {
+        std::fprintf(stderr,
+                     "mkcontent: %s was edited in the show folder: it is kept as it is; the build "
+                     "takes the script from %s (edit that one, and remove %s to have it made "
+                     "again)\n",
+                     shown.c_str(), MKCONTENT_SCRIPT_FILE, shown.c_str());
+        out.keep(showcontent::SCRIPT_FILE);
+    } else {
+        out.text(showcontent::SCRIPT_FILE, script);
+        std::ofstream(made_stamp_path(out.root()), std::ios::binary | std::ios::trunc) << script;
+    }
     out.text(showcontent::CONFIG_FILE, CONFIG);
 }

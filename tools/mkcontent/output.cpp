@@ -62,6 +62,12 @@ void Output::bytes(const std::string &rel, const std::vector<uint8_t> &content)
     total_ += content.size();
 }
 
+void Output::keep(const std::string &rel)
+{
+    written_.push_back(rel);
+    ++files_;
+}
+
 void Output::text(const std::string &rel, const std::string &content)
 {
     bytes(rel, std::vector<uint8_t>(content.begin(), content.end()));

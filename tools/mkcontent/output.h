@@ -15,6 +15,9 @@ public:
     void png(const std::string &rel, const Image &img, int channels);
     void text(const std::string &rel, const std::string &content);
     void bytes(const std::string &rel, const std::vector<uint8_t> &content);
+    // Counts `rel` as made without writing it: a file that stays as it is on purpose.
+    void keep(const std::string &rel);
+    const std::string &root() const { return root_; }
 
     void fail() { ok_ = false; }  // a module found its content wrong (and said why)
     bool ok() const { return ok_; }
@@ -51,5 +54,8 @@ struct ScriptCuts {
     int end_ms = 0;
 };
 ScriptCuts script_cuts();
+// The demo script's text as the build takes it (tools/mkcontent/demoscript); "" when it cannot
+// be read, which mkcontent has said.
+const std::string &demoscript_source();
 
 #endif
