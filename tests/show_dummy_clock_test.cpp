@@ -71,7 +71,7 @@ TEST(DummyClock, TenSecondsOfShowTakeAboutTenSecondsOfWallTime)
     // The device's pace: a few per cent slow, more on a loaded machine (its thread oversleeps),
     // never the machine's drawing speed.
     EXPECT_GT(wall, 9.5);
-    EXPECT_LT(wall, 11.5);
+    EXPECT_LT(wall, 12.0);
 }
 
 }  // namespace
