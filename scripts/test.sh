@@ -8,7 +8,7 @@ export JOBS=${JOBS:-$(nproc)}
 jobs=$JOBS
 export SDL_AUDIODRIVER=dummy
 fuzz_targets=$(ls "$root"/fuzz/fuzz_*.cpp | wc -l)
-stages=7
+stages=8
 started=$SECONDS
 n=0
 stage() {
@@ -21,6 +21,7 @@ stage() {
 }
 
 stage "packages" "$root/scripts/deps.sh" test
+stage "formatting of the changed C++ files" "$root/scripts/format_check.sh"
 # Loaders and parsers under the sanitizers, and a short run of every fuzz target.
 stage "loaders and parsers under the sanitizers" "$root/scripts/sanitize.sh" units
 stage "fuzz, $fuzz_targets targets x ${FUZZ_SECONDS:-20} s, ${FUZZ_PARALLEL:-4} at once" \

@@ -22,8 +22,8 @@ TEST(DummyClock, TenSecondsOfShowTakeAboutTenSecondsOfWallTime)
 {
     // The show's own music and configuration, a script that only runs the clock: a command at
     // 0 (its echo marks the clock's start) and the end at 10 s.
-    const std::string dir = capture_test::make_show(
-        "dummy_clock", "0 start_part part_pic\n10000 end.\n");
+    const std::string dir =
+        capture_test::make_show("dummy_clock", "0 start_part part_pic\n10000 end.\n");
     ASSERT_NE(dir, "");
     int err[2];
     ASSERT_EQ(pipe(err), 0);
