@@ -183,7 +183,7 @@ TEST(SyncTrackFile, WrittenWholeThroughARenameAndReadThroughTheBoundedOpener)
     EXPECT_NE(dsys::sync::read_track_file("missing.track", read), "");
 }
 
-TEST(SyncDocument, HoldsEveryTrackAndKeyForTheEditor)
+TEST(EditorDocument, HoldsEveryTrackAndKeyForTheEditor)
 {
     const std::vector<Track> tracks = {
         Track("part_pic:glow", {{0, 0.25f, 1}, {8, 1.0f, 0}}),
