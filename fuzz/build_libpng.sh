@@ -20,35 +20,10 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ] && [ -f "$out/lib/libpng16
     exit 0
 fi
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo=sudo
-
-# apt-get source needs a deb-src entry; take the suites of every active Debian "deb" entry.
-have_src() {
-    grep -qs '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources ||
-        grep -qs '^deb-src ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list
-}
-if ! have_src; then
-    src_list=$(mktemp)
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -f "$f" ] || continue
-        # One stanza per blank-line-separated block; only Debian's own archives.
-        awk 'BEGIN { RS = ""; ORS = "\n\n" }
-             /(^|\n)Types:[^\n]*deb/ && /deb\.debian\.org|security\.debian\.org/ {
-                 sub(/Types:[^\n]*/, "Types: deb-src"); print }' "$f" >> "$src_list"
-    done
-    if [ -f /etc/apt/sources.list ]; then
-        sed -n 's/^deb \(.*debian\.org.*\)$/deb-src \1/p' /etc/apt/sources.list > "$src_list.list"
-        if [ -s "$src_list.list" ]; then $sudo cp "$src_list.list" /etc/apt/sources.list.d/brakmoor-src.list; fi
-        rm -f "$src_list.list"
-    fi
-    if [ -s "$src_list" ]; then $sudo cp "$src_list" /etc/apt/sources.list.d/brakmoor-src.sources; fi
-    rm -f "$src_list"
-    $sudo apt-get update -qq
-fi
-if ! command -v dpkg-source >/dev/null; then
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends dpkg-dev
-fi
+# apt-get source needs a deb-src entry: the same set-up as the Windows build's libraries.
+# shellcheck source=scripts/debsrc.sh
+. "$(dirname "$0")/../scripts/debsrc.sh"
+debsrc_ensure
 
 work="$out/src"
 mkdir -p "$work"
