@@ -139,82 +139,10 @@ double db(double power)
     return 10.0 * std::log10(std::max(power, 1e-20));
 }
 
-// BS.1770 integrated loudness of frames [from, to): K-weighting (the 48 kHz coefficients),
-// 400 ms blocks every 100 ms, the absolute gate at -70 LUFS and the relative one 10 LU below.
-double integrated_lufs(const std::vector<float> &lr, size_t from, size_t to)
-{
-    struct Biquad {
-        double b0, b1, b2, a1, a2, z1 = 0, z2 = 0;
-        double run(double x)
-        {
-            double y = b0 * x + z1;
-            z1 = b1 * x - a1 * y + z2;
-            z2 = b2 * x - a2 * y;
-            return y;
-        }
-    };
-    std::vector<double> sq(to - from);
-    for (int ch = 0; ch < 2; ++ch) {
-        Biquad shelf{1.53512485958697, -2.69169618940638, 1.19839281085285, -1.69065929318241,
-                     0.73248077421585};
-        Biquad high{1.0, -2.0, 1.0, -1.99004745483398, 0.99007225036621};
-        for (size_t i = from; i < to; ++i) {
-            double y = high.run(shelf.run(lr[2 * i + ch]));
-            sq[i - from] += y * y;
-        }
-    }
-    const size_t block = RATE * 4 / 10, step = RATE / 10;
-    std::vector<double> blocks;
-    for (size_t b = 0; b + block <= sq.size(); b += step) {
-        double sum = 0;
-        for (size_t i = b; i < b + block; ++i)
-            sum += sq[i];
-        blocks.push_back(sum / block);
-    }
-    auto gated_mean = [&](double gate_lufs) {
-        double sum = 0;
-        int n = 0;
-        for (double p : blocks) {
-            if (-0.691 + db(p) > gate_lufs) {
-                sum += p;
-                ++n;
-            }
-        }
-        return n ? sum / n : 0.0;
-    };
-    double relative = -0.691 + db(gated_mean(-70.0)) - 10.0;
-    return -0.691 + db(gated_mean(std::max(-70.0, relative)));
-}
-
-// True peak, dBFS: the samples and, where they come near the top, three points between each pair
-// found by windowed-sinc interpolation (four times oversampling).
-double true_peak_db(const std::vector<float> &lr)
-{
-    double sample_peak = 0;
-    for (float v : lr)
-        sample_peak = std::max(sample_peak, double(std::fabs(v)));
-    double peak = sample_peak;
-    const int taps = 16;
-    const long frames = long(lr.size() / 2);
-    for (int ch = 0; ch < 2; ++ch) {
-        for (long i = taps; i + taps < frames; ++i) {
-            if (std::max(std::fabs(lr[2 * i + ch]), std::fabs(lr[2 * (i + 1) + ch])) <
-                0.5 * sample_peak)
-                continue;
-            for (double f : {0.25, 0.5, 0.75}) {
-                double y = 0;
-                for (int k = -taps + 1; k <= taps; ++k) {
-                    double x = f - k;
-                    double sinc = std::sin(M_PI * x) / (M_PI * x);
-                    double hann = 0.5 + 0.5 * std::cos(M_PI * x / taps);
-                    y += lr[2 * (i + k) + ch] * sinc * hann;
-                }
-                peak = std::max(peak, std::fabs(y));
-            }
-        }
-    }
-    return 20.0 * std::log10(peak);
-}
+// The loudness figures are the music tool's (tools/music), whose own test checks them on
+// signals with known answers.
+using musicmeter::integrated_lufs;
+using musicmeter::true_peak_db;
 
 // Running sums of the power of both channels, for the mean power of any stretch.
 struct Power {
