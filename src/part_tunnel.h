@@ -39,7 +39,6 @@ public:
     void catch_up(const dsys::PartHistory &history) override;
 
     Scene *get_scene() const { return state.scene.get(); }  // none when it could not be loaded
-    TargetCamera *get_camera() const { return state.camera; }  // none without a target camera
 
 private:
     void draw_overlay();

@@ -73,9 +73,9 @@ public:
     void catch_up(const dsys::PartHistory &history) override;
     void twist(std::uint32_t T);
 
-    // For inspection; each may be none when the content lacks it.
+    // For inspection; each may be none when the content lacks it. The thing stays in the scene
+    // (Scene::get_object); the torus is taken out of it.
     Scene *get_scene() const { return state.scene.get(); }
-    SceneObject *get_thing() const { return state.thing; }
     SceneObject *get_torus() const { return state.torus.get(); }
 
 private:

@@ -53,8 +53,9 @@ TEST_F(HairyMissingContent, WithoutItsPicturesStillDraws)
     expect_not_loaded_yet(showcontent::hairy::GREETZ_TEXT.path());
     PartHairy part;
     ASSERT_TRUE(part.complete());
-    EXPECT_EQ(part.get_fur_texture(), nullptr);
-    EXPECT_EQ(part.get_greetz_text(), nullptr);
+    // Pictures that do not load enter nothing in the texture manager: the part has none of them.
+    EXPECT_EQ(find_texture(showcontent::hairy::FUR.path()), nullptr);
+    EXPECT_EQ(find_texture(showcontent::hairy::GREETZ_TEXT.path()), nullptr);
     EXPECT_FALSE(draws_nothing(part, {1000, 6000}));
 }
 
@@ -130,28 +131,30 @@ TEST_F(HairyInShow, BuildsItsSceneQuietly)
     EXPECT_EQ(err.finish(), "");
     ASSERT_TRUE(part.complete());
     EXPECT_STREQ(part.get_name(), "part_hairy");
-    EXPECT_EQ(part.get_sphere_rest().size(),
-              part.get_sphere()->get_mesh().get_vertex_array().get_count());
-    EXPECT_NE(part.get_fur_texture(), nullptr);
+    // The pictures it borrows, as the texture manager keeps them.
+    EXPECT_NE(find_texture(showcontent::hairy::FUR.path()), nullptr);
     expect_vec_near(part.get_light().get_prs().position, Vector3(0, 10, -20), 0.0f);
     expect_vec_near(part.get_camera().get_prs().position, Vector3(0, 0, -10), 0.0f);
 
     SceneObject *plane = part.get_greetz_plane();
     ASSERT_NE(plane, nullptr);
     EXPECT_EQ(plane->get_mesh().get_vertex_array().get_count(), 9u);
-    ASSERT_NE(part.get_greetz_background(), nullptr);
-    EXPECT_EQ(plane->get_material().get_texture(0), part.get_greetz_background());
+    const Texture *background = find_texture(showcontent::hairy::GREETZ_BACKGROUND.path());
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(plane->get_material().get_texture(0), background);
     EXPECT_FALSE(plane->get_zwrite());
-    EXPECT_NE(part.get_greetz_text(), nullptr);
+    EXPECT_NE(find_texture(showcontent::hairy::GREETZ_TEXT.path()), nullptr);
 }
 
 TEST_F(HairyInShow, DisplacesFromRestAndRestoresTheSphere)
 {
     PartHairy part;
     ASSERT_TRUE(part.complete());
-    start_at_zero(part);
-    const std::vector<Vertex> &rest = part.get_sphere_rest();
+    // The sphere as loaded: every frame displaces it from these rest positions.
+    const VertexArray &loaded = part.get_sphere()->get_mesh().get_vertex_array();
+    const std::vector<Vertex> rest(loaded.get_data(), loaded.get_data() + loaded.get_count());
     const unsigned n = unsigned(rest.size());
+    start_at_zero(part);
     for (unsigned long T : {0ul, 2999ul, 3000ul, 7777ul, 7777ul}) {
         SCOPED_TRACE(T);
         frame_at(part, T);

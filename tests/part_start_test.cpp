@@ -155,28 +155,27 @@ TEST_F(StartInShow, BuildsItsSceneQuietly)
     EXPECT_FLOAT_EQ(part.get_object(0)->get_material().alpha, 0.0f);
     EXPECT_TRUE(part.get_object(0)->get_blending());
 
-    // A 22 x 22 grid whose rest copy is what was generated; the floor draws the grid texture
-    // blended, without depth writes.
+    // A flat 22 x 22 grid as generated; the floor draws the grid texture blended, without depth
+    // writes.
     ASSERT_NE(part.get_floor(), nullptr);
     EXPECT_EQ(part.get_floor()->get_mesh().get_vertex_array().get_count(), 22u * 22u);
-    ASSERT_EQ(part.get_floor_rest().size(), 22u * 22u);
-    EXPECT_FLOAT_EQ(part.get_floor_rest()[0].pos.z, 0.0f);
-    EXPECT_EQ(part.get_floor()->get_material().get_texture(0), part.get_grid_texture());
+    EXPECT_FLOAT_EQ(part.get_floor()->get_mesh().get_vertex_array().get_data()[0].pos.z, 0.0f);
+    Texture *grid = part.get_floor()->get_material().get_texture(0);
     EXPECT_FALSE(part.get_floor()->get_zwrite());
     EXPECT_TRUE(part.get_floor()->get_blending());
 
     // Lines every sixth pixel, in both directions.
-    ASSERT_NE(part.get_grid_texture(), nullptr);
-    part.get_grid_texture()->lock();
-    ASSERT_NE(part.get_grid_texture()->pixels, nullptr);
-    const std::uint32_t *px = part.get_grid_texture()->pixels.get();
+    ASSERT_NE(grid, nullptr);
+    grid->lock();
+    ASSERT_NE(grid->pixels, nullptr);
+    const std::uint32_t *px = grid->pixels.get();
     EXPECT_EQ(px[0], 0xffffffffu);
     EXPECT_EQ(px[1 * 128 + 1], 0xff000000u);
     EXPECT_EQ(px[1 * 128 + 6], 0xffffffffu);
     EXPECT_EQ(px[6 * 128 + 1], 0xffffffffu);
     EXPECT_EQ(px[127 * 128 + 125], 0xff000000u);
     EXPECT_EQ(px[127 * 128 + 126], 0xffffffffu);
-    part.get_grid_texture()->unlock();
+    grid->unlock();
 
     expect_vec_near(part.get_light(0).get_prs().position, Vector3(100, 100, -100), 0.0f);
     expect_vec_near(part.get_light(1).get_prs().position, Vector3(-100, 30, -80), 0.0f);
@@ -213,12 +212,16 @@ TEST_F(StartInShow, WavesTheFloorFromItsRestShape)
 {
     PartStart part;
     ASSERT_TRUE(part.complete());
+    // The floor as generated: every frame waves it from these rest positions.
+    const VertexArray &made = part.get_floor()->get_mesh().get_vertex_array();
+    const std::vector<Vertex> generated(made.get_data(), made.get_data() + made.get_count());
+    ASSERT_EQ(generated.size(), 22u * 22u);
     start_at_zero(part);
     for (unsigned long T : {0ul, 1234ul, 1234ul, 20000ul}) {
         SCOPED_TRACE(T);
         frame_at(part, T);
         const Vertex *v = part.get_floor()->get_mesh().get_vertex_array().get_data();
-        const std::vector<Vertex> &rest = part.get_floor_rest();
+        const std::vector<Vertex> &rest = generated;
         for (unsigned i : {0u, 231u, 483u})
             expect_vec_near(v[i].pos, part_start::floor_wave(rest[i].pos, T), 1e-5f);
         // The normals follow the wave: not the flat plane's any more.

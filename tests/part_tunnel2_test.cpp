@@ -20,6 +20,7 @@
 #include "orvalis/object.h"
 #include "orvalis/scene.h"
 #include "part_tunnel2.h"
+#include "showcontent.h"
 #include "support/glcontext.h"
 #include "support/partfixture.h"
 
@@ -176,7 +177,8 @@ TEST_F(Tunnel2Part, TwistsTheThingAndKeepsTheTorus)
     EXPECT_STREQ(part->get_name(), "part_tunnel2");
     Scene *scene = part->get_scene();
     ASSERT_TRUE(scene);
-    SceneObject *thing = part->get_thing(), *torus = part->get_torus();
+    // The thing stays in the scene, twisted in place; the torus is taken out.
+    SceneObject *thing = scene->get_object(showcontent::tunnel2::THING), *torus = part->get_torus();
     ASSERT_TRUE(thing && torus);
     EXPECT_TRUE(in_list(*scene, thing));
     EXPECT_FALSE(in_list(*scene, torus));
@@ -217,10 +219,11 @@ TEST_F(Tunnel2Part, TwistsTheThingAndKeepsTheTorus)
     // waits out its interval and leaves the thing as loaded.
     part.reset();
     PartTunnel2 again;
-    ASSERT_TRUE(again.get_thing());
+    SceneObject *again_thing = again.get_scene()->get_object(showcontent::tunnel2::THING);
+    ASSERT_TRUE(again_thing);
     draw_at(again, {20});
-    const Vertex *fresh = again.get_thing()->get_mesh().get_vertex_array().get_data();
-    ASSERT_EQ(again.get_thing()->get_mesh().get_vertex_array().get_count(), loaded.size());
+    const Vertex *fresh = again_thing->get_mesh().get_vertex_array().get_data();
+    ASSERT_EQ(again_thing->get_mesh().get_vertex_array().get_count(), loaded.size());
     for (std::size_t k = 0; k < loaded.size(); ++k)
         EXPECT_EQ(fresh[k].pos, loaded[k].pos) << k;
 }
@@ -244,7 +247,7 @@ TEST_F(Tunnel2Part, SceneWithoutObjectsCamerasOrCurvesStillDraws)
     enter_empty_scenes();
     PartTunnel2 tunnel2;
     ASSERT_TRUE(tunnel2.get_scene());
-    EXPECT_EQ(tunnel2.get_thing(), nullptr);
+    EXPECT_EQ(tunnel2.get_scene()->get_object(showcontent::tunnel2::THING), nullptr);
     EXPECT_EQ(tunnel2.get_torus(), nullptr);
     draw_at(tunnel2, {0, 1000, 11000, 15000});
 }

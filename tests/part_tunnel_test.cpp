@@ -20,6 +20,7 @@
 #include "orvalis/object.h"
 #include "orvalis/scene.h"
 #include "part_tunnel.h"
+#include "showcontent.h"
 #include "support/glcontext.h"
 #include "support/partfixture.h"
 
@@ -76,7 +77,8 @@ TEST_F(TunnelPart, CameraCirclesFromTheLoadedScene)
     EXPECT_STREQ(part.get_name(), "part_tunnel");
     ASSERT_TRUE(part.get_scene());
     EXPECT_EQ(part.get_scene()->get_ambient_light(), Color(0.2f, 0.2f, 0.2f, 1.0f));
-    TargetCamera *cam = part.get_camera();
+    // The loader makes target cameras: the part rigs the scene's own.
+    TargetCamera *cam = dynamic_cast<TargetCamera *>(part.get_scene()->get_active_camera());
     ASSERT_TRUE(cam);
     Vector3 eye = cam->get_prs(0).position, target = cam->get_target(0);
     EXPECT_NEAR(eye.x, 0.0f, 1e-4f);
@@ -104,7 +106,7 @@ TEST_F(TunnelPart, SceneWithoutObjectsCamerasOrCurvesStillDraws)
     enter_empty_scenes();
     PartTunnel tunnel;
     ASSERT_TRUE(tunnel.get_scene());
-    EXPECT_EQ(tunnel.get_camera(), nullptr);
+    EXPECT_EQ(tunnel.get_scene()->get_active_camera(), nullptr);
     draw_at(tunnel, {0, 5000});
 }
 

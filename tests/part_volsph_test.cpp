@@ -154,10 +154,13 @@ TEST_F(VolSphInShow, BuildsItsShellsQuietly)
     ASSERT_NE(part.get_shell(), nullptr);
     EXPECT_FALSE(part.get_core()->get_dynamic());
     EXPECT_FALSE(part.get_shell()->get_dynamic());
-    EXPECT_EQ(part.get_core()->get_material().get_texture(0), part.get_core_texture());
-    EXPECT_NE(part.get_core_texture(), nullptr);
-    EXPECT_EQ(part.get_shell()->get_material().get_texture(0), part.get_shell_texture());
-    EXPECT_NE(part.get_shell_texture(), nullptr);
+    // The pictures it borrows, as the texture manager keeps them.
+    const Texture *core_texture = find_texture(showcontent::volsph::CORE_TEXTURE.path());
+    const Texture *shell_texture = find_texture(showcontent::volsph::SHELL_TEXTURE.path());
+    EXPECT_EQ(part.get_core()->get_material().get_texture(0), core_texture);
+    EXPECT_NE(core_texture, nullptr);
+    EXPECT_EQ(part.get_shell()->get_material().get_texture(0), shell_texture);
+    EXPECT_NE(shell_texture, nullptr);
 
     const Material &m = part.get_shell()->get_material();
     EXPECT_EQ(m.emissive_color, Color(1.0f, 1.0f, 1.0f, 1.0f));
@@ -171,7 +174,7 @@ TEST_F(VolSphInShow, BuildsItsShellsQuietly)
     expect_vec_near(part.get_camera().get_prs().position, Vector3(0, 0, -6), 0.0f);
 
     for (int i = 0; i < 5; ++i)
-        EXPECT_NE(part.get_credit(i), nullptr) << i;
+        EXPECT_NE(find_texture(showcontent::volsph::CREDITS[i].path()), nullptr) << i;
     // Credit 0 at x = 0.3 (1.2 s in): offset (0.03, -0.25).
     Vector2 a, b;
     part_volsph::credit_corners(0, 1200, a, b);
