@@ -17,8 +17,7 @@ struct Vertex;
 
 namespace part_statues {
 
-// ---- the timeline, as functions of the part time T in ms (the times are in part_statues.cpp's
-// table)
+// ---- the timeline, as functions of the part time T in ms (the times in part_statues.cpp's table)
 
 // The blur of one frame: `on` only strictly inside one of the two blur windows; then `interval`
 // (0 or 1) names it, u runs 0..1 through it and amount = sin(u * pi).

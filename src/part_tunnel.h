@@ -14,8 +14,7 @@ class Texture;
 
 namespace part_tunnel {
 
-// ---- the timeline, as functions of the part time T in ms (the window is in part_tunnel.cpp's
-// table)
+// ---- the timeline, as functions of the part time T in ms (its window in part_tunnel.cpp's table)
 
 // Roll of the view at T (radians, before the camera takes it modulo pi).
 float roll(unsigned long T);

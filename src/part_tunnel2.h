@@ -53,8 +53,7 @@ int twist_zone_index(const TwistState &state, float r);
 // zone is reported on stderr and keeps its position. Other vertex fields are left alone.
 void twist_vertices(const TwistState &state, const Vertex *rest, Vertex *out, unsigned n);
 
-// ---- the timeline, as functions of the part time T in ms (the times are in part_tunnel2.cpp's
-// table)
+// ---- the timeline, as functions of the part time T in ms (the times in part_tunnel2.cpp's table)
 float thing_height(unsigned long T);  // rises from -20 to 0 through its window
 float slide(unsigned long T);  // right edge of the picture, 0..1 likewise
 bool torus_shown(unsigned long T);

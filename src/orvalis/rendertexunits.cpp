@@ -1,7 +1,5 @@
 // Render-state layer: texture units (bindings, enables, sphere maps, combiners), the texture
 // parameters of the bound texture and which coordinate set each unit reads.
-#include <cstring>
-
 #include "orvalis/glext.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/rendershadow.h"
