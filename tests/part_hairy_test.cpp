@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "dsys/part.h"
-#include "orvalis/curve.h"
 #include "orvalis/mesh.h"
 #include "orvalis/object.h"
 #include "orvalis/renderstate.h"

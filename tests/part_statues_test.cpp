@@ -5,7 +5,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -28,13 +27,6 @@ using namespace partfixture;
 namespace {
 
 class StatuesPart : public ScenePartTest {};
-
-void expect_near(const Vector3 &got, const Vector3 &want, float tol, const std::string &what)
-{
-    EXPECT_NEAR(got.x, want.x, tol) << what;
-    EXPECT_NEAR(got.y, want.y, tol) << what;
-    EXPECT_NEAR(got.z, want.z, tol) << what;
-}
 
 // ---- the timeline, the morph and the rig ----
 

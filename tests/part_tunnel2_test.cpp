@@ -30,13 +30,6 @@ namespace {
 
 class Tunnel2Part : public ScenePartTest {};
 
-void expect_near(const Vector3 &got, const Vector3 &want, float tol, const std::string &what)
-{
-    EXPECT_NEAR(got.x, want.x, tol) << what;
-    EXPECT_NEAR(got.y, want.y, tol) << what;
-    EXPECT_NEAR(got.z, want.z, tol) << what;
-}
-
 // ---- the twist and the timeline ----
 
 TEST(Tunnel2Twist, UpdatesAtMostEvery33MsAndAgesTheZones)

@@ -3,24 +3,16 @@
 // empty scenes.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "dsys/part.h"
 #include "math/orvmath.h"
 #include "orvalis/camera.h"
-#include "orvalis/curve.h"
-#include "orvalis/geometry.h"
-#include "orvalis/object.h"
 #include "orvalis/scene.h"
 #include "part_tunnel.h"
-#include "showcontent.h"
 #include "support/glcontext.h"
 #include "support/partfixture.h"
 
@@ -29,13 +21,6 @@ using namespace partfixture;
 namespace {
 
 class TunnelPart : public ScenePartTest {};
-
-void expect_near(const Vector3 &got, const Vector3 &want, float tol, const std::string &what)
-{
-    EXPECT_NEAR(got.x, want.x, tol) << what;
-    EXPECT_NEAR(got.y, want.y, tol) << what;
-    EXPECT_NEAR(got.z, want.z, tol) << what;
-}
 
 // ---- the timeline and the rig ----
 

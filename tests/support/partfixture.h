@@ -54,6 +54,13 @@ inline void expect_vec_near(const Vector3 &got, const Vector3 &want, float tol)
     EXPECT_NEAR(got.z, want.z, tol);
 }
 
+inline void expect_near(const Vector3 &got, const Vector3 &want, float tol, const std::string &what)
+{
+    EXPECT_NEAR(got.x, want.x, tol) << what;
+    EXPECT_NEAR(got.y, want.y, tol) << what;
+    EXPECT_NEAR(got.z, want.z, tol) << what;
+}
+
 inline bool matrices_equal(const Matrix4x4 &a, const Matrix4x4 &b, float tol)
 {
     for (int r = 0; r < 4; ++r)
