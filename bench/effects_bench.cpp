@@ -44,7 +44,7 @@ void BM_StatuesMorph(benchmark::State &state)
     std::vector<Vertex> out = a;
     std::uint32_t t = 0;
     for (auto _ : state) {
-        morph_vertices(a.data(), b.data(), out.data(), unsigned(out.size()), t, 2000);
+        part_statues::morph_vertices(a.data(), b.data(), out.data(), unsigned(out.size()), t, 2000);
         t += 16;
         benchmark::DoNotOptimize(out[0].pos);
     }
@@ -56,12 +56,12 @@ void BM_Tunnel2Twist(benchmark::State &state)
 {
     const std::vector<Vertex> rest = shape(int(state.range(0)), 0.5f);
     std::vector<Vertex> out = rest;
-    TwistState twist;
+    part_tunnel2::TwistState twist;
     std::uint32_t t = 0;
     for (auto _ : state) {
         t += 40;  // past the minimum interval: every frame updates
-        twist_zones(twist, t);
-        twist_vertices(twist, rest.data(), out.data(), unsigned(out.size()));
+        part_tunnel2::twist_zones(twist, t);
+        part_tunnel2::twist_vertices(twist, rest.data(), out.data(), unsigned(out.size()));
         benchmark::DoNotOptimize(out[0].pos);
     }
     state.SetItemsProcessed(state.iterations() * std::int64_t(out.size()));
@@ -149,6 +149,11 @@ void BM_Sparks(benchmark::State &state)
         glFinish();
     }
 }
-BENCHMARK(BM_Sparks)->ArgName("one_draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_Sparks)
+    ->ArgName("one_draw")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -23,8 +23,9 @@ namespace content = showcontent::hairy;
 using showcontent::spheres::MODELS;
 
 // ---- timeline, in ms of part time ----
-const unsigned long PULSING_FROM_MS = 3000;  // calm swell before, fast pulsing from here on
-const unsigned long GREETINGS_FROM_MS = 5000;  // the greetings text is added from here on
+using dsys::Window;
+const Window PULSING{3000, dsys::UNTIL_END};  // a calm swell before, fast pulsing from here on
+const Window GREETINGS{5000, dsys::UNTIL_END};  // the greetings text is added
 
 // ---- the scene ----
 const Vector3 LIGHT_POSITION(0, 10, -20);
@@ -52,14 +53,14 @@ float ucos(float x)
 float displace_amplitude(unsigned long T)
 {
     const float t = dsys::seconds(T);
-    if (T < PULSING_FROM_MS)
+    if (!PULSING.reached(T))
         return usin(t / 2.0f);
     return usin(10.0f * t) * 0.5f + 0.8f;
 }
 
 float displace_speed(unsigned long T)
 {
-    return T < PULSING_FROM_MS ? 1.0f : 14.0f;
+    return PULSING.reached(T) ? 14.0f : 1.0f;
 }
 
 Vector3 displaced(const Vector3 &p, float amplitude, float speed, unsigned long T)
@@ -89,7 +90,7 @@ float shell_scale(int i)
 
 bool greetings_shown(unsigned long T)
 {
-    return T >= GREETINGS_FROM_MS;
+    return GREETINGS.reached(T);
 }
 
 }  // namespace part_hairy

@@ -48,13 +48,10 @@ public:
     // True once the sphere is loaded and the backdrop is built: draw() draws nothing before.
     bool complete() const { return state.sphere && state.greetz_plane; }
 
-    // For inspection: the part's own pieces and the pictures it borrows (none where missing).
+    // For inspection: the part's own pieces (none where missing). The pictures it borrows are the
+    // texture manager's (find_texture).
     SceneObject *get_sphere() const { return state.sphere.get(); }
-    const std::vector<Vertex> &get_sphere_rest() const { return state.sphere_rest; }
     SceneObject *get_greetz_plane() const { return state.greetz_plane.get(); }
-    Texture *get_fur_texture() const { return state.fur_texture; }
-    Texture *get_greetz_background() const { return state.greetz_background; }
-    Texture *get_greetz_text() const { return state.greetz_text; }
     const PointLight &get_light() const { return state.light; }
     const Camera &get_camera() const { return state.camera; }
 

@@ -35,16 +35,15 @@ const std::string TITLE_PICTURE = content::TITLE.path();
 // ---- timeline, in ms of part time ----
 const Window FADE_IN{0, 1000};
 const Window BLUR_SWEEP{7000, 11000};
-const unsigned long RIPPLE_FROM_MS = 10000;
+const Window RIPPLE{10000, dsys::UNTIL_END};
 const Window CAMERA_FLIGHT{14000, 23000};  // clamped at both ends
 const Window FADE_OUT{20000, 23000};  // the last alpha written is kept after it
-const unsigned long CAMERA_HELD_FROM_MS = 22900;
+const Window CAMERA_HELD{22900, dsys::UNTIL_END};
 constexpr Window TITLE_RISE{22000, 24000};  // the title fades in, shown from its start on
 // The title's alpha is the progress over the stretch just before its rise, less one.
 constexpr Window BEFORE_TITLE_RISE{TITLE_RISE.start - TITLE_RISE.length(), TITLE_RISE.start};
 const Window TITLE_SHRINK{27000, 30000};
 const Window PARTICLE_FLIGHT{22000, 27000};
-const unsigned long NEVER_MS = 0xFFFFFFFFul;  // above every part time
 
 // ---- the scene ----
 const Vector3 LIGHT_POSITION(0, 50, -80);
@@ -93,7 +92,7 @@ Vector2 blur_center(unsigned long T)
 
 bool rippling(unsigned long T)
 {
-    return T >= RIPPLE_FROM_MS;
+    return RIPPLE.reached(T);
 }
 
 float ripple_height(const Vector3 &rest, unsigned long T)
@@ -114,7 +113,7 @@ float plane_alpha(unsigned long T)
 
 bool camera_held(unsigned long T)
 {
-    return T >= CAMERA_HELD_FROM_MS;
+    return CAMERA_HELD.reached(T);
 }
 
 bool title_shown(unsigned long T)
@@ -214,7 +213,7 @@ void PartPic::catch_up(const dsys::PartHistory &history)
     state.plane->get_material_ptr()->alpha = history.last_time_in(FADE_OUT.start, FADE_OUT.end, T)
                                                  ? part_pic::plane_alpha(T)
                                                  : state.plane_alpha_at_load;
-    if (history.last_time_in(RIPPLE_FROM_MS, NEVER_MS, T)) {
+    if (history.last_time_in(RIPPLE.start, RIPPLE.end, T)) {
         ripple(T);
     } else {
         VertexArray &va = state.plane->get_mod_mesh().get_mod_vertex_array();

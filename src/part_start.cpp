@@ -30,7 +30,9 @@ const Window CENTRE_ALPHA_RAMP{2000, 8000};
 const float ALPHA_AT_LOAD = 0.0f;
 const Window FIRST_BLUR{7000, 11000};
 const Window SECOND_BLUR{18000, 21000};
-const unsigned long ORBITER_FROM_MS[3] = {12000, 14000, 16000};
+// Each orbiting object shows from its window's start on.
+const Window ORBITERS[3] = {
+    {12000, dsys::UNTIL_END}, {14000, dsys::UNTIL_END}, {16000, dsys::UNTIL_END}};
 
 // ---- the scene ----
 const Vector3 LIGHT_POSITIONS[2] = {Vector3(100, 100, -100), Vector3(-100, 30, -80)};
@@ -91,7 +93,7 @@ float second_blur_amount(unsigned long T)
 
 bool orbiter_shown(int i, unsigned long T)
 {
-    return i >= 0 && i < 3 && T >= ORBITER_FROM_MS[i];
+    return i >= 0 && i < 3 && ORBITERS[i].reached(T);
 }
 
 Vector3 floor_wave(const Vector3 &rest, unsigned long T)

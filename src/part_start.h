@@ -53,8 +53,6 @@ public:
     // The centre, then the orbiters.
     SceneObject *get_object(int i) const { return state.objects[i].get(); }
     SceneObject *get_floor() const { return state.floor.get(); }
-    const std::vector<Vertex> &get_floor_rest() const { return state.floor_rest; }
-    Texture *get_grid_texture() const { return state.grid_texture; }
     const PointLight &get_light(int i) const { return state.lights[i]; }
     const TargetCamera &get_camera() const { return state.camera; }
 

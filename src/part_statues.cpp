@@ -48,40 +48,44 @@ const MorphPass MORPH_PASSES[2] = {
 
 }  // namespace
 
-StatuesBlur statues_blur(unsigned long time)
+// ---- the timeline ----
+
+namespace part_statues {
+
+Blur blur(unsigned long T)
 {
-    StatuesBlur b;
+    Blur b;
     for (int w = 0; w < 2; ++w) {
-        if (BLUR[w].inside(time)) {
+        if (BLUR[w].inside(T)) {
             b.on = true;
             b.interval = w;
-            b.u = BLUR[w].fraction(time);
+            b.u = BLUR[w].fraction(T);
             b.amount = std::sin(b.u * PI);
         }
     }
     return b;
 }
 
-bool statues_negative(unsigned long time, bool negative_on)
+bool negative(unsigned long T, bool negative_on)
 {
-    StatuesBlur b = statues_blur(time);
+    Blur b = blur(T);
     if (b.on && b.u > 0.5f)
         return b.interval == 0;
     return negative_on;
 }
 
-MorphPhase morph_phase(std::uint32_t time, std::uint32_t half_period)
+MorphPhase morph_phase(std::uint32_t T, std::uint32_t half_period)
 {
     MorphPhase p;
-    p.back = time % (2 * half_period) >= half_period;
-    p.f = float(time % half_period) / float(half_period);
+    p.back = T % (2 * half_period) >= half_period;
+    p.f = float(T % half_period) / float(half_period);
     return p;
 }
 
 void morph_vertices(const Vertex *shape1, const Vertex *shape2, Vertex *out, unsigned n,
-                    std::uint32_t time, std::uint32_t half_period)
+                    std::uint32_t T, std::uint32_t half_period)
 {
-    MorphPhase p = morph_phase(time, half_period);
+    MorphPhase p = morph_phase(T, half_period);
     const Vertex *from = p.back ? shape2 : shape1;
     const Vertex *to = p.back ? shape1 : shape2;
     for (unsigned i = 0; i < n; ++i)
@@ -95,6 +99,10 @@ void rig_path_camera(Camera &cam, Curve &path)
     cam.add_controller(MotionController(&path, FLIGHT.start, FLIGHT.end, TIME_CLAMP),
                        CTRL_TRANSLATION);
 }
+
+}  // namespace part_statues
+
+// ---- set-up ----
 
 PartStatues::PartStatues() : Part()
 {
@@ -125,7 +133,7 @@ PartStatues::PartStatues() : Part()
     Camera *camera = scene.get_active_camera();
     Curve *path = scene.get_curve(content::CAMERA_PATH);
     if (camera && path)
-        rig_path_camera(*camera, *path);
+        part_statues::rig_path_camera(*camera, *path);
 
     for (int i = 0; i < 2; ++i) {
         state.stars[i] = scene.take_object(content::STARS[i]);
@@ -142,7 +150,7 @@ PartStatues::PartStatues() : Part()
 
 PartStatues::~PartStatues() = default;
 
-void PartStatues::morph_step(std::uint32_t t, std::uint32_t half_period)
+void PartStatues::morph_step(std::uint32_t T, std::uint32_t half_period)
 {
     SceneObject *morph = state.morph.get();
     const SceneObject *knot1 = state.knots[0].get(), *knot2 = state.knots[1].get();
@@ -152,9 +160,10 @@ void PartStatues::morph_step(std::uint32_t t, std::uint32_t half_period)
     unsigned n = std::min(knot1->get_mesh().get_vertex_array().get_count(),
                           knot2->get_mesh().get_vertex_array().get_count());
     n = std::min(n, morph->get_mesh().get_vertex_array().get_count());
-    morph_vertices(knot1->get_mesh().get_vertex_array().get_data(),
-                   knot2->get_mesh().get_vertex_array().get_data(),
-                   morph->get_mod_mesh().get_mod_vertex_array().get_mod_data(), n, t, half_period);
+    part_statues::morph_vertices(knot1->get_mesh().get_vertex_array().get_data(),
+                                 knot2->get_mesh().get_vertex_array().get_data(),
+                                 morph->get_mod_mesh().get_mod_vertex_array().get_mod_data(), n, T,
+                                 half_period);
 }
 
 void PartStatues::catch_up(const dsys::PartHistory &history)
@@ -174,9 +183,9 @@ void PartStatues::catch_up(const dsys::PartHistory &history)
             unsigned long t;  // the last frame inside the window: [start + 1, end)
             if (!history.last_time_in(*run, BLUR[w].start + 1, BLUR[w].end, t))
                 continue;
-            StatuesBlur b = statues_blur(t);
+            part_statues::Blur b = part_statues::blur(t);
             if (b.u > 0.5f) {
-                state.negative_on = statues_negative(t, false);
+                state.negative_on = part_statues::negative(t, false);
                 return;
             }
         }
@@ -187,8 +196,8 @@ void PartStatues::draw()
 {
     if (!state.scene)
         return;
-    const StatuesBlur blur = statues_blur(time);
-    state.negative_on = statues_negative(time, state.negative_on);
+    const part_statues::Blur blur = part_statues::blur(time);
+    state.negative_on = part_statues::negative(time, state.negative_on);
 
     if (blur.on)
         ::set_render_target(dsys::rt_tex[0]);

@@ -15,23 +15,25 @@ class Scene;
 class SceneObject;
 struct Vertex;
 
-// Timeline of the part, from its part time in ms.
+namespace part_statues {
+
+// ---- the timeline, as functions of the part time T in ms (the times in part_statues.cpp's table)
 
 // The blur of one frame: `on` only strictly inside one of the two blur windows; then `interval`
 // (0 or 1) names it, u runs 0..1 through it and amount = sin(u * pi).
-struct StatuesBlur {
+struct Blur {
     bool on = false;
     int interval = -1;
     float u = 0.0f;
     float amount = 0.0f;
 };
-StatuesBlur statues_blur(unsigned long time);
+Blur blur(unsigned long T);
 
-// The negative switch after the frame at part time `time`, given its value before: set past
-// the middle of the first blur window, cleared past the middle of the second, kept elsewhere.
-bool statues_negative(unsigned long time, bool negative_on);
+// The negative switch after the frame at T, given its value before: set past the middle of the
+// first blur window, cleared past the middle of the second, kept elsewhere.
+bool negative(unsigned long T, bool negative_on);
 
-// The morph, and the camera's rig.
+// ---- the morph, and the camera's rig
 
 // Where a morph pass stands: `back` in the second half of each period (second knot towards
 // the first), f in [0, 1) the fraction of the current half.
@@ -39,16 +41,18 @@ struct MorphPhase {
     bool back = false;
     float f = 0.0f;
 };
-MorphPhase morph_phase(std::uint32_t time, std::uint32_t half_period);  // half_period > 0
+MorphPhase morph_phase(std::uint32_t T, std::uint32_t half_period);  // half_period > 0
 
-// Writes the positions of n vertices of `out`: the blend of the two shapes for `time`, scaled
-// by the morph scale. Other vertex fields are left alone.
+// Writes the positions of n vertices of `out`: the blend of the two shapes for T, scaled by the
+// morph scale. Other vertex fields are left alone.
 void morph_vertices(const Vertex *shape1, const Vertex *shape2, Vertex *out, unsigned n,
-                    std::uint32_t time, std::uint32_t half_period);
+                    std::uint32_t T, std::uint32_t half_period);
 
 // Puts the camera at the origin (own values) and on `path` (arc-length parametrised) for the
 // part's flight window, held at the ends.
 void rig_path_camera(Camera &camera, Curve &path);
+
+}  // namespace part_statues
 
 class PartStatues : public dsys::Part, public dsys::SeekablePart {
 public:
@@ -58,7 +62,7 @@ public:
     void draw() override;
     // What the part carries between frames, as a replay of `history` leaves it.
     void catch_up(const dsys::PartHistory &history) override;
-    void morph_step(std::uint32_t time, std::uint32_t half_period);
+    void morph_step(std::uint32_t T, std::uint32_t half_period);
 
     // For inspection; each may be none when the content lacks it.
     Scene *get_scene() const { return state.scene.get(); }

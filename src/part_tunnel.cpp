@@ -16,7 +16,10 @@
 
 namespace {
 
-// ---- the part's table: its content and constants (no windows: it looks the same all along) ----
+// ---- the part's table: its window of part time (ms), its content and its constants ----
+
+// The view rolls and the camera circles all along: the picture changes only with the time.
+const dsys::Window ROLLING{0, dsys::UNTIL_END};
 
 namespace content = showcontent::tunnel;
 using content::CIRCLE_RADIUS;  // the ring's centre line, as the content makes it
@@ -38,9 +41,13 @@ void add_circle_controllers(XFormNode &node, float phase)
 
 }  // namespace
 
-float tunnel_roll(unsigned long time_ms)
+// ---- the timeline ----
+
+namespace part_tunnel {
+
+float roll(unsigned long T)
 {
-    const float t = dsys::seconds(time_ms);
+    const float t = dsys::seconds(T - ROLLING.start);
     return 2.0f * std::cos(t / 2.0f) + std::sin(t) + std::cos(2.0f * t) / 2.0f;
 }
 
@@ -51,6 +58,10 @@ void rig_circle_camera(TargetCamera &cam)
     add_circle_controllers(cam, 0.0f);
     add_circle_controllers(cam.target, LOOK_AHEAD);
 }
+
+}  // namespace part_tunnel
+
+// ---- set-up ----
 
 PartTunnel::PartTunnel() : Part()
 {
@@ -67,7 +78,7 @@ PartTunnel::PartTunnel() : Part()
     // The loader makes target cameras; any other kind has no target to rig.
     state.camera = dynamic_cast<TargetCamera *>(state.scene->get_active_camera());
     if (state.camera)
-        rig_circle_camera(*state.camera);
+        part_tunnel::rig_circle_camera(*state.camera);
 
     state.overlay_picture = partcontent::texture(content::OVERLAY.path());
 }
@@ -87,7 +98,7 @@ void PartTunnel::draw()
         return;
     const std::uint32_t t = std::uint32_t(time);
     if (state.camera)
-        state.camera->roll(tunnel_roll(time), t);
+        state.camera->roll(part_tunnel::roll(time), t);
     state.scene->render(t);
     draw_overlay();
 }

@@ -12,17 +12,21 @@ class Scene;
 class TargetCamera;
 class Texture;
 
-// Timeline of the part, from its part time in ms.
+namespace part_tunnel {
 
-// Roll of the view at part time `time_ms` (radians, before the camera takes it modulo pi).
-float tunnel_roll(unsigned long time_ms);
+// ---- the timeline, as functions of the part time T in ms (its window in part_tunnel.cpp's table)
 
-// The camera's rig.
+// Roll of the view at T (radians, before the camera takes it modulo pi).
+float roll(unsigned long T);
+
+// ---- the camera's rig
 
 // Moves the eye round the ring's centre line in the y = 0 plane, once every 2 pi seconds of
 // part time, the target a little ahead of it: the eye's own position and the target become
 // the origin and sine/cosine translation controllers carry both.
 void rig_circle_camera(TargetCamera &camera);
+
+}  // namespace part_tunnel
 
 class PartTunnel : public dsys::Part, public dsys::SeekablePart {
 public:
@@ -34,7 +38,6 @@ public:
     void catch_up(const dsys::PartHistory &history) override;
 
     Scene *get_scene() const { return state.scene.get(); }  // none when it could not be loaded
-    TargetCamera *get_camera() const { return state.camera; }  // none without a target camera
 
 private:
     void draw_overlay();

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string>
 
 #include "dsys/rendertarget.h"
@@ -21,13 +20,11 @@ namespace {
 
 // ---- the part's table: its windows of part time (ms), its content and its constants ----
 
-constexpr unsigned long PART_END = std::numeric_limits<unsigned long>::max();  // the script ends it
-
 constexpr dsys::Window RISE = {0, 2000};  // the thing rises into place
 constexpr dsys::Window SLIDE = {0, 2000};  // the picture slides in from the left
 constexpr dsys::Window FLASH = {10850, 11150};  // a white flash, brightest at its peak
 constexpr unsigned long FLASH_PEAK = FLASH.start + FLASH.length() / 2;
-constexpr dsys::Window TORUS = {FLASH_PEAK, PART_END};  // brought in by the flash
+constexpr dsys::Window TORUS = {FLASH_PEAK, dsys::UNTIL_END};  // brought in by the flash
 constexpr dsys::Window BAND = {14000, 24000};  // the inverted band sweeps across
 const float TWIST_MIN_INTERVAL_MS = 33.3333f;  // twist updates come at most this often
 
@@ -36,12 +33,16 @@ using content::THING_X;  // where the content puts the thing
 
 constexpr float ZONE_WIDTH = 0.4f;
 // The outermost ring reaches as far as the thing does: no vertex is left out of the twist.
-static_assert(TWIST_ZONES * ZONE_WIDTH >= content::THING_REACH,
+static_assert(part_tunnel2::TWIST_ZONES * ZONE_WIDTH >= content::THING_REACH,
               "the rings fall short of the thing");
 const float SPIN_STEP = 0.1f;  // radians per update
 const float BAND_SWEEP_S = 7.0f;  // seconds for the band to cross the screen once
 
 }  // namespace
+
+// ---- the twist ----
+
+namespace part_tunnel2 {
 
 TwistState::TwistState()
 {
@@ -49,12 +50,12 @@ TwistState::TwistState()
         zones[i].radius = float(i + 1) * ZONE_WIDTH;
 }
 
-bool twist_zones(TwistState &s, std::uint32_t time)
+bool twist_zones(TwistState &s, std::uint32_t T)
 {
-    if (float(std::uint32_t(time - s.last_update)) < TWIST_MIN_INTERVAL_MS)
+    if (float(std::uint32_t(T - s.last_update)) < TWIST_MIN_INTERVAL_MS)
         return false;
-    s.last_update = time;
-    const float t = dsys::seconds(time);
+    s.last_update = T;
+    const float t = dsys::seconds(T);
 
     s.spin.rotate(Vector3(0, 0, 1), SPIN_STEP);
     const Vector3 axis = Vector3(1, 0, 1).transformed(s.spin).normalized();
@@ -92,32 +93,38 @@ void twist_vertices(const TwistState &s, const Vertex *rest_vertices, Vertex *ou
     }
 }
 
-float tunnel2_thing_height(unsigned long time)
+// ---- the timeline ----
+
+float thing_height(unsigned long T)
 {
-    const float t = dsys::seconds(time);
+    const float t = dsys::seconds(T);
     return t < dsys::seconds(RISE.end) ? 10.0f * t - 20.0f : 0.0f;
 }
 
-float tunnel2_slide(unsigned long time)
+float slide(unsigned long T)
 {
-    const float t = dsys::seconds(time);
-    return SLIDE.contains(time) ? std::sin(PI * t / 4.0f) : 1.0f;
+    const float t = dsys::seconds(T);
+    return SLIDE.contains(T) ? std::sin(PI * t / 4.0f) : 1.0f;
 }
 
-bool tunnel2_torus_shown(unsigned long time)
+bool torus_shown(unsigned long T)
 {
-    return TORUS.reached(time);
+    return TORUS.reached(T);
 }
 
-bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner2)
+bool negative_band(unsigned long T, Vector2 &corner1, Vector2 &corner2)
 {
-    if (!BAND.contains(time))
+    if (!BAND.contains(T))
         return false;
-    float e = float(time - BAND.start) / 1000.0f / BAND_SWEEP_S;
+    float e = float(T - BAND.start) / 1000.0f / BAND_SWEEP_S;
     corner1 = Vector2(e - 0.3f, 0.3f);
     corner2 = Vector2(e, 0.7f);
     return true;
 }
+
+}  // namespace part_tunnel2
+
+// ---- set-up ----
 
 PartTunnel2::PartTunnel2() : Part()
 {
@@ -149,16 +156,16 @@ PartTunnel2::PartTunnel2() : Part()
 
 PartTunnel2::~PartTunnel2() = default;
 
-void PartTunnel2::twist(std::uint32_t t)
+void PartTunnel2::twist(std::uint32_t T)
 {
     if (!state.thing)
         return;
-    if (!twist_zones(state.twist, t))
+    if (!part_tunnel2::twist_zones(state.twist, T))
         return;
     VertexArray &va = state.thing->get_mod_mesh().get_mod_vertex_array();
     const std::vector<Vertex> &rest = state.rest;
     unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
-    twist_vertices(state.twist, rest.data(), va.get_mod_data(), n);
+    part_tunnel2::twist_vertices(state.twist, rest.data(), va.get_mod_data(), n);
 }
 
 void PartTunnel2::catch_up(const dsys::PartHistory &history)
@@ -173,16 +180,17 @@ void PartTunnel2::catch_up(const dsys::PartHistory &history)
     // Every zone holds an orientation accumulated over all updates so far, so no shorter
     // stretch brings it back: the updates are run from the first, which is only arithmetic on
     // twenty quaternions (the vertices are twisted once, for the last).
-    TwistState &twist_state = state.twist;
-    twist_state = TwistState();
+    part_tunnel2::TwistState &twist_state = state.twist;
+    twist_state = part_tunnel2::TwistState();
     bool updated = false;
-    history.for_each_time(
-        [&](unsigned long t) { updated = twist_zones(twist_state, std::uint32_t(t)) || updated; });
+    history.for_each_time([&](unsigned long t) {
+        updated = part_tunnel2::twist_zones(twist_state, std::uint32_t(t)) || updated;
+    });
     VertexArray &va = state.thing->get_mod_mesh().get_mod_vertex_array();
     const std::vector<Vertex> &rest = state.rest;
     unsigned n = va.get_count() < rest.size() ? va.get_count() : unsigned(rest.size());
     if (updated) {
-        twist_vertices(twist_state, rest.data(), va.get_mod_data(), n);
+        part_tunnel2::twist_vertices(twist_state, rest.data(), va.get_mod_data(), n);
     } else {
         Vertex *v = va.get_mod_data();
         for (unsigned i = 0; i < n; ++i)
@@ -197,7 +205,7 @@ void PartTunnel2::draw()
     const float t = dsys::seconds(time);
 
     if (state.thing)
-        state.thing->set_position(Vector3(THING_X, tunnel2_thing_height(time), 0.0f),
+        state.thing->set_position(Vector3(THING_X, part_tunnel2::thing_height(time), 0.0f),
                                   XFORM_LOCAL_PRS);
     twist(std::uint32_t(time));
     draw_scene_upright();
@@ -205,7 +213,7 @@ void PartTunnel2::draw()
     draw_sliding_picture();
 
     Vector2 c1, c2;
-    if (tunnel2_negative_band(time, c1, c2))
+    if (part_tunnel2::negative_band(time, c1, c2))
         dsys::negative(c1, c2);
     dsys::flash(time, FLASH_PEAK, FLASH.length());
 }
@@ -224,7 +232,7 @@ void PartTunnel2::draw_rolled_torus(float t)
         state.camera->roll(t, XFORM_LOCAL_PRS);
         state.camera->activate(XFORM_LOCAL_PRS);
     }
-    if (state.torus && tunnel2_torus_shown(time)) {
+    if (state.torus && part_tunnel2::torus_shown(time)) {
         state.torus->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
         state.torus->render(XFORM_LOCAL_PRS);
     }
@@ -235,7 +243,7 @@ void PartTunnel2::draw_sliding_picture()
     // Without its picture the overlay would be a plain white screen.
     if (!state.overlay_picture)
         return;
-    const float q = tunnel2_slide(time);
+    const float q = part_tunnel2::slide(time);
     dsys::overlay(state.overlay_picture, Vector2(q - 1.0f, 0.0f), Vector2(q, 1.0f), Color(1.0f),
                   true);
 }

@@ -17,9 +17,11 @@ class SceneObject;
 class Camera;
 class Texture;
 
+namespace part_tunnel2 {
+
 const int TWIST_ZONES = 20;
 
-// The twist.
+// ---- the twist
 
 // A ring of the twist: vertices no farther than `radius` from the object's origin (and beyond
 // the ring inside it) turn by `matrix`, the rotation of `orientation`.
@@ -39,9 +41,10 @@ struct TwistState {
     TwistState();
 };
 
-// One twist update for `time` (ms): false, with nothing changed, when less than the minimum
-// interval has passed since the last update (unsigned difference, so an earlier time updates).
-bool twist_zones(TwistState &state, std::uint32_t time);
+// One twist update for the part time T (ms): false, with nothing changed, when less than the
+// minimum interval has passed since the last update (unsigned difference, so an earlier time
+// updates).
+bool twist_zones(TwistState &state, std::uint32_t T);
 
 // The first zone whose radius is at least r; -1 when r lies beyond the outermost ring.
 int twist_zone_index(const TwistState &state, float r);
@@ -50,12 +53,14 @@ int twist_zone_index(const TwistState &state, float r);
 // zone is reported on stderr and keeps its position. Other vertex fields are left alone.
 void twist_vertices(const TwistState &state, const Vertex *rest, Vertex *out, unsigned n);
 
-// Timeline of the part, from its part time in ms.
-float tunnel2_thing_height(unsigned long time);  // rises from -20 to 0 through its window
-float tunnel2_slide(unsigned long time);  // right edge of the picture, 0..1 likewise
-bool tunnel2_torus_shown(unsigned long time);
-// The inverted band's corners, when there is one at this time.
-bool tunnel2_negative_band(unsigned long time, Vector2 &corner1, Vector2 &corner2);
+// ---- the timeline, as functions of the part time T in ms (the times in part_tunnel2.cpp's table)
+float thing_height(unsigned long T);  // rises from -20 to 0 through its window
+float slide(unsigned long T);  // right edge of the picture, 0..1 likewise
+bool torus_shown(unsigned long T);
+// The inverted band's corners, when there is one at T.
+bool negative_band(unsigned long T, Vector2 &corner1, Vector2 &corner2);
+
+}  // namespace part_tunnel2
 
 class PartTunnel2 : public dsys::Part, public dsys::SeekablePart {
 public:
@@ -65,13 +70,12 @@ public:
     void draw() override;
     // What the part carries between frames, as a replay of `history` leaves it.
     void catch_up(const dsys::PartHistory &history) override;
-    void twist(std::uint32_t time);
+    void twist(std::uint32_t T);
 
-    // For inspection; each may be none when the content lacks it.
+    // For inspection; each may be none when the content lacks it. The thing stays in the scene
+    // (Scene::get_object); the torus is taken out of it.
     Scene *get_scene() const { return state.scene.get(); }
-    SceneObject *get_thing() const { return state.thing; }
     SceneObject *get_torus() const { return state.torus.get(); }
-    const TwistState &get_twist_state() const { return state.twist; }
 
 private:
     // The phases of a frame, in the order draw() runs them (after the twist).
@@ -88,7 +92,7 @@ private:
         Camera *camera = nullptr;  // borrowed: owned by `scene`
         Texture *overlay_picture = nullptr;  // borrowed: the texture manager keeps it
         std::vector<Vertex> rest;  // the thing's vertices as loaded
-        TwistState twist;  // carried over between frames and runs
+        part_tunnel2::TwistState twist;  // carried over between frames and runs
     };
     State state;
 };

@@ -24,7 +24,7 @@ namespace content = showcontent::volsph;
 using showcontent::spheres::MODELS;
 
 // ---- timeline, in ms of part time ----
-const unsigned long CREDITS_FROM_MS = 1000;
+const dsys::Window CREDIT_ROLL{1000, dsys::UNTIL_END};  // the credits slide in one by one
 
 // ---- the scene ----
 const Vector3 LIGHT_POSITION(10, 10, -20);
@@ -40,12 +40,12 @@ namespace part_volsph {
 
 bool credits_shown(unsigned long T)
 {
-    return T >= CREDITS_FROM_MS;
+    return CREDIT_ROLL.reached(T);
 }
 
 unsigned long credits_time(unsigned long T)
 {
-    return T - CREDITS_FROM_MS;
+    return T - CREDIT_ROLL.start;
 }
 
 float credit_x(int i, unsigned long ms)

@@ -50,12 +50,10 @@ public:
     // True once the objects and both lava textures are there: draw() draws nothing before.
     bool complete() const { return state.built; }
 
-    // For inspection: the part's own pieces and the pictures it borrows (none where missing).
+    // For inspection: the part's own pieces (none where missing). The pictures it borrows are the
+    // texture manager's (find_texture).
     SceneObject *get_core() const { return state.core.get(); }
     SceneObject *get_shell() const { return state.shell.get(); }
-    Texture *get_core_texture() const { return state.core_texture; }
-    Texture *get_shell_texture() const { return state.shell_texture; }
-    Texture *get_credit(int i) const { return state.credits[i]; }
     const Camera &get_camera() const { return state.camera; }
     const PointLight &get_light() const { return state.light; }
 

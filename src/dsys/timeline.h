@@ -11,6 +11,9 @@ inline float seconds(unsigned long ms)
     return ms / 1000.0f;
 }
 
+// The end of a window that lasts until the script ends the part: above every part time.
+constexpr unsigned long UNTIL_END = 0xFFFFFFFFul;
+
 // A stretch of part time in ms: from `start` (included) to `end` (excluded).
 struct Window {
     unsigned long start;

@@ -41,6 +41,13 @@ Texture *Material::get_texture(int slot) const
     return tex[slot];
 }
 
+// The render-state layer's operation lives with the type it sends, so that the layer needs
+// nothing of materials.
+void set_material(const Material &material)
+{
+    material.set_glmaterial();
+}
+
 void Material::set_glmaterial() const
 {
     // Scaling each colour's alpha makes lit vertices carry the material's opacity for blending.

@@ -13,11 +13,8 @@ struct PictureArea {
 // own picture area; screens of no pixels give an empty area.
 PictureArea picture_area_for(int screen_width, int screen_height);
 
-// The picture area of the graphics context's screen (get_graphics_init_parameters()).
+// The picture area of the graphics context's screen (graphics_context_parameters). flip()
+// paints everything outside it black before every buffer swap.
 PictureArea picture_area();
-
-// Paints everything outside the picture area opaque black (nothing on a 4:3 screen). Called
-// before every buffer swap; leaves the scissor test off.
-void clear_outside_picture();
 
 #endif

@@ -126,7 +126,7 @@ void enable_mipmapping();
 int get_texture_unit_count();
 
 // ---- materials ----
-void set_material(const Material &material);
+void set_material(const Material &material);  // Material::set_glmaterial (in material.cpp)
 // The front material colours (RGBA) and shininess, as glMaterial takes them.
 void send_material(const float ambient[4], const float diffuse[4], const float specular[4],
                    const float emission[4], float shininess);
