@@ -577,7 +577,7 @@ std::vector<std::pair<std::string, unsigned long>> picture_events()
     std::vector<std::pair<std::string, unsigned long>> out;
     bool negative = false;
     for (unsigned long t = 0; t < 32000; ++t) {
-        bool now = statues_negative(t, negative);
+        bool now = part_statues::negative(t, negative);
         if (now != negative)
             out.push_back({"part_statues", t});
         negative = now;
@@ -590,10 +590,10 @@ std::vector<std::pair<std::string, unsigned long>> picture_events()
             }
         }
     };
-    first("part_tunnel2", [](unsigned long t) { return tunnel2_torus_shown(t); });
+    first("part_tunnel2", [](unsigned long t) { return part_tunnel2::torus_shown(t); });
     first("part_tunnel2", [](unsigned long t) {
         Vector2 a, b;
-        return tunnel2_negative_band(t, a, b);
+        return part_tunnel2::negative_band(t, a, b);
     });
     first("part_pic", [](unsigned long t) { return part_pic::title_shown(t); });
     return out;
