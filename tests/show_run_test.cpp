@@ -16,6 +16,7 @@
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
 #include "dsys/timer.h"
+#include "showcontent.h"
 #include "orvalis/log.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
@@ -88,7 +89,7 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     StderrCapture err;
     if (app_startup() != 0)
         FAIL() << "start-up failed: " << err.finish();
-    EXPECT_EQ(app_parts().size(), 7u);
+    EXPECT_EQ(app_parts().size(), showcontent::SHOW_PART_COUNT);
     GLenum e = glGetError();
     EXPECT_EQ(e, GLenum(GL_NO_ERROR)) << "during start-up: " << gl_error_string(e);
 
