@@ -90,6 +90,9 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     if (app_startup() != 0)
         FAIL() << "start-up failed: " << err.finish();
     EXPECT_EQ(app_parts().size(), showcontent::SHOW_PART_COUNT);
+    // Each made part answers to its row's name: the checker and the reload go by the rows.
+    for (std::size_t i = 0; i < showcontent::SHOW_PART_COUNT && i < app_parts().size(); ++i)
+        EXPECT_STREQ(app_parts()[i]->get_name(), showcontent::SHOW_PARTS[i].name) << "row " << i;
     GLenum e = glGetError();
     EXPECT_EQ(e, GLenum(GL_NO_ERROR)) << "during start-up: " << gl_error_string(e);
 
