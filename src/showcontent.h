@@ -1,6 +1,7 @@
 // The show's content contract: every file name, object name and number that the content maker
-// (tools/mkcontent) writes and a part reads, in one place. Header-only, no GL or SDL, so the
-// parts, the content maker and the build's list of outputs all take it from here.
+// (tools/mkcontent) writes and a part reads, and the table of parts, in one place. Header-only,
+// no GL or SDL, so the parts, the checker, the content maker and the build's list of outputs all
+// take it from here.
 #ifndef BRAKMOOR_SHOWCONTENT_H
 #define BRAKMOOR_SHOWCONTENT_H
 
