@@ -248,10 +248,12 @@ bool ScriptCheck::has_invalid_lines() const
 
 const std::vector<std::string> &show_part_names()
 {
-    namespace sc = showcontent;
-    static const std::vector<std::string> names = {
-        sc::volsph::PART,  sc::start::PART,   sc::hairy::PART, sc::tunnel::PART,
-        sc::statues::PART, sc::tunnel2::PART, sc::pic::PART};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const showcontent::PartContent &p : showcontent::SHOW_PARTS)
+            n.push_back(p.name);
+        return n;
+    }();
     return names;
 }
 

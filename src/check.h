@@ -23,7 +23,7 @@ struct ScriptCheck {
     bool has_invalid_lines() const;
 };
 
-// The names the show's seven parts register under, in construction order.
+// The names the show's parts register under (showcontent::SHOW_PARTS), in construction order.
 const std::vector<std::string> &show_part_names();
 
 // Checks the script text as the reader would read it against parts registered under `names`:

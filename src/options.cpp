@@ -4,26 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-// Decimal milliseconds that fit the demo's 32-bit clock; nothing else, not even a sign.
-bool parse_ms(const std::string &text, unsigned long &ms)
-{
-    if (text.empty() || text.size() > 10)
-        return false;
-    std::uint64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + std::uint64_t(c - '0');
-    }
-    if (v > 0xFFFFFFFFull)
-        return false;
-    ms = static_cast<unsigned long>(v);
-    return true;
-}
-
-}  // namespace
+#include "optionvalue.h"
 
 const char *show_usage()
 {

@@ -1,5 +1,8 @@
-// The table of the show's parts.
+// How each part of the show's table is made. The names and the files are the GL-free half in
+// showcontent.h; this half adds the factories, row for row in the same order.
 #include "parttable.h"
+
+#include <iterator>
 
 #include "part_hairy.h"
 #include "part_pic.h"
@@ -12,58 +15,52 @@
 
 namespace {
 
+namespace sc = showcontent;
+
 template <class P>
 std::unique_ptr<dsys::Part> make()
 {
     return std::make_unique<P>();
 }
 
-// A 3DS scene with the normals cache read beside it.
-std::vector<std::string> scene_files(const showcontent::DataFile &scene)
-{
-    return {scene.path(), std::string(scene.path()) + ".normals"};
-}
+struct PartMaker {
+    const char *name;  // the row of showcontent::SHOW_PARTS it makes
+    std::unique_ptr<dsys::Part> (*make)();
+};
 
-std::vector<std::string> with(std::vector<std::string> files,
-                              std::initializer_list<showcontent::DataFile> more)
+constexpr PartMaker MAKERS[] = {
+    {sc::volsph::PART, make<PartVolSph>},   {sc::start::PART, make<PartStart>},
+    {sc::hairy::PART, make<PartHairy>},     {sc::tunnel::PART, make<PartTunnel>},
+    {sc::statues::PART, make<PartStatues>}, {sc::tunnel2::PART, make<PartTunnel2>},
+    {sc::pic::PART, make<PartPic>},
+};
+
+constexpr bool rows_match()
 {
-    for (const showcontent::DataFile &f : more)
-        files.push_back(f.path());
-    return files;
+    if (std::size(MAKERS) != sc::SHOW_PART_COUNT)
+        return false;
+    for (std::size_t i = 0; i < sc::SHOW_PART_COUNT; ++i)
+        if (!sc::detail::same_text(MAKERS[i].name, sc::SHOW_PARTS[i].name))
+            return false;
+    return true;
 }
+static_assert(rows_match(), "every row of showcontent::SHOW_PARTS needs its maker here, in order");
 
 std::vector<PartEntry> make_table()
 {
-    namespace sc = showcontent;
     std::vector<PartEntry> t;
-    t.push_back({sc::volsph::PART, make<PartVolSph>,
-                 with({sc::spheres::MODELS.path()},
-                      {sc::volsph::SHELL_TEXTURE, sc::volsph::CORE_TEXTURE, sc::volsph::CREDITS[0],
-                       sc::volsph::CREDITS[1], sc::volsph::CREDITS[2], sc::volsph::CREDITS[3],
-                       sc::volsph::CREDITS[4]})});
-    t.push_back({sc::start::PART, make<PartStart>,
-                 with({sc::start::MODELS.path()},
-                      {sc::start::TEXTURES[0], sc::start::TEXTURES[1], sc::start::TEXTURES[2],
-                       sc::start::TEXTURES[3], sc::start::REFLECTION})});
-    t.push_back(
-        {sc::hairy::PART, make<PartHairy>,
-         with({sc::spheres::MODELS.path()}, {sc::hairy::FUR, sc::hairy::GREETZ_BACKGROUND,
-                                             sc::hairy::GREETZ_TEXT, sc::hairy::GREETZ_SURROUND})});
-    t.push_back({sc::tunnel::PART, make<PartTunnel>,
-                 with(scene_files(sc::tunnel::SCENE),
-                      {sc::tunnel::WALL_TEXTURE, sc::tunnel::RIB_TEXTURE, sc::tunnel::OVERLAY})});
-    t.push_back(
-        {sc::statues::PART, make<PartStatues>,
-         with(scene_files(sc::statues::SCENE),
-              {sc::statues::PLAZA_TEXTURE, sc::statues::MARBLE_TEXTURE, sc::statues::ONYX_TEXTURE,
-               sc::statues::PLINTH_TEXTURE, sc::statues::KNOT_TEXTURE,
-               sc::statues::STAR_TEXTURES[0], sc::statues::STAR_TEXTURES[1]})});
-    t.push_back({sc::tunnel2::PART, make<PartTunnel2>,
-                 with(scene_files(sc::tunnel2::SCENE),
-                      {sc::tunnel2::THING_TEXTURE, sc::tunnel2::TORUS_TEXTURE,
-                       sc::tunnel2::HALL_TEXTURE, sc::tunnel2::OVERLAY})});
-    t.push_back({sc::pic::PART, make<PartPic>,
-                 with({}, {sc::pic::PAINTING, sc::pic::TITLE, sc::pic::PARTICLE})});
+    for (std::size_t i = 0; i < sc::SHOW_PART_COUNT; ++i) {
+        const sc::PartContent &p = sc::SHOW_PARTS[i];
+        PartEntry e{p.name, MAKERS[i].make, {}};
+        if (p.scene) {
+            e.files.push_back(p.scene->path());
+            e.files.push_back(std::string(p.scene->path()) + ".normals");  // the normals cache
+        }
+        for (const sc::FileRun &run : p.files)
+            for (std::size_t k = 0; k < run.count; ++k)
+                e.files.push_back(run.first[k].path());
+        t.push_back(std::move(e));
+    }
     return t;
 }
 

@@ -18,7 +18,7 @@ struct PartEntry {
     std::vector<std::string> files;  // content files it reads, as the show opens them
 };
 
-// The seven parts, in construction order.
+// The show's parts, in construction order (the rows of showcontent::SHOW_PARTS).
 const std::vector<PartEntry> &show_parts();
 
 // The entries that read `path`; none for a file no part reads.

@@ -1,6 +1,7 @@
 // The show's content contract: every file name, object name and number that the content maker
-// (tools/mkcontent) writes and a part reads, in one place. Header-only, no GL or SDL, so the
-// parts, the content maker and the build's list of outputs all take it from here.
+// (tools/mkcontent) writes and a part reads, and the table of parts, in one place. Header-only,
+// no GL or SDL, so the parts, the checker, the content maker and the build's list of outputs all
+// take it from here.
 #ifndef BRAKMOOR_SHOWCONTENT_H
 #define BRAKMOOR_SHOWCONTENT_H
 
@@ -138,56 +139,134 @@ inline constexpr DataFile HALL_TEXTURE = data_file("hall.png");
 inline constexpr DataFile OVERLAY = data_file("overlay1.png");
 }  // namespace tunnel2
 
-// Every file the content maker writes, relative to the show folder. The build's list of
-// mkcontent's outputs is read from here at configure time, and mkcontent fails when what it
-// writes differs from it.
-inline constexpr const char *GENERATED_FILES[] = {
-    CONFIG_FILE,
-    SCRIPT_FILE,
-    LOADING_PICTURE.path(),
-    FONT_PICTURE.path(),
-    MUSIC.path(),
-    spheres::MODELS.path(),
-    start::MODELS.path(),
-    start::REFLECTION.path(),
-    start::TEXTURES[0].path(),
-    start::TEXTURES[1].path(),
-    start::TEXTURES[2].path(),
-    start::TEXTURES[3].path(),
-    hairy::FUR.path(),
-    hairy::GREETZ_BACKGROUND.path(),
-    hairy::GREETZ_TEXT.path(),
-    hairy::GREETZ_SURROUND.path(),
-    pic::PAINTING.path(),
-    pic::TITLE.path(),
-    pic::PARTICLE.path(),
-    volsph::CORE_TEXTURE.path(),
-    volsph::SHELL_TEXTURE.path(),
-    volsph::CREDITS[0].path(),
-    volsph::CREDITS[1].path(),
-    volsph::CREDITS[2].path(),
-    volsph::CREDITS[3].path(),
-    volsph::CREDITS[4].path(),
-    statues::SCENE.path(),
-    statues::PLAZA_TEXTURE.path(),
-    statues::MARBLE_TEXTURE.path(),
-    statues::ONYX_TEXTURE.path(),
-    statues::PLINTH_TEXTURE.path(),
-    statues::KNOT_TEXTURE.path(),
-    statues::STAR_TEXTURES[0].path(),
-    statues::STAR_TEXTURES[1].path(),
-    tunnel::SCENE.path(),
-    tunnel::WALL_TEXTURE.path(),
-    tunnel::RIB_TEXTURE.path(),
-    tunnel::OVERLAY.path(),
-    tunnel2::SCENE.path(),
-    tunnel2::THING_TEXTURE.path(),
-    tunnel2::TORUS_TEXTURE.path(),
-    tunnel2::HALL_TEXTURE.path(),
-    tunnel2::OVERLAY.path(),
+// The show's parts, in the order start-up makes them: the name each registers under, as the
+// script spells it, and the content files mkcontent writes for it. The checker and the content
+// maker read the names from here; src/parttable.cpp adds, row for row, how each part is made.
+// Adding a part is one row here and one there.
+
+// A run of data files: one file, or every file of an array.
+struct FileRun {
+    const DataFile *first = nullptr;
+    std::size_t count = 0;
 };
-inline constexpr std::size_t GENERATED_FILE_COUNT =
-    sizeof GENERATED_FILES / sizeof GENERATED_FILES[0];
+constexpr FileRun one(const DataFile &f)
+{
+    return {&f, 1};
+}
+template <std::size_t N>
+constexpr FileRun every(const DataFile (&files)[N])
+{
+    return {files, N};
+}
+
+inline constexpr std::size_t MAX_PART_FILE_RUNS = 8;
+
+struct PartContent {
+    const char *name;  // the name it registers under
+    const DataFile *scene;  // a 3DS scene (read with its normals cache beside it), or none
+    FileRun files[MAX_PART_FILE_RUNS];  // the other files it reads; the unused runs are empty
+};
+
+inline constexpr PartContent SHOW_PARTS[] = {
+    {volsph::PART,
+     nullptr,
+     {one(spheres::MODELS), one(volsph::SHELL_TEXTURE), one(volsph::CORE_TEXTURE),
+      every(volsph::CREDITS)}},
+    {start::PART, nullptr, {one(start::MODELS), every(start::TEXTURES), one(start::REFLECTION)}},
+    {hairy::PART,
+     nullptr,
+     {one(spheres::MODELS), one(hairy::FUR), one(hairy::GREETZ_BACKGROUND), one(hairy::GREETZ_TEXT),
+      one(hairy::GREETZ_SURROUND)}},
+    {tunnel::PART,
+     &tunnel::SCENE,
+     {one(tunnel::WALL_TEXTURE), one(tunnel::RIB_TEXTURE), one(tunnel::OVERLAY)}},
+    {statues::PART,
+     &statues::SCENE,
+     {one(statues::PLAZA_TEXTURE), one(statues::MARBLE_TEXTURE), one(statues::ONYX_TEXTURE),
+      one(statues::PLINTH_TEXTURE), one(statues::KNOT_TEXTURE), every(statues::STAR_TEXTURES)}},
+    {tunnel2::PART,
+     &tunnel2::SCENE,
+     {one(tunnel2::THING_TEXTURE), one(tunnel2::TORUS_TEXTURE), one(tunnel2::HALL_TEXTURE),
+      one(tunnel2::OVERLAY)}},
+    {pic::PART, nullptr, {one(pic::PAINTING), one(pic::TITLE), one(pic::PARTICLE)}},
+};
+inline constexpr std::size_t SHOW_PART_COUNT = sizeof SHOW_PARTS / sizeof SHOW_PARTS[0];
+
+// Files of the show as a whole, besides the parts' own.
+inline constexpr const char *SHOW_FILES[] = {CONFIG_FILE, SCRIPT_FILE, LOADING_PICTURE.path(),
+                                             FONT_PICTURE.path(), MUSIC.path()};
+
+namespace detail {
+
+constexpr bool same_text(const char *a, const char *b)
+{
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// Calls `f` with the path of every file of the show and of every part, in table order; a file
+// two parts share comes twice.
+template <class F>
+constexpr void each_show_file(F &&f)
+{
+    for (const char *file : SHOW_FILES)
+        f(file);
+    for (const PartContent &p : SHOW_PARTS) {
+        if (p.scene)
+            f(p.scene->path());
+        for (const FileRun &run : p.files)
+            for (std::size_t i = 0; i < run.count; ++i)
+                f(run.first[i].path());
+    }
+}
+
+template <std::size_t N>
+struct FileList {
+    const char *files[N] = {};
+    std::size_t count = 0;
+    constexpr bool has(const char *file) const
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            if (same_text(files[i], file))
+                return true;
+        return false;
+    }
+    constexpr void add(const char *file)
+    {
+        if (!has(file))
+            files[count++] = file;
+    }
+};
+
+constexpr std::size_t count_every_file()
+{
+    std::size_t n = 0;
+    each_show_file([&n](const char *) { ++n; });
+    return n;
+}
+
+template <std::size_t N>
+constexpr FileList<N> every_file_once()
+{
+    FileList<N> list;
+    each_show_file([&list](const char *file) { list.add(file); });
+    return list;
+}
+
+// Sized first for every mention, then for each file once.
+inline constexpr auto GENERATED = every_file_once<every_file_once<count_every_file()>().count>();
+
+}  // namespace detail
+
+// Every file the content maker writes, relative to the show folder: the show's own files, then
+// every part's in table order, each once. The build's list of mkcontent's outputs is read from
+// here at configure time, and mkcontent fails when what it writes differs from it.
+inline constexpr std::size_t GENERATED_FILE_COUNT = detail::GENERATED.count;
+inline constexpr const char *const (&GENERATED_FILES)[GENERATED_FILE_COUNT] =
+    detail::GENERATED.files;
 
 }  // namespace showcontent
 

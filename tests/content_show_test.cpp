@@ -39,6 +39,7 @@
 #include "orvalis/textures.h"
 #include "part_hairy.h"
 #include "part_volsph.h"
+#include "showcontent.h"
 #include "support/faketick.h"
 #include "support/glcontext.h"
 #include "support/pngfixture.h"
@@ -217,12 +218,9 @@ TEST(ContentFiles, ScriptRunsEveryPartForItsWholeTimeline)
     EXPECT_EQ(lines.back().type, dsys::CMD_END) << "the script ends with end.";
 
     // Follow the renames back to the registered names, and time every run of every part.
-    const std::set<std::string> registered = {"volsph",      "part_start",   "part_hairy",
-                                              "part_tunnel", "part_statues", "part_tunnel2",
-                                              "part_pic"};
     std::map<std::string, std::string> origin;  // current name -> registered name
-    for (const std::string &n : registered)
-        origin[n] = n;
+    for (const showcontent::PartContent &p : showcontent::SHOW_PARTS)
+        origin[p.name] = p.name;
     std::map<std::string, unsigned long> started;
     std::map<std::string, unsigned long> longest;
     unsigned long last = 0;

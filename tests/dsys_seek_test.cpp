@@ -15,8 +15,10 @@
 #include "dsys/part.h"
 #include "dsys/seek.h"
 #include "dsys/timer.h"
-#include "support/glcontext.h"
+#include "showcontent.h"
 #include "support/faketick.h"
+#include "support/glcontext.h"
+#include "support/showscript.h"
 
 namespace {
 
@@ -66,9 +68,9 @@ protected:
     void SetUp() override
     {
         old_source = dsys::set_tick_function(faketick::read);
-        for (const char *n : {"volsph", "part_start", "part_hairy", "part_tunnel", "part_statues",
-                              "part_tunnel2", "part_pic"})
-            parts.emplace_back(new ProbePart(n));
+        // A probe under each name the show's parts register under, in the show's order.
+        for (const showcontent::PartContent &p : showcontent::SHOW_PARTS)
+            parts.emplace_back(new ProbePart(p.name));
         for (auto &p : parts)
             dsys::add_part(p.get());
         dsys::set_script_name("seek_test_script");
@@ -127,6 +129,16 @@ protected:
         return snapshot();
     }
 
+    // The probe added under `registered`; its name may have changed since.
+    ProbePart &part(const char *registered)
+    {
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (std::string(showcontent::SHOW_PARTS[i].name) == registered)
+                return *parts[i];
+        ADD_FAILURE() << "no part registers as " << registered;
+        return *parts[0];
+    }
+
     std::vector<std::unique_ptr<ProbePart>> parts;
     dsys::TickFunction old_source = nullptr;
 };
@@ -137,9 +149,10 @@ std::string show_script()
 }
 
 // Every cut of the show's script, a millisecond either side, the renamed lava part, and the
-// finale's two layers: a seek gives what a replay gives, on the show's 1 ms grid, on the
-// capture tool's 60 fps grid and on a 7 fps grid whose frames miss every cut, however far the
-// seek jumps back or ahead, and wherever the tick source stands.
+// finale's two layers (halfway between the picture part's start and "end."): a seek gives what
+// a replay gives, on the show's 1 ms grid, on the capture tool's 60 fps grid and on a 7 fps grid
+// whose frames miss every cut, however far the seek jumps back or ahead, and wherever the tick
+// source stands. The times are the script's own.
 TEST_F(Seek, ShowScriptMatchesAReplayAtEveryCut)
 {
     const std::string text = show_script();
@@ -154,6 +167,15 @@ TEST_F(Seek, ShowScriptMatchesAReplayAtEveryCut)
             cuts.push_back(t);
     }
     ASSERT_GE(cuts.size(), 15u);
+    const std::vector<showscript::Command> commands =
+        showscript::read(std::string(ORVALIS_BUILD_DIR) + "/show/data/demoscript");
+    unsigned long lava_from = 0, picture_from = 0, end = 0;
+    ASSERT_TRUE(showscript::first_time(commands, dsys::CMD_START_PART, lava_from, "bg_volsph"));
+    ASSERT_TRUE(showscript::first_time(commands, dsys::CMD_START_PART, picture_from, "part_pic"));
+    ASSERT_TRUE(showscript::first_time(commands, dsys::CMD_END, end));
+    ASSERT_LT(lava_from, picture_from);
+    ASSERT_LT(picture_from, end);
+    const unsigned long finale_ms = (picture_from + end) / 2;
     std::vector<unsigned long> times;
     for (unsigned long c : cuts) {
         if (c > 0)
@@ -161,7 +183,7 @@ TEST_F(Seek, ShowScriptMatchesAReplayAtEveryCut)
         times.push_back(c);
         times.push_back(c + 1);
     }
-    times.push_back(150000);
+    times.push_back(finale_ms);
     const dsys::FrameGrid grids[] = {{1000.0, 1.0}, {60.0, 1.0}, {7.0, 1.0}};
     for (const dsys::FrameGrid &grid : grids) {
         // Forward through the table, then back: every seek starts from another time.
@@ -176,11 +198,13 @@ TEST_F(Seek, ShowScriptMatchesAReplayAtEveryCut)
         }
     }
 
-    // The finale: the renamed lava part sorts before the picture part and has run since 115.5 s.
-    Snapshot finale = seek(150000, dsys::FrameGrid(), 5);
+    // The finale: the renamed lava part sorts before the picture part and has run since its
+    // own start, before the picture's.
+    Snapshot finale = seek(finale_ms, dsys::FrameGrid(), 5);
     EXPECT_EQ(finale.running, (std::vector<std::string>{"bg_volsph", "part_pic"}));
-    EXPECT_EQ(finale.elapsed, (std::vector<unsigned long>{34500, 11500}));
-    EXPECT_EQ(finale.names[0], "bg_volsph");
+    EXPECT_EQ(finale.elapsed,
+              (std::vector<unsigned long>{finale_ms - lava_from, finale_ms - picture_from}));
+    EXPECT_STREQ(part(showcontent::volsph::PART).get_name(), "bg_volsph");
 }
 
 // A script that restarts, renames a running part, points parts at textures, clears them and
@@ -236,7 +260,7 @@ TEST_F(Seek, HistoryHoldsTheFramesAReplayDrew)
     const dsys::FrameGrid grid{30.0, 1.0};
     faketick::now = 0;
     ASSERT_EQ(dsys::seek(2500, grid), 0);
-    ProbePart &start = *parts[1];
+    ProbePart &start = part("part_start");
     ASSERT_EQ(start.history.size(), 1u);
     const dsys::PartHistory &h = start.history[0];
     ASSERT_EQ(h.runs().size(), 3u);  // the start at 2.3 s, while running, begins a run too

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
@@ -21,8 +22,9 @@
 #include "orvalis/renderstate.h"
 #include "playback.h"
 #include "support/capture_helpers.h"
-#include "support/glcontext.h"
 #include "support/faketick.h"
+#include "support/glcontext.h"
+#include "support/showscript.h"
 
 namespace {
 
@@ -117,20 +119,47 @@ bool SeekFrames::up = false;
 
 // Three times in each part's stretch of the show: early, in the middle of what it carries
 // (the start part's latched alpha, the statues' negative, the twist, the picture's ripple and
-// latched fade), late; the finale's two layers; a grid of 5 frames a second.
+// latched fade), late; the finale's two layers; through each screen fade; a grid of 5 frames a
+// second. The times are part times from where the script starts each part, so they stay in
+// their stretch however the show is cut.
 TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
 {
-    const std::vector<unsigned long> times = {
-        1000,   8000,   19600,  // part_start: fade, first blur, second blur after the fade
-        22000,  30000,  38800,  // part_tunnel
-        45000,  50000,  66000,  // part_statues: before, inside and after the negative stretch
-        72000,  80000,  90800,  // part_hairy
-        92000,  103000, 115400,  // part_tunnel2
-        116000, 125000, 137000,  // volsph as bg_volsph
-        139000, 150000, 162000,  // part_pic over bg_volsph
-        138000, 167000,  // through the screen fade into the finale, and out at the end
+    const struct {
+        const char *part;  // as the script starts it
+        unsigned long at[3];  // part times
+    } stretches[] = {
+        {"part_start", {1000, 8000, 19600}},  // fade, first blur, second blur after the fade
+        {"part_tunnel", {1000, 9000, 17800}},
+        {"part_statues", {6000, 11000, 27000}},  // before, inside and after the negative stretch
+        {"part_hairy", {1000, 9000, 19800}},
+        {"part_tunnel2", {1000, 12000, 24400}},
+        {"bg_volsph", {500, 9500, 21500}},  // volsph, renamed
+        {"part_pic", {500, 11500, 23500}},  // over bg_volsph
     };
     const dsys::FrameGrid grid{5.0, 1.0};
+    // Only the grid's frames are kept by the replay.
+    auto on_grid = [&grid](double ms) { return grid.tick(grid.first_at_or_after(ms)); };
+    const std::vector<showscript::Command> script =
+        showscript::read(capture_test::show_dir() + "/data/demoscript");
+    std::vector<unsigned long> times;
+    for (const auto &s : stretches) {
+        unsigned long from = 0;
+        ASSERT_TRUE(showscript::first_time(script, dsys::CMD_START_PART, from, s.part)) << s.part;
+        for (unsigned long t : s.at)
+            times.push_back(on_grid(double(from + t)));
+    }
+    // Halfway through every fade to black ("MS fade DURATION 1").
+    int fades = 0;
+    for (const showscript::Command &c : script) {
+        unsigned long duration = 0;
+        float to = 0;
+        if (c.type == dsys::CMD_FADE &&
+            std::sscanf(c.argument.c_str(), "%lu %f", &duration, &to) == 2 && to == 1.0f) {
+            times.push_back(on_grid(double(c.ms) + double(duration) / 2));
+            ++fades;
+        }
+    }
+    ASSERT_GT(fades, 0) << "the show goes through black on its way into the finale";
     std::map<unsigned long, std::vector<std::uint8_t>> want = replay(grid, times);
 
     // Back from the end, then forward from the start: every seek leaves some other time.

@@ -19,6 +19,7 @@
 #include "app.h"
 #include "dsys/part.h"
 #include "dsys/timer.h"
+#include "showcontent.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
 #include "support/faketick.h"
@@ -179,7 +180,7 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
     dsys::set_tick_function(nullptr);
 
     EXPECT_TRUE(ended);
-    EXPECT_EQ(seen.size(), 7u) << "every part draws some of these frames";
+    EXPECT_EQ(seen.size(), showcontent::SHOW_PART_COUNT) << "every part draws some of these frames";
     EXPECT_TRUE(allocating.empty()) << ::testing::PrintToString(allocating);
 }
 

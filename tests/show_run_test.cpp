@@ -16,6 +16,7 @@
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
 #include "dsys/timer.h"
+#include "showcontent.h"
 #include "orvalis/log.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
@@ -88,7 +89,10 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     StderrCapture err;
     if (app_startup() != 0)
         FAIL() << "start-up failed: " << err.finish();
-    EXPECT_EQ(app_parts().size(), 7u);
+    EXPECT_EQ(app_parts().size(), showcontent::SHOW_PART_COUNT);
+    // Each made part answers to its row's name: the checker and the reload go by the rows.
+    for (std::size_t i = 0; i < showcontent::SHOW_PART_COUNT && i < app_parts().size(); ++i)
+        EXPECT_STREQ(app_parts()[i]->get_name(), showcontent::SHOW_PARTS[i].name) << "row " << i;
     GLenum e = glGetError();
     EXPECT_EQ(e, GLenum(GL_NO_ERROR)) << "during start-up: " << gl_error_string(e);
 

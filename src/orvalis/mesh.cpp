@@ -1,4 +1,4 @@
-// Triangle mesh: cached indices, smooth normals and the plane generator.
+// Triangle mesh: cached indices, smooth normals and the plane and box generators.
 #include "orvalis/mesh.h"
 
 #include <cstdio>
@@ -98,6 +98,46 @@ void create_plane(Mesh &mesh, const Plane &plane, const Vector2 &size, int subdi
         triangles.push_back(Triangle(Index(tl), Index(br), Index(bl)));
     }
 
+    mesh.set_data(vertices.data(), unsigned(vertices.size()), triangles.data(),
+                  unsigned(triangles.size()));
+}
+
+void create_box(Mesh &mesh, const Vector3 &size)
+{
+    // Each face as the camera sees it from outside: its outward normal, the direction that
+    // looks right and the one that looks up (right x up points along the view, into the face).
+    struct Face {
+        Vector3 normal, right, up;
+    };
+    const Face faces[6] = {
+        {Vector3(1, 0, 0), Vector3(0, 0, 1), Vector3(0, 1, 0)},
+        {Vector3(-1, 0, 0), Vector3(0, 0, -1), Vector3(0, 1, 0)},
+        {Vector3(0, 1, 0), Vector3(1, 0, 0), Vector3(0, 0, 1)},
+        {Vector3(0, -1, 0), Vector3(1, 0, 0), Vector3(0, 0, -1)},
+        {Vector3(0, 0, 1), Vector3(-1, 0, 0), Vector3(0, 1, 0)},
+        {Vector3(0, 0, -1), Vector3(1, 0, 0), Vector3(0, 1, 0)},
+    };
+    const Vector3 half = size * 0.5f;
+    std::vector<Vertex> vertices;
+    std::vector<Triangle> triangles;
+    vertices.reserve(24);
+    triangles.reserve(12);
+    for (const Face &f : faces) {
+        const unsigned tl = unsigned(vertices.size());
+        for (int r = 0; r < 2; ++r) {
+            for (int k = 0; k < 2; ++k) {
+                const Vector3 unit =
+                    f.normal + f.right * float(2 * k - 1) + f.up * float(1 - 2 * r);
+                Vertex vert(Vector3(unit.x * half.x, unit.y * half.y, unit.z * half.z), float(k),
+                            float(r), Color(1.0f, 1.0f, 1.0f, 1.0f));
+                vert.normal = f.normal;
+                vertices.push_back(vert);
+            }
+        }
+        const unsigned tr = tl + 1, bl = tl + 2, br = tl + 3;
+        triangles.push_back(Triangle(Index(tl), Index(tr), Index(br)));
+        triangles.push_back(Triangle(Index(tl), Index(br), Index(bl)));
+    }
     mesh.set_data(vertices.data(), unsigned(vertices.size()), triangles.data(),
                   unsigned(triangles.size()));
 }

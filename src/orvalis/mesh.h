@@ -1,5 +1,5 @@
 // Triangle mesh: vertex and triangle arrays, the index array derived from the triangles on demand,
-// smooth vertex normals, and a subdivided-rectangle generator.
+// smooth vertex normals, and generators of a subdivided rectangle and a box.
 #ifndef ORVALIS_MESH_H
 #define ORVALIS_MESH_H
 
@@ -42,5 +42,14 @@ private:
 // used. Negative subdivisions, and vertex counts beyond what 16-bit indices address
 // (subdivisions >= 255), are refused with a line on stderr; the mesh is left as it was.
 void create_plane(Mesh &mesh, const Plane &plane, const Vector2 &size, int subdivisions);
+
+// Fills mesh with a size.x by size.y by size.z box centred on the origin: six faces of four
+// vertices and two triangles each, in the order +x, -x, +y, -y, +z, -z, so that every face
+// keeps its own flat normal (pointing out) and a whole texture. Each face is laid out as the
+// plane is, seen from outside with the engine's camera: vertices from the top-left, texture
+// coordinates (0, 0) there to (1, 1) at the bottom-right, triangles wound as the plane's (so
+// the front faces, facing out, survive back-face culling). The top face (+y) has its top edge
+// towards +z, the bottom face (-y) towards -z; the side faces have +y up. Colour white.
+void create_box(Mesh &mesh, const Vector3 &size);
 
 #endif

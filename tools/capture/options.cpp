@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "optionvalue.h"
 #include "sheet.h"
 
 namespace capture {
@@ -16,23 +17,6 @@ namespace {
 
 // Largest side --size takes; the engine's textures and the window stay far below it.
 constexpr long MAX_SIDE = 8192;
-
-// A whole decimal number of milliseconds that fits the demo's 32-bit clock.
-bool parse_ms(const char *text, unsigned long &value)
-{
-    if (!*text)
-        return false;
-    for (const char *p = text; *p; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-    }
-    errno = 0;
-    unsigned long long v = std::strtoull(text, nullptr, 10);
-    if (errno != 0 || v > 0xFFFFFFFFull)
-        return false;
-    value = static_cast<unsigned long>(v);
-    return true;
-}
 
 bool parse_side(const std::string &text, int &value)
 {

@@ -15,18 +15,42 @@ build_jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 . "$root/tools/buildof.sh"
 trap remove_scratch EXIT
 
-# The show's blurred stretches in demo ms, from the demo script's part starts and the parts'
-# windows: [from, to) for Window::contains, (from, to) for Window::inside, the whole part for
-# the two that always blur. The picture part's sweep is drawn over the lava ball's blur.
+# The show's blurred stretches in part time (ms since the part started): [from, to) for
+# Window::contains, (from, to) for Window::inside, "end" for to the end of the part's run; the
+# two that always blur blur the whole part. The picture part's sweep is drawn over the lava
+# ball's blur. blur_windows turns them into demo ms for every run of the part in the demo script
+# (from a start_part to its end_part; a part never ended runs on to the end of the capture).
 BLURS='
 part_start   [ 7000  11000
 part_start   [ 18000 21000
-part_statues ( 46000 50000
-part_statues ( 61500 67000
-part_hairy   [ 71000 91000
-part_pic     [ 145500 149500
-bg_volsph    [ 115500 999999999
+part_statues ( 7000  11000
+part_statues ( 22500 28000
+part_hairy   [ 0     end
+part_pic     [ 7000  11000
+bg_volsph    [ 0     end
 '
+
+# One "part open from to" line per blurred stretch, in demo ms, from the script $1.
+blur_windows() {
+    awk -v blurs="$BLURS" '
+        # A start of a running part restarts it: its run so far ends there.
+        $1 ~ /^[0-9]+$/ && ($2 == "start_part" || $2 == "end_part") {
+            for (i = n; i >= 1; --i) if (who[i] == $3) { if (to[i] == 999999999) to[i] = $1; break }
+        }
+        $1 ~ /^[0-9]+$/ && $2 == "start_part" { ++n; who[n] = $3; from[n] = $1; to[n] = 999999999 }
+        END {
+            nb = split(blurs, lines, "\n")
+            for (b = 1; b <= nb; ++b) {
+                if (split(lines[b], f, " ") != 4) continue
+                for (i = 1; i <= n; ++i) {
+                    if (who[i] != f[1]) continue
+                    stop = (f[4] == "end" || from[i] + f[4] > to[i]) ? to[i] : from[i] + f[4]
+                    if (from[i] + f[3] < stop)
+                        print f[1], f[2], from[i] + f[3], stop
+                }
+            }
+        }' "$1"
+}
 
 capture() {
     mkdir -p "$work/$2"
@@ -52,7 +76,9 @@ ffmpeg -v error -framerate "$fps" -start_number 0 -i "$work/a/frame_%06d.png" \
 awk '{ for (i = 1; i <= NF; ++i) { split($i, kv, ":"); v[kv[1]] = kv[2] }
        print v["n"] - 1, v["psnr_avg"] }' "$work/psnr.txt" > "$work/frames.txt"
 
-awk -v fps="$fps" -v blurs="$BLURS" -v list="$list" '
+windows=$(blur_windows "$build_a/show/data/demoscript")
+[ -n "$windows" ] || { echo "no blurred stretch found in $build_a/show/data/demoscript" >&2; exit 1; }
+awk -v fps="$fps" -v blurs="$windows" -v list="$list" '
     BEGIN {
         nb = split(blurs, lines, "\n")
         for (i = 1; i <= nb; ++i)

@@ -74,10 +74,8 @@ const std::string CONFIG = std::string(
 bool names_every_part(const std::string &script)
 {
     bool all = true;
-    for (const char *part :
-         {showcontent::start::PART, showcontent::hairy::PART, showcontent::pic::PART,
-          showcontent::volsph::PART, showcontent::statues::PART, showcontent::tunnel::PART,
-          showcontent::tunnel2::PART}) {
+    for (const showcontent::PartContent &p : showcontent::SHOW_PARTS) {
+        const char *part = p.name;
         std::istringstream lines(script);
         std::string line, ms, command, name;
         bool named = false;
