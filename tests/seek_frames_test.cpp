@@ -121,6 +121,7 @@ bool SeekFrames::up = false;
 TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
 {
     const std::vector<unsigned long> times = {
+        0,  // the first frame: nothing drawn before it
         1000,   8000,   19600,  // part_start: fade, first blur, second blur after the fade
         22000,  30000,  38800,  // part_tunnel
         45000,  50000,  66000,  // part_statues: before, inside and after the negative stretch
@@ -139,6 +140,14 @@ TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
     for (unsigned long t : order) {
         faketick::now = std::uint32_t(t);  // the clock the frame is then drawn at
         ASSERT_EQ(app_seek(t, grid), 0);
+        // Before the first frame the ambient light is GL's own default; after any frame it is
+        // the black every part leaves.
+        GLfloat ambient[4];
+        glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        const GLfloat want_ambient = t == 0 ? 0.2f : 0.0f;
+        EXPECT_EQ(ambient[0], want_ambient) << "at " << t << " ms";
+        EXPECT_EQ(ambient[2], want_ambient) << "at " << t << " ms";
+        EXPECT_EQ(ambient[3], 1.0f) << "at " << t << " ms";
         const std::vector<std::uint8_t> got = frame_at(std::uint32_t(t));
         ASSERT_FALSE(want[t].empty());
         EXPECT_EQ(largest_difference(got, want[t]), 0) << "at " << t << " ms";
