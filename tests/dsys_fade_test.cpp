@@ -99,6 +99,16 @@ TEST(ScreenFade, ScriptFadesStartAtTheirCommandsTime)
         testing::internal::GetCapturedStderr();
         for (const Probe &p : c.probes)
             EXPECT_NEAR(dsys::get_fade().darkness(p.at), p.want, 1e-5f) << "at " << p.at;
+        // Started again while it runs: clear, and the script read from the top again.
+        faketick::now = 20000;
+        ASSERT_TRUE(dsys::start_demo());
+        EXPECT_EQ(dsys::get_fade().darkness(0), 0.0f);
+        faketick::now = std::uint32_t(20000 + c.run_at);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dsys::run_due_commands(), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_NEAR(dsys::get_fade().darkness(c.probes[0].at), c.probes[0].want, 1e-5f)
+            << "started again";
         dsys::end_demo();
     }
     dsys::set_fade(0, 0, 0.0f);
@@ -127,4 +137,53 @@ TEST_F(FadeDraw, VeilDarkensTheWholePictureAndNothingWhenClear)
             EXPECT_NEAR(int(p[0]), c.want, 1) << c.darkness;
     }
     dsys::set_fade(0, 0, 0.0f);
+}
+
+namespace {
+
+std::uint32_t veiled_centre = 0;
+void read_centre_before_flip()
+{
+    glReadPixels(320, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &veiled_centre);
+}
+
+class WhitePart : public dsys::Part {
+public:
+    WhitePart() : Part("white") {}
+    void draw() override { clear(Color(1.0f, 1.0f, 1.0f, 1.0f)); }
+};
+
+}  // namespace
+
+// Each frame draws the veil for the demo time of that frame, over the parts.
+TEST_F(FadeDraw, FramesDrawTheVeilOfTheirDemoTime)
+{
+    WhitePart white;
+    dsys::add_part(&white);
+    std::ofstream("fade_frame_script", std::ios::trunc)
+        << "0 start_part white\n0 fade 200 1\n1000 end.\n";
+    const dsys::TickFunction old_source = dsys::set_tick_function(faketick::read);
+    dsys::set_script_name("fade_frame_script");
+    faketick::now = 0;
+    ASSERT_TRUE(dsys::start_demo());
+    const FlipHook old_hook = set_flip_hook(read_centre_before_flip);
+    struct Case {
+        std::uint32_t at;
+        int red;
+    } const cases[] = {{0, 255}, {50, 191}, {100, 128}, {300, 0}};
+    for (const Case &c : cases) {
+        faketick::now = c.at;
+        veiled_centre = 0x12345678u;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(dsys::update_graphics(), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_NEAR(int(veiled_centre & 0xFF), c.red, 1) << "at " << c.at;
+    }
+    set_flip_hook(old_hook);
+    dsys::end_demo();
+    dsys::remove_all_parts();
+    dsys::set_fade(0, 0, 0.0f);
+    dsys::set_script_name("data/demoscript");
+    dsys::set_tick_function(old_source);
+    std::remove("fade_frame_script");
 }
