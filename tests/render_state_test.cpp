@@ -747,3 +747,95 @@ TEST_F(RenderState, SameValueOnAnotherUnitOrLightReachesOpenGL)
         EXPECT_FLOAT_EQ(v[0], 0.5f) << "light " << n;
     }
 }
+
+// A remembered value made of several parts is compared whole: a change in only one part of it
+// reaches GL.
+TEST_F(RenderState, AChangeInOnePartOfAValueReachesOpenGL)
+{
+    struct Case {
+        const char *what;
+        void (*first)();
+        void (*second)();
+        bool (*reached)();
+    } const cases[] = {
+        {"viewport origin", [] { set_viewport(0, 0, 100, 100); },
+         [] { set_viewport(10, 20, 100, 100); },
+         [] {
+             GLint vp[4];
+             glGetIntegerv(GL_VIEWPORT, vp);
+             return vp[0] == 10 && vp[1] == 20;
+         }},
+        {"stencil reference",
+         [] {
+             set_stencil_reference(3);
+             set_stencil_func(GL_EQUAL);
+         },
+         [] {
+             set_stencil_reference(4);
+             set_stencil_func(GL_EQUAL);
+         },
+         [] { return get_int(GL_STENCIL_REF) == 4; }},
+        {"blend source", [] { set_blend_func(GL_ONE, GL_ONE); },
+         [] { set_blend_func(GL_SRC_ALPHA, GL_ONE); },
+         [] { return get_int(GL_BLEND_SRC) == GL_SRC_ALPHA; }},
+        {"blend destination", [] { set_blend_func(GL_ONE, GL_ONE); },
+         [] { set_blend_func(GL_ONE, GL_ZERO); }, [] { return get_int(GL_BLEND_DST) == GL_ZERO; }},
+        {"one colour channel", [] { set_color_write(true, true, true, true); },
+         [] { set_color_write(true, true, true, false); },
+         [] {
+             GLboolean m[4];
+             glGetBooleanv(GL_COLOR_WRITEMASK, m);
+             return m[3] == GL_FALSE && m[2] == GL_TRUE;
+         }},
+        {"stencil depth-fail operation", [] { set_stencil_op(GL_KEEP, GL_KEEP, GL_KEEP); },
+         [] { set_stencil_op(GL_KEEP, GL_INCR, GL_KEEP); },
+         [] { return get_int(GL_STENCIL_PASS_DEPTH_FAIL) == GL_INCR; }},
+        {"ambient blue", [] { set_ambient_light(Color(0.5f, 0.5f, 0.5f, 1.0f)); },
+         [] { set_ambient_light(Color(0.5f, 0.5f, 0.25f, 1.0f)); },
+         [] {
+             GLfloat a[4];
+             glGetFloatv(GL_LIGHT_MODEL_AMBIENT, a);
+             return a[2] == 0.25f;
+         }},
+    };
+    for (const Case &c : cases) {
+        c.first();
+        c.second();
+        EXPECT_TRUE(c.reached()) << c.what;
+    }
+    set_viewport(0, 0, 640, 480);
+    set_stencil_reference(0);
+    set_stencil_func(GL_ALWAYS);
+    set_stencil_op(GL_KEEP, GL_KEEP, GL_KEEP);
+    set_color_write(true, true, true, true);
+    set_ambient_light(Color(0));
+}
+
+// A new view with the same world gives a new modelview; units reading the same coordinate set
+// of a new array each point at it.
+TEST_F(RenderStateDraws, EachDrawLoadsItsOwnModelviewAndPointers)
+{
+    const std::vector<Vertex> tri = triangle(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    VertexArray a, b;
+    a.set_data(tri.data(), 3);
+    b.set_data(tri.data(), 3);
+    Matrix4x4 view;
+    view.set_translation(Vector3(0.25f, 0, 0));
+    set_matrix(XFORM_VIEW, view);
+    enable_texture_unit(0);
+    enable_texture_unit(1);
+    draw(a);
+    view.set_translation(Vector3(-0.25f, 0.5f, 0));
+    set_matrix(XFORM_VIEW, view);
+    draw(b);
+    expect_gl_matrix(GL_MODELVIEW_MATRIX, view);
+    for (int u = 0; u < 2; ++u) {
+        gl_client_active_texture(GL_TEXTURE0_ARB + u);
+        GLvoid *p = nullptr;
+        glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &p);
+        EXPECT_EQ(p, reinterpret_cast<const char *>(b.get_data()) + 40) << "unit " << u;
+    }
+    invalidate_render_state();
+    disable_texture_unit(0);
+    disable_texture_unit(1);
+}
