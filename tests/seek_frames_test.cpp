@@ -90,19 +90,27 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(up); }
 
+    // What a replay kept at one of its times: the frame, and the projection the frames before
+    // it left for the parts that draw without a scene of their own.
+    struct Kept {
+        std::vector<std::uint8_t> pixels;
+        Matrix4x4 projection;
+    };
+
     // Replays from demo time 0 on `grid` up to the last of `times`, keeping their frames.
-    static std::map<unsigned long, std::vector<std::uint8_t>> replay(
-        const dsys::FrameGrid &grid, std::vector<unsigned long> times)
+    static std::map<unsigned long, Kept> replay(const dsys::FrameGrid &grid,
+                                                std::vector<unsigned long> times)
     {
         std::sort(times.begin(), times.end());
-        std::map<unsigned long, std::vector<std::uint8_t>> frames;
+        std::map<unsigned long, Kept> frames;
         // The replay starts as the show does: from the top, fresh.
         faketick::now = 0;
         EXPECT_EQ(app_seek(0, grid), 0);
         for (std::uint64_t k = 0; grid.tick(k) <= times.back(); ++k) {
             const std::uint32_t t = grid.tick(k);
             if (std::binary_search(times.begin(), times.end(), t)) {
-                frames[t] = frame_at(t);
+                frames[t].projection = get_matrix(XFORM_PROJECTION);
+                frames[t].pixels = frame_at(t);
             } else {
                 faketick::now = t;
                 EXPECT_EQ(dsys::update_graphics(), 0) << "at " << t;
@@ -126,13 +134,13 @@ TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
         22000,  30000,  38800,  // part_tunnel
         45000,  50000,  66000,  // part_statues: before, inside and after the negative stretch
         72000,  80000,  90800,  // part_hairy
-        92000,  103000, 115400,  // part_tunnel2
+        91000,  92000,  103000, 115400,  // part_tunnel2: its first frame, before any twist
         116000, 125000, 137000,  // volsph as bg_volsph
         139000, 150000, 162000,  // part_pic over bg_volsph
         138000, 167000,  // through the screen fade into the finale, and out at the end
     };
     const dsys::FrameGrid grid{5.0, 1.0};
-    std::map<unsigned long, std::vector<std::uint8_t>> want = replay(grid, times);
+    std::map<unsigned long, Kept> want = replay(grid, times);
 
     // Back from the end, then forward from the start: every seek leaves some other time.
     std::vector<unsigned long> order(times.rbegin(), times.rend());
@@ -148,27 +156,37 @@ TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
         EXPECT_EQ(ambient[0], want_ambient) << "at " << t << " ms";
         EXPECT_EQ(ambient[2], want_ambient) << "at " << t << " ms";
         EXPECT_EQ(ambient[3], 1.0f) << "at " << t << " ms";
+        EXPECT_EQ(get_matrix(XFORM_PROJECTION), want[t].projection) << "at " << t << " ms";
         const std::vector<std::uint8_t> got = frame_at(std::uint32_t(t));
-        ASSERT_FALSE(want[t].empty());
-        EXPECT_EQ(largest_difference(got, want[t]), 0) << "at " << t << " ms";
+        ASSERT_FALSE(want[t].pixels.empty());
+        EXPECT_EQ(largest_difference(got, want[t].pixels), 0) << "at " << t << " ms";
     }
 }
 
-// The twist's gate skips frames at 60 frames a second (it updates every 33.3 ms); the seek
-// runs the same updates, so the twisted object comes out the same.
-TEST_F(SeekFrames, TwistAtSixtyFramesASecondIsTheReplays)
+// At 60 frames a second: the second tunnel's twist, whose gate skips frames (it updates every
+// 33.3 ms), and the start part's latched alpha, whose last frame inside the fade lies within
+// 100 ms of its end. The seek runs the same updates and latches the same frame.
+TEST_F(SeekFrames, SixtyFramesASecondAreTheReplays)
 {
-    std::ofstream("data/tunnel2_alone", std::ios::trunc)
-        << "0 start_part part_tunnel2\n20000 end.\n";
-    dsys::set_script_name("data/tunnel2_alone");
-    const std::vector<unsigned long> times = {1016, 2500, 6000};
+    struct Case {
+        const char *script;
+        std::vector<unsigned long> times;  // in the order seeked
+    } const cases[] = {
+        {"0 start_part part_tunnel2\n20000 end.\n", {6000, 1016, 2500}},
+        {"0 start_part part_start\n20000 end.\n", {7000, 6000}},
+    };
     const dsys::FrameGrid grid{60.0, 1.0};
-    std::map<unsigned long, std::vector<std::uint8_t>> want = replay(grid, times);
-    for (unsigned long t : {6000ul, 1016ul, 2500ul}) {
-        faketick::now = std::uint32_t(t);
-        ASSERT_EQ(app_seek(t, grid), 0);
-        EXPECT_EQ(largest_difference(frame_at(std::uint32_t(t)), want[t]), 0)
-            << "at " << t << " ms";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ofstream("data/sixty_alone", std::ios::trunc) << c.script;
+        dsys::set_script_name("data/sixty_alone");
+        std::map<unsigned long, Kept> want = replay(grid, c.times);
+        for (unsigned long t : c.times) {
+            faketick::now = std::uint32_t(t);
+            ASSERT_EQ(app_seek(t, grid), 0);
+            EXPECT_EQ(largest_difference(frame_at(std::uint32_t(t)), want[t].pixels), 0)
+                << "at " << t << " ms";
+        }
     }
     dsys::set_script_name("data/demoscript");
 }
