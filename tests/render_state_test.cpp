@@ -514,10 +514,10 @@ TEST_F(RenderState, RenderTargetsCopyTheFrameIntoTheirTexture)
 
 namespace {
 
-// Buffer names as a driver that hands a freed name straight back gives them out (Mesa does
-// with its reuse_gl_names option; this build's llvmpipe gives fresh names): deleted names are
-// given again, latest first. A name never generated is a legal one to bind in this context, and
-// binding creates its buffer.
+// Buffer names as a driver that hands a freed name straight back gives them out (Mesa 22.3's
+// llvmpipe here gives fresh names, so the engine's two entry points are wrapped): deleted names
+// are given again, latest first. A name never generated is a legal one to bind in this
+// compatibility context, and binding creates its buffer.
 PFNGLGENBUFFERSARBPROC driver_gen_buffers = nullptr;
 PFNGLDELETEBUFFERSARBPROC driver_delete_buffers = nullptr;
 std::vector<GLuint> freed_names;
