@@ -65,14 +65,27 @@ std::ostream &operator<<(std::ostream &os, const Snapshot &s)
 
 class Seek : public ::testing::Test {
 protected:
+    using Parts = std::vector<std::unique_ptr<ProbePart>>;
+
+    static Parts make_parts()
+    {
+        Parts made;
+        // A probe under each name the show's parts register under, in the show's order.
+        for (const showcontent::PartContent &p : showcontent::SHOW_PARTS)
+            made.emplace_back(new ProbePart(p.name));
+        return made;
+    }
+    static void register_parts(const Parts &ps)
+    {
+        for (auto &p : ps)
+            dsys::add_part(p.get());
+    }
+
     void SetUp() override
     {
         old_source = dsys::set_tick_function(faketick::read);
-        // A probe under each name the show's parts register under, in the show's order.
-        for (const showcontent::PartContent &p : showcontent::SHOW_PARTS)
-            parts.emplace_back(new ProbePart(p.name));
-        for (auto &p : parts)
-            dsys::add_part(p.get());
+        parts = make_parts();
+        register_parts(parts);
         dsys::set_script_name("seek_test_script");
     }
     void TearDown() override
@@ -88,7 +101,8 @@ protected:
         std::ofstream("seek_test_script", std::ios::trunc) << text;
     }
 
-    Snapshot snapshot() const
+    Snapshot snapshot() const { return snapshot(parts); }
+    static Snapshot snapshot(const Parts &parts)
     {
         Snapshot s;
         s.demo_running = dsys::demo_running();
@@ -106,10 +120,16 @@ protected:
     }
 
     // The demo started at tick 0 and every frame of `grid` run up to, not including, `ms`:
-    // the state just before the frame at `ms` is drawn.
+    // the state just before the frame at `ms` is drawn. The replay runs on parts of its own,
+    // fresh as the show makes them, so it shares nothing with what a seek undoes; the parts
+    // the seeks work on are then put back as the last seek left them.
     Snapshot replay(unsigned long ms, const dsys::FrameGrid &grid)
     {
-        dsys::rewind_parts();
+        const std::uint32_t tick_before = faketick::now;
+        dsys::end_demo();
+        dsys::remove_all_parts();
+        const Parts fresh = make_parts();
+        register_parts(fresh);
         faketick::now = 0;
         EXPECT_TRUE(dsys::start_demo());
         for (std::uint64_t k = 0; grid.tick(k) < ms; ++k) {
@@ -118,13 +138,34 @@ protected:
                 break;
         }
         faketick::now = std::uint32_t(ms);
-        return snapshot();
+        const Snapshot s = snapshot(fresh);
+
+        dsys::end_demo();
+        dsys::remove_all_parts();
+        // Registered under the names they came with, then the last seek made again.
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            parts[i]->set_name(showcontent::SHOW_PARTS[i].name);
+            dsys::add_part(parts[i].get());
+        }
+        if (last_seek.done) {
+            faketick::now = last_seek.tick;
+            dsys::seek(last_seek.ms, last_seek.grid);
+        }
+        faketick::now = tick_before;
+        return s;
+    }
+
+    // dsys::seek, remembered so that a replay can put the parts back as it left them.
+    int seek_to(unsigned long ms, const dsys::FrameGrid &grid = dsys::FrameGrid())
+    {
+        last_seek = {true, ms, grid, faketick::now};
+        return dsys::seek(ms, grid);
     }
 
     Snapshot seek(unsigned long ms, const dsys::FrameGrid &grid, std::uint32_t at_tick)
     {
         faketick::now = at_tick;
-        dsys::seek(ms, grid);
+        seek_to(ms, grid);
         // The timers now count from the tick the seek happened at.
         return snapshot();
     }
@@ -139,6 +180,12 @@ protected:
         return *parts[0];
     }
 
+    struct LastSeek {
+        bool done = false;
+        unsigned long ms = 0;
+        dsys::FrameGrid grid;
+        std::uint32_t tick = 0;
+    } last_seek;
     std::vector<std::unique_ptr<ProbePart>> parts;
     dsys::TickFunction old_source = nullptr;
 };
@@ -233,14 +280,15 @@ TEST_F(Seek, RenamesTargetsClearsAndTheEnd)
                 << "at " << t << " ms, " << grid.num << "/" << grid.den << " fps";
 
     faketick::now = 100;
-    EXPECT_EQ(dsys::seek(4500), -1);
+    EXPECT_EQ(seek_to(4500), -1);
     EXPECT_FALSE(dsys::demo_running());
     // As after a replay's "end.": the demo is over, the sets are left as they were.
     Snapshot ended = snapshot();
     EXPECT_EQ(ended, replay(4500, dsys::FrameGrid()));
     // Back again from an ended demo.
-    EXPECT_EQ(dsys::seek(600), 0);
-    EXPECT_EQ(snapshot(), replay(600, dsys::FrameGrid()));
+    EXPECT_EQ(seek_to(600), 0);
+    const Snapshot back = snapshot();
+    EXPECT_EQ(back, replay(600, dsys::FrameGrid()));
 
     dsys::set_script_name("no_such_script");
     EXPECT_EQ(dsys::seek(600), 1);

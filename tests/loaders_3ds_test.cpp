@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -155,6 +157,70 @@ TEST(Loaders3ds, MaterialsColoursPercentagesAndTheirOrder)
     EXPECT_FLOAT_EQ(m.specular_power, 30.0f);
     EXPECT_FLOAT_EQ(m.alpha, 0.75f);
     EXPECT_EQ(m.emissive_color, Color(0.4f));
+}
+
+// Each kind of map goes to its slot with its percentage and its lowercased name; a bump map's
+// and a reflection map's percentages become the material's intensities. A shininess strength
+// after the specular colour scales that colour.
+TEST(Loaders3ds, MapsGoToTheirSlotsWithTheirStrengths)
+{
+    struct Map {
+        uint16_t chunk;
+        unsigned percent;
+        const char *file;
+        int slot;
+    } const maps[] = {
+        {0xA200, 100, "Wall.PNG", 0}, {0xA33A, 90, "second.png", 1}, {0xA210, 80, "CUT.png", 1},
+        {0xA230, 70, "bumps.png", 1}, {0xA220, 60, "Env.png", 2},    {0xA33D, 50, "glow.png", 3},
+    };
+    std::vector<Chunk> kids = {Chunk(0xA000, str("Mapped")),
+                               Chunk(0xA030, "", {color24(255, 255, 255)}),
+                               Chunk(0xA041, "", {percent(50)})};
+    for (const Map &m : maps)
+        kids.push_back(Chunk(m.chunk, "", {percent(m.percent), Chunk(0xA300, str(m.file))}));
+    Chunk tri =
+        object("Tri", mesh({vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}),
+                            faces({{0, 1, 2}}, {Chunk(0x4130, str("Mapped") + w16(1) + w16(0))})}));
+    std::vector<SceneMaterialInfo> infos;
+    SceneLoadOptions o;
+    o.load_textures = false;
+    o.normals_cache = false;
+    o.materials = &infos;
+    const std::string bytes = file3ds({Chunk(0xAFFF, "", kids), tri});
+    Scene *raw = nullptr;
+    ASSERT_TRUE(LoadSceneFromMemory(reinterpret_cast<const unsigned char *>(bytes.data()),
+                                    bytes.size(), "maps.3ds", &raw, o));
+    std::unique_ptr<Scene> scene(raw);
+    ASSERT_EQ(infos.size(), 1u);
+    ASSERT_EQ(infos[0].maps.size(), std::size(maps));
+    for (std::size_t i = 0; i < std::size(maps); ++i) {
+        const SceneMapInfo &got = infos[0].maps[i];
+        SCOPED_TRACE(maps[i].file);
+        EXPECT_EQ(got.chunk, maps[i].chunk);
+        EXPECT_EQ(got.slot, maps[i].slot);
+        EXPECT_FLOAT_EQ(got.strength, float(maps[i].percent) / 100.0f);
+        std::string lower = maps[i].file;
+        for (char &c : lower)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(got.file, lower);
+    }
+    const Material &m = scene->get_object("Tri")->get_material();
+    EXPECT_FLOAT_EQ(m.bump_intensity, 0.7f);
+    EXPECT_FLOAT_EQ(m.env_intensity, 0.6f);
+    EXPECT_EQ(m.specular_color, Color(0.5f, 0.5f, 0.5f, 1.0f));
+}
+
+// A spot light's chunk holds its target, hotspot and falloff before its own sub-chunks.
+TEST(Loaders3ds, SpotLightsReadTheChunksAfterTheirHeader)
+{
+    Chunk spot(0x4610, vec(9, 9, 9) + f32(20) + f32(40), {Chunk(0x465B, f32(3.5f))});
+    Loaded r = load(file3ds({object("Spot", Chunk(0x4600, vec(1, 2, 3), {spot})), TRIANGLE}));
+    ASSERT_TRUE(r.ok) << r.err;
+    EXPECT_EQ(r.err, "");
+    Light *l = r.scene->get_light("Spot");
+    ASSERT_NE(l, nullptr);
+    EXPECT_FLOAT_EQ(l->get_intensity(), 3.5f);
+    EXPECT_NE(r.scene->get_object("Tri"), nullptr);
 }
 
 TEST(Loaders3ds, LightsAndCameras)

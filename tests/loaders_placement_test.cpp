@@ -71,13 +71,17 @@ Chunk triangle_object(const std::string &name, const std::vector<Vector3> &v, Ch
     return object(name, mesh({vertices(v), std::move(matrix), faces({{0, 1, 2}})}));
 }
 
-// A track of one key at frame 0 holding `values`.
-Chunk track(uint16_t id, const std::vector<float> &values)
+// A track of one key at frame 0 holding `values`; each bit of `spline` (tension, continuity,
+// bias, ease to, ease from) puts one spline parameter between the key's flags and its values.
+Chunk track(uint16_t id, const std::vector<float> &values, unsigned spline = 0)
 {
     std::string body = w16(0) + std::string(8, '\0');
     Chunk::put32(&body, 1);
     Chunk::put32(&body, 0);
-    body += w16(0);
+    body += w16(spline);
+    for (int bit = 0; bit < 16; ++bit)
+        if (spline & (1u << bit))
+            body += f32(0.25f + float(bit));  // a value no test places anything at
     for (float f : values)
         body += f32(f);
     return Chunk(id, body);
@@ -89,20 +93,22 @@ struct Node {
     Vector3 pivot, position;
     float angle;  // the key's angle (the keyframer turns the other way round from the mesh matrix)
     Vector3 axis;
+    Vector3 scale = Vector3(1, 1, 1);
+    unsigned spline = 0;  // the spline flags of all three keys
 };
 
 Chunk keyframer(const std::vector<Node> &nodes)
 {
     std::vector<Chunk> kids;
     for (const Node &n : nodes) {
-        kids.push_back(Chunk(
-            0xB002, "",
-            {Chunk(0xB030, w16(static_cast<unsigned>(n.id))),
-             Chunk(0xB010,
-                   str(n.name) + w16(0) + w16(0) + w16(static_cast<unsigned>(n.parent & 0xFFFF))),
-             Chunk(0xB013, vec(n.pivot.x, n.pivot.y, n.pivot.z)),
-             track(0xB020, {n.position.x, n.position.y, n.position.z}),
-             track(0xB021, {n.angle, n.axis.x, n.axis.y, n.axis.z}), track(0xB022, {1, 1, 1})}));
+        kids.push_back(Chunk(0xB002, "",
+                             {Chunk(0xB030, w16(static_cast<unsigned>(n.id))),
+                              Chunk(0xB010, str(n.name) + w16(0) + w16(0) +
+                                                w16(static_cast<unsigned>(n.parent & 0xFFFF))),
+                              Chunk(0xB013, vec(n.pivot.x, n.pivot.y, n.pivot.z)),
+                              track(0xB020, {n.position.x, n.position.y, n.position.z}, n.spline),
+                              track(0xB021, {n.angle, n.axis.x, n.axis.y, n.axis.z}, n.spline),
+                              track(0xB022, {n.scale.x, n.scale.y, n.scale.z}, n.spline)}));
     }
     return Chunk(0xB000, "", kids);
 }
@@ -160,6 +166,28 @@ TEST(LoadersPlacement, MeshMatricesAndKeyframerPlaceVerticesWhereTheFileHasThem)
          O,
          Vector3(1, 1, 1),
          false},
+        // Turned about its pivot: the quarter turn about z takes the pivot (1, 0, 0) to (0, 1, 0),
+        // so the matrix's origin is the position 3 less that, not less the pivot itself.
+        {"pivot with a rotation",
+         axes(Y, X * -1.0f, Z, Vector3(3, -1, 0)),
+         {{"Tri", 0, -1, Vector3(1, 0, 0), Vector3(3, 0, 0), -half_pi, Z}},
+         O,
+         Vector3(1, 1, 1),
+         false},
+        // A pivot on z alone, turned a quarter about x: it lands at (0, -2, 0).
+        {"pivot along z with a rotation about x",
+         axes(X, Z, Y * -1.0f, Vector3(0, 2, 0)),
+         {{"Tri", 0, -1, Vector3(0, 0, 2), O, -half_pi, X}},
+         O,
+         Vector3(1, 1, 1),
+         false},
+        // Scale keys scale the node's own axes before its rotation turns them.
+        {"scale key under a rotation",
+         axes(Y * 2.0f, X * -3.0f, Z * 4.0f, Vector3(1, 2, 3)),
+         {{"Tri", 0, -1, O, Vector3(1, 2, 3), -half_pi, Z, Vector3(2, 3, 4)}},
+         O,
+         Vector3(2, 4, 3),
+         false},
         // The child's key is relative to its parent, turned a quarter about z: (0, 5, 0) becomes
         // (-5, 0, 0) from the parent's (10, 0, 0).
         {"parent and child",
@@ -203,6 +231,44 @@ TEST(LoadersPlacement, MeshMatricesAndKeyframerPlaceVerticesWhereTheFileHasThem)
         const Triangle &t = o->get_mesh().get_triangle_array().get_data()[0];
         EXPECT_EQ(t.v[1], c.mirrored ? 1 : 2);
         EXPECT_EQ(t.v[2], c.mirrored ? 2 : 1);
+    }
+}
+
+// Every spline flag announces one parameter before the key's values; a key with any of them
+// still places the object at its position, turned and scaled by its other keys.
+TEST(LoadersPlacement, SplineParametersOfEachFlagAreSkipped)
+{
+    const std::vector<Vector3> tri = {Vector3(6, 1, 0), Vector3(5, 2, 1), Vector3(4, 0, 3)};
+    const float half_pi = 1.5707963f;
+    const Vector3 X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    struct Case {
+        const char *what;
+        unsigned flags;
+    } const cases[] = {
+        {"none", 0},          {"tension", 0x01},
+        {"continuity", 0x02}, {"bias", 0x04},
+        {"ease to", 0x08},    {"ease from", 0x10},
+        {"all five", 0x1F},   {"tension and ease from", 0x11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        // Turned a quarter about z, scaled, keyed 7 up from the matrix's origin.
+        Node n{"Tri", 0, -1, Vector3(0, 0, 0), Vector3(1, 2, 10), -half_pi, Z, Vector3(2, 3, 4)};
+        n.spline = c.flags;
+        std::string err;
+        std::unique_ptr<Scene> scene =
+            load(file3ds({triangle_object("Tri", tri,
+                                          axes(Y * 2.0f, X * -3.0f, Z * 4.0f, Vector3(1, 2, 3)))},
+                         {keyframer({n})}),
+                 &err);
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(err, "");
+        const SceneObject *o = find(*scene, "Tri");
+        ASSERT_NE(o, nullptr);
+        std::vector<Vector3> want;
+        for (const Vector3 &v : tri)
+            want.push_back(v + Vector3(0, 0, 7));
+        expect_near(world_vertices(*o), want, 1e-4f);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "math/orvmath.h"
+#include "orvalis/draw.h"
+#include "orvalis/geometry.h"
 #include "orvalis/glext.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/syscaps.h"
@@ -66,6 +68,39 @@ const std::uint32_t RED = 0xFF0000FFu, GREEN = 0xFF00FF00u, BLUE = 0xFFFF0000u, 
                     BLACK = 0xFF000000u;
 
 class RenderState : public GLContextTest {};
+
+// Draws in flat vertex colours through identity matrices, as a part would through the layer.
+class RenderStateDraws : public GLContextTest {
+protected:
+    void SetUp() override
+    {
+        GLContextTest::SetUp();
+        set_lighting(false);
+        set_zbuffering(false);
+        set_backface_culling(false);
+        set_matrix(XFORM_WORLD, Matrix4x4());
+        set_matrix(XFORM_VIEW, Matrix4x4());
+        set_matrix(XFORM_PROJECTION, Matrix4x4());
+        set_viewport(0, 0, 640, 480);
+        clear(Color(0.0f));
+    }
+    void TearDown() override { set_default_states(); }
+
+    // A triangle over the centre of the screen in one colour.
+    static std::vector<Vertex> triangle(const Color &c)
+    {
+        return {Vertex(Vector3(-0.5f, -0.5f, 0), 0.0f, 0.0f, c),
+                Vertex(Vector3(0.0f, 0.5f, 0), 0.0f, 0.0f, c),
+                Vertex(Vector3(0.5f, -0.5f, 0), 0.0f, 0.0f, c)};
+    }
+    static std::uint32_t centre()
+    {
+        glcontext::finish();
+        std::uint32_t v = 0;
+        glReadPixels(320, 240, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &v);
+        return v;
+    }
+};
 
 }  // namespace
 
@@ -475,4 +510,332 @@ TEST_F(RenderState, RenderTargetsCopyTheFrameIntoTheirTexture)
     EXPECT_EQ(got[0], BLUE);
     EXPECT_EQ(got[128 * 64 - 1], BLUE);
     EXPECT_EQ(texels(a)[1], RED);  // A keeps its copy
+}
+
+namespace {
+
+// Buffer names as a driver that hands a freed name straight back gives them out (Mesa 22.3's
+// llvmpipe here gives fresh names, so the engine's two entry points are wrapped): deleted names
+// are given again, latest first. A name never generated is a legal one to bind in this
+// compatibility context, and binding creates its buffer.
+PFNGLGENBUFFERSARBPROC driver_gen_buffers = nullptr;
+PFNGLDELETEBUFFERSARBPROC driver_delete_buffers = nullptr;
+std::vector<GLuint> freed_names;
+
+void APIENTRY gen_reusing(GLsizei n, GLuint *names)
+{
+    for (GLsizei i = 0; i < n; ++i) {
+        if (freed_names.empty()) {
+            driver_gen_buffers(1, &names[i]);
+        } else {
+            names[i] = freed_names.back();
+            freed_names.pop_back();
+        }
+    }
+}
+
+void APIENTRY delete_remembering(GLsizei n, const GLuint *names)
+{
+    driver_delete_buffers(n, names);
+    for (GLsizei i = 0; i < n; ++i)
+        if (names[i])
+            freed_names.push_back(names[i]);
+}
+
+struct ReusedBufferNames {
+    ReusedBufferNames()
+    {
+        driver_gen_buffers = gl_gen_buffers;
+        driver_delete_buffers = gl_delete_buffers;
+        gl_gen_buffers = gen_reusing;
+        gl_delete_buffers = delete_remembering;
+        freed_names.clear();
+    }
+    ~ReusedBufferNames()
+    {
+        gl_gen_buffers = driver_gen_buffers;
+        gl_delete_buffers = driver_delete_buffers;
+    }
+};
+
+}  // namespace
+
+// A deleted buffer's name given to the next new buffer: the layer must not take the new buffer
+// for bound (GL unbound the old one when it was deleted), nor keep array pointers into the old.
+TEST_F(RenderStateDraws, BufferNameReusedAfterADeleteIsBoundAndReadAgain)
+{
+    ASSERT_TRUE(gl_gen_buffers && gl_delete_buffers);
+    ReusedBufferNames reuse;
+    const std::vector<Vertex> red = triangle(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    const std::vector<Vertex> green = triangle(Color(0.0f, 1.0f, 0.0f, 1.0f));
+    const Index idx[3] = {0, 1, 2};
+    GLuint first_name = 0;
+    {
+        const IndexArray ia(idx, 3, false);
+        VertexArray va(false);
+        va.set_data(red.data(), 3);
+        draw(va, ia);
+        ASSERT_EQ(centre(), RED);
+        first_name = va.get_buffer_object();
+        ASSERT_NE(first_name, 0u);
+    }  // the vertex buffer, then the index buffer, deleted while bound
+    EXPECT_EQ(get_int(GL_ARRAY_BUFFER_BINDING_ARB), 0);
+    EXPECT_EQ(get_int(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB), 0);
+
+    // The new index buffer gets the old vertex buffer's name, and the other way round.
+    clear(Color(0.0f));
+    VertexArray again(false);
+    again.set_data(green.data(), 3);
+    const IndexArray ia_again(idx, 3, false);
+    ASSERT_NE(again.get_buffer_object(), 0u);
+    ASSERT_EQ(ia_again.get_buffer_object(), first_name);
+    draw(again, ia_again);
+    EXPECT_EQ(centre(), GREEN);
+    EXPECT_EQ(GLuint(get_int(GL_ARRAY_BUFFER_BINDING_ARB)), again.get_buffer_object());
+    EXPECT_EQ(GLuint(get_int(GL_VERTEX_ARRAY_BUFFER_BINDING_ARB)), again.get_buffer_object());
+    EXPECT_EQ(GLuint(get_int(GL_COLOR_ARRAY_BUFFER_BINDING_ARB)), again.get_buffer_object());
+    EXPECT_EQ(GLuint(get_int(GL_ELEMENT_ARRAY_BUFFER_BINDING_ARB)), first_name);
+
+    // The same name for the same kind: a vertex buffer drawn, deleted, and its name drawn again.
+    {
+        VertexArray gone(false);
+        gone.set_data(green.data(), 3);
+        draw(gone);
+    }
+    VertexArray third(false);
+    third.set_data(red.data(), 3);
+    clear(Color(0.0f));
+    draw(third);
+    EXPECT_EQ(centre(), RED);
+    EXPECT_EQ(GLuint(get_int(GL_VERTEX_ARRAY_BUFFER_BINDING_ARB)), third.get_buffer_object());
+}
+
+// After code drove GL directly and called invalidate_render_state(), the next draw sets up all
+// it needs again: arrays, pointers, buffers, matrices, the matrix mode, texture units.
+TEST_F(RenderStateDraws, InvalidationMakesTheNextDrawSetEverythingAgain)
+{
+    const std::vector<Vertex> blue = triangle(Color(0.0f, 0.0f, 1.0f, 1.0f));
+    VertexArray va(false);
+    va.set_data(blue.data(), 3);
+    Matrix4x4 world;
+    world.set_scaling(Vector4(0.5f, 0.5f, 1, 1));
+    set_matrix(XFORM_WORLD, world);
+    enable_texture_unit(1);
+    set_texture_unit_color(1, GL_REPLACE, GL_PREVIOUS_ARB, GL_PREVIOUS_ARB, TEXARG_NONE);
+    set_blend_func(GL_ONE, GL_ZERO);
+    draw(va);
+    ASSERT_EQ(centre(), BLUE);
+
+    // Behind the layer's back, everything a draw relies on.
+    const std::vector<Vertex> other = triangle(Color(1.0f, 1.0f, 1.0f, 1.0f));
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    gl_bind_buffer(GL_ARRAY_BUFFER_ARB, 0);
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), other.data());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScalef(2.0f, 2.0f, 1.0f);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    gl_active_texture(GL_TEXTURE1_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_TEXTURE_2D);
+    gl_client_active_texture(GL_TEXTURE1_ARB);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    gl_active_texture(GL_TEXTURE0_ARB);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    invalidate_render_state();
+
+    clear(Color(0.0f));
+    enable_texture_unit(1);
+    set_texture_unit_color(1, GL_REPLACE, GL_PREVIOUS_ARB, GL_PREVIOUS_ARB, TEXARG_NONE);
+    set_blend_func(GL_ONE, GL_ZERO);
+    draw(va);
+    EXPECT_EQ(centre(), BLUE);
+    EXPECT_TRUE(glIsEnabled(GL_COLOR_ARRAY));
+    EXPECT_TRUE(glIsEnabled(GL_NORMAL_ARRAY));
+    EXPECT_EQ(GLuint(get_int(GL_ARRAY_BUFFER_BINDING_ARB)), va.get_buffer_object());
+    EXPECT_EQ(GLuint(get_int(GL_VERTEX_ARRAY_BUFFER_BINDING_ARB)), va.get_buffer_object());
+    GLvoid *p = nullptr;
+    glGetPointerv(GL_VERTEX_ARRAY_POINTER, &p);
+    EXPECT_EQ(p, nullptr);  // offset 0 into the buffer
+    EXPECT_EQ(get_int(GL_MATRIX_MODE), GL_MODELVIEW);
+    expect_gl_matrix(GL_PROJECTION_MATRIX, Matrix4x4());
+    expect_gl_matrix(GL_MODELVIEW_MATRIX, world);
+    EXPECT_EQ(get_int(GL_BLEND_SRC), GL_ONE);
+    EXPECT_EQ(get_int(GL_BLEND_DST), GL_ZERO);
+    gl_client_active_texture(GL_TEXTURE1_ARB);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+    EXPECT_EQ(tex_env(1, GL_TEXTURE_ENV_MODE), GL_COMBINE_ARB);
+    gl_active_texture(GL_TEXTURE1_ARB);
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    gl_active_texture(GL_TEXTURE0_ARB);
+    invalidate_render_state();
+    disable_texture_unit(1);
+}
+
+// Every operand of a combiner is compared on its own: a change in any one of them reaches GL,
+// on either half.
+TEST_F(RenderState, EachCombinerOperandChangeReachesOpenGL)
+{
+    const GLenum base[4] = {GL_INTERPOLATE_ARB, GL_TEXTURE, GL_PREVIOUS_ARB, GL_CONSTANT_ARB};
+    const GLenum changed[4] = {GL_MODULATE, GL_PRIMARY_COLOR_ARB, GL_CONSTANT_ARB,
+                               GL_PRIMARY_COLOR_ARB};
+    const GLenum rgb_names[4] = {GL_COMBINE_RGB_ARB, GL_SOURCE0_RGB_ARB, GL_SOURCE1_RGB_ARB,
+                                 GL_SOURCE2_RGB_ARB};
+    const GLenum alpha_names[4] = {GL_COMBINE_ALPHA_ARB, GL_SOURCE0_ALPHA_ARB, GL_SOURCE1_ALPHA_ARB,
+                                   GL_SOURCE2_ALPHA_ARB};
+    for (int half = 0; half < 2; ++half) {
+        const auto set = half == 0 ? set_texture_unit_color : set_texture_unit_alpha;
+        const GLenum *names = half == 0 ? rgb_names : alpha_names;
+        for (int which = 0; which < 4; ++which) {
+            SCOPED_TRACE(testing::Message() << (half ? "alpha" : "colour") << " operand " << which);
+            GLenum v[4] = {base[0], base[1], base[2], base[3]};
+            set(2, v[0], v[1], v[2], v[3]);
+            v[which] = changed[which];
+            set(2, v[0], v[1], v[2], v[3]);
+            for (int i = 0; i < 4; ++i)
+                EXPECT_EQ(tex_env(2, names[i]), GLint(v[i])) << "operand " << i;
+        }
+    }
+}
+
+// What the layer remembers, it remembers per unit and per light: the same value for another
+// one still reaches GL.
+TEST_F(RenderState, SameValueOnAnotherUnitOrLightReachesOpenGL)
+{
+    Texture t(64, 64);
+    set_texture(2, nullptr);
+    set_texture(3, nullptr);
+    set_texture(2, &t);
+    set_texture(3, &t);
+    gl_active_texture(GL_TEXTURE2_ARB);
+    EXPECT_EQ(GLuint(get_int(GL_TEXTURE_BINDING_2D)), t.tex_id);
+    gl_active_texture(GL_TEXTURE3_ARB);
+    EXPECT_EQ(GLuint(get_int(GL_TEXTURE_BINDING_2D)), t.tex_id);
+    invalidate_render_state();
+
+    const Color c(0.25f, 0.5f, 0.75f, 1.0f);
+    set_texture_constant(2, c);
+    set_texture_constant(3, c);
+    for (int u : {2, 3}) {
+        gl_active_texture(GL_TEXTURE0_ARB + u);
+        GLfloat got[4];
+        glGetTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, got);
+        EXPECT_FLOAT_EQ(got[1], 0.5f) << "unit " << u;
+    }
+    gl_active_texture(GL_TEXTURE0_ARB);
+    invalidate_render_state();
+    set_texture(2, nullptr);
+    set_texture(3, nullptr);
+
+    Matrix4x4 at;
+    at.set_translation(Vector3(1, 2, 3));
+    const float attenuation[3] = {1.0f, 0.5f, 0.25f};
+    set_matrix_mode(GL_MODELVIEW);
+    glLoadIdentity();
+    invalidate_render_state();
+    for (int n : {4, 5}) {
+        set_light_source(n, at, Color(0.1f, 0.1f, 0.1f, 1), c, Color(0.3f, 0.3f, 0.3f, 1),
+                         attenuation);
+        GLfloat v[4];
+        glGetLightfv(GL_LIGHT0 + n, GL_POSITION, v);
+        EXPECT_FLOAT_EQ(v[2], 3.0f) << "light " << n;
+        glGetLightfv(GL_LIGHT0 + n, GL_DIFFUSE, v);
+        EXPECT_FLOAT_EQ(v[2], 0.75f) << "light " << n;
+        glGetLightfv(GL_LIGHT0 + n, GL_LINEAR_ATTENUATION, v);
+        EXPECT_FLOAT_EQ(v[0], 0.5f) << "light " << n;
+    }
+}
+
+// A remembered value made of several parts is compared whole: a change in only one part of it
+// reaches GL.
+TEST_F(RenderState, AChangeInOnePartOfAValueReachesOpenGL)
+{
+    struct Case {
+        const char *what;
+        void (*first)();
+        void (*second)();
+        bool (*reached)();
+    } const cases[] = {
+        {"viewport origin", [] { set_viewport(0, 0, 100, 100); },
+         [] { set_viewport(10, 20, 100, 100); },
+         [] {
+             GLint vp[4];
+             glGetIntegerv(GL_VIEWPORT, vp);
+             return vp[0] == 10 && vp[1] == 20;
+         }},
+        {"stencil reference",
+         [] {
+             set_stencil_reference(3);
+             set_stencil_func(GL_EQUAL);
+         },
+         [] {
+             set_stencil_reference(4);
+             set_stencil_func(GL_EQUAL);
+         },
+         [] { return get_int(GL_STENCIL_REF) == 4; }},
+        {"blend source", [] { set_blend_func(GL_ONE, GL_ONE); },
+         [] { set_blend_func(GL_SRC_ALPHA, GL_ONE); },
+         [] { return get_int(GL_BLEND_SRC) == GL_SRC_ALPHA; }},
+        {"blend destination", [] { set_blend_func(GL_ONE, GL_ONE); },
+         [] { set_blend_func(GL_ONE, GL_ZERO); }, [] { return get_int(GL_BLEND_DST) == GL_ZERO; }},
+        {"one colour channel", [] { set_color_write(true, true, true, true); },
+         [] { set_color_write(true, true, true, false); },
+         [] {
+             GLboolean m[4];
+             glGetBooleanv(GL_COLOR_WRITEMASK, m);
+             return m[3] == GL_FALSE && m[2] == GL_TRUE;
+         }},
+        {"stencil depth-fail operation", [] { set_stencil_op(GL_KEEP, GL_KEEP, GL_KEEP); },
+         [] { set_stencil_op(GL_KEEP, GL_INCR, GL_KEEP); },
+         [] { return get_int(GL_STENCIL_PASS_DEPTH_FAIL) == GL_INCR; }},
+        {"ambient blue", [] { set_ambient_light(Color(0.5f, 0.5f, 0.5f, 1.0f)); },
+         [] { set_ambient_light(Color(0.5f, 0.5f, 0.25f, 1.0f)); },
+         [] {
+             GLfloat a[4];
+             glGetFloatv(GL_LIGHT_MODEL_AMBIENT, a);
+             return a[2] == 0.25f;
+         }},
+    };
+    for (const Case &c : cases) {
+        c.first();
+        c.second();
+        EXPECT_TRUE(c.reached()) << c.what;
+    }
+    set_viewport(0, 0, 640, 480);
+    set_stencil_reference(0);
+    set_stencil_func(GL_ALWAYS);
+    set_stencil_op(GL_KEEP, GL_KEEP, GL_KEEP);
+    set_color_write(true, true, true, true);
+    set_ambient_light(Color(0));
+}
+
+// A new view with the same world gives a new modelview; units reading the same coordinate set
+// of a new array each point at it.
+TEST_F(RenderStateDraws, EachDrawLoadsItsOwnModelviewAndPointers)
+{
+    const std::vector<Vertex> tri = triangle(Color(1.0f, 0.0f, 0.0f, 1.0f));
+    VertexArray a, b;
+    a.set_data(tri.data(), 3);
+    b.set_data(tri.data(), 3);
+    Matrix4x4 view;
+    view.set_translation(Vector3(0.25f, 0, 0));
+    set_matrix(XFORM_VIEW, view);
+    enable_texture_unit(0);
+    enable_texture_unit(1);
+    draw(a);
+    view.set_translation(Vector3(-0.25f, 0.5f, 0));
+    set_matrix(XFORM_VIEW, view);
+    draw(b);
+    expect_gl_matrix(GL_MODELVIEW_MATRIX, view);
+    for (int u = 0; u < 2; ++u) {
+        gl_client_active_texture(GL_TEXTURE0_ARB + u);
+        GLvoid *p = nullptr;
+        glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &p);
+        EXPECT_EQ(p, reinterpret_cast<const char *>(b.get_data()) + 40) << "unit " << u;
+    }
+    invalidate_render_state();
+    disable_texture_unit(0);
+    disable_texture_unit(1);
 }

@@ -92,19 +92,27 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(up); }
 
+    // What a replay kept at one of its times: the frame, and the projection the frames before
+    // it left for the parts that draw without a scene of their own.
+    struct Kept {
+        std::vector<std::uint8_t> pixels;
+        Matrix4x4 projection;
+    };
+
     // Replays from demo time 0 on `grid` up to the last of `times`, keeping their frames.
-    static std::map<unsigned long, std::vector<std::uint8_t>> replay(
-        const dsys::FrameGrid &grid, std::vector<unsigned long> times)
+    static std::map<unsigned long, Kept> replay(const dsys::FrameGrid &grid,
+                                                std::vector<unsigned long> times)
     {
         std::sort(times.begin(), times.end());
-        std::map<unsigned long, std::vector<std::uint8_t>> frames;
+        std::map<unsigned long, Kept> frames;
         // The replay starts as the show does: from the top, fresh.
         faketick::now = 0;
         EXPECT_EQ(app_seek(0, grid), 0);
         for (std::uint64_t k = 0; grid.tick(k) <= times.back(); ++k) {
             const std::uint32_t t = grid.tick(k);
             if (std::binary_search(times.begin(), times.end(), t)) {
-                frames[t] = frame_at(t);
+                frames[t].projection = get_matrix(XFORM_PROJECTION);
+                frames[t].pixels = frame_at(t);
             } else {
                 faketick::now = t;
                 EXPECT_EQ(dsys::update_graphics(), 0) << "at " << t;
@@ -160,7 +168,13 @@ TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
         }
     }
     ASSERT_GT(fades, 0) << "the show goes through black on its way into the finale";
-    std::map<unsigned long, std::vector<std::uint8_t>> want = replay(grid, times);
+    // The first frame, with nothing drawn before it, and the second tunnel's first frame, before
+    // any twist.
+    times.insert(times.begin(), 0);
+    unsigned long tunnel2_from = 0;
+    ASSERT_TRUE(showscript::first_time(script, dsys::CMD_START_PART, tunnel2_from, "part_tunnel2"));
+    times.push_back(on_grid(double(tunnel2_from)));
+    std::map<unsigned long, Kept> want = replay(grid, times);
 
     // Back from the end, then forward from the start: every seek leaves some other time.
     std::vector<unsigned long> order(times.rbegin(), times.rend());
@@ -168,27 +182,45 @@ TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
     for (unsigned long t : order) {
         faketick::now = std::uint32_t(t);  // the clock the frame is then drawn at
         ASSERT_EQ(app_seek(t, grid), 0);
+        // Before the first frame the ambient light is GL's own default; after any frame it is
+        // the black every part leaves.
+        GLfloat ambient[4];
+        glGetFloatv(GL_LIGHT_MODEL_AMBIENT, ambient);
+        const GLfloat want_ambient = t == 0 ? 0.2f : 0.0f;
+        EXPECT_EQ(ambient[0], want_ambient) << "at " << t << " ms";
+        EXPECT_EQ(ambient[2], want_ambient) << "at " << t << " ms";
+        EXPECT_EQ(ambient[3], 1.0f) << "at " << t << " ms";
+        EXPECT_EQ(get_matrix(XFORM_PROJECTION), want[t].projection) << "at " << t << " ms";
         const std::vector<std::uint8_t> got = frame_at(std::uint32_t(t));
-        ASSERT_FALSE(want[t].empty());
-        EXPECT_EQ(largest_difference(got, want[t]), 0) << "at " << t << " ms";
+        ASSERT_FALSE(want[t].pixels.empty());
+        EXPECT_EQ(largest_difference(got, want[t].pixels), 0) << "at " << t << " ms";
     }
 }
 
-// The twist's gate skips frames at 60 frames a second (it updates every 33.3 ms); the seek
-// runs the same updates, so the twisted object comes out the same.
-TEST_F(SeekFrames, TwistAtSixtyFramesASecondIsTheReplays)
+// At 60 frames a second: the second tunnel's twist, whose gate skips frames (it updates every
+// 33.3 ms), and the start part's latched alpha, whose last frame inside the fade lies within
+// 100 ms of its end. The seek runs the same updates and latches the same frame.
+TEST_F(SeekFrames, SixtyFramesASecondAreTheReplays)
 {
-    std::ofstream("data/tunnel2_alone", std::ios::trunc)
-        << "0 start_part part_tunnel2\n20000 end.\n";
-    dsys::set_script_name("data/tunnel2_alone");
-    const std::vector<unsigned long> times = {1016, 2500, 6000};
+    struct Case {
+        const char *script;
+        std::vector<unsigned long> times;  // in the order seeked
+    } const cases[] = {
+        {"0 start_part part_tunnel2\n20000 end.\n", {6000, 1016, 2500}},
+        {"0 start_part part_start\n20000 end.\n", {7000, 6000}},
+    };
     const dsys::FrameGrid grid{60.0, 1.0};
-    std::map<unsigned long, std::vector<std::uint8_t>> want = replay(grid, times);
-    for (unsigned long t : {6000ul, 1016ul, 2500ul}) {
-        faketick::now = std::uint32_t(t);
-        ASSERT_EQ(app_seek(t, grid), 0);
-        EXPECT_EQ(largest_difference(frame_at(std::uint32_t(t)), want[t]), 0)
-            << "at " << t << " ms";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ofstream("data/sixty_alone", std::ios::trunc) << c.script;
+        dsys::set_script_name("data/sixty_alone");
+        std::map<unsigned long, Kept> want = replay(grid, c.times);
+        for (unsigned long t : c.times) {
+            faketick::now = std::uint32_t(t);
+            ASSERT_EQ(app_seek(t, grid), 0);
+            EXPECT_EQ(largest_difference(frame_at(std::uint32_t(t)), want[t].pixels), 0)
+                << "at " << t << " ms";
+        }
     }
     dsys::set_script_name("data/demoscript");
 }

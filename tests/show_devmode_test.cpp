@@ -260,6 +260,38 @@ TEST_F(DevMode, LoopAndToFromTheCommandLine)
     faketick::now += 1;
     EXPECT_FALSE(to.pass());
 
+    // --from inside the loop starts there; the loop then goes back to its own start.
+    ShowOptions lf;
+    lf.has_loop = true;
+    lf.loop_from = 40000;
+    lf.loop_to = 41000;
+    lf.has_from = true;
+    lf.from_ms = 40600;
+    ShowSession loop_from(lf);
+    EXPECT_EQ(loop_from.now(), 40600ul);
+    faketick::now += 400;
+    ASSERT_TRUE(loop_from.pass());
+    EXPECT_EQ(loop_from.now(), 40000ul);
+
+    // --to inside the loop ends the show even while it loops.
+    ShowOptions lt = lf;
+    lt.has_from = false;
+    lt.has_to = true;
+    lt.to_ms = 40500;
+    ShowSession loop_to(lt);
+    faketick::now += 499;
+    EXPECT_TRUE(loop_to.pass());
+    faketick::now += 1;
+    EXPECT_FALSE(loop_to.pass());
+
+    // --from X --to X: over before its first frame.
+    ShowOptions same;
+    same.has_from = same.has_to = true;
+    same.from_ms = same.to_ms = 44000;
+    ShowSession at_once(same);
+    EXPECT_EQ(at_once.now(), 44000ul);
+    EXPECT_FALSE(at_once.pass());
+
     // Started past "end.": the show is over at once.
     ShowOptions late;
     late.has_from = true;

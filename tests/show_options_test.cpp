@@ -61,6 +61,14 @@ TEST(ShowOptions, ParsesEveryOptionAndNamesWhatIsWrong)
     EXPECT_EQ(o.loop_to, 2500ul);
     EXPECT_EQ(parse({"--from=4294967295"}, why).from_ms, 4294967295ul);
     EXPECT_EQ(why, "");
+    // Ending where it starts is allowed (nothing is played); so is a loop one millisecond long.
+    o = parse({"--from", "5000", "--to", "5000"}, why);
+    EXPECT_EQ(why, "");
+    EXPECT_TRUE(o.has_from && o.has_to);
+    EXPECT_EQ(o.to_ms, 5000ul);
+    o = parse({"--loop=0:1", "--from=0"}, why);
+    EXPECT_EQ(why, "");
+    EXPECT_EQ(o.loop_to, 1ul);
 
     struct Bad {
         std::vector<std::string> args;
@@ -76,6 +84,11 @@ TEST(ShowOptions, ParsesEveryOptionAndNamesWhatIsWrong)
         {{"--to", "4294967296"}, "--to"},
         {{"--loop", "3000"}, "--loop"},
         {{"--loop", "3000:1000"}, "--loop"},
+        {{"--loop", "3000:3000"}, "--loop"},  // a loop of no length would seek every frame
+        {{"--loop", "3000:"}, "--loop"},
+        {{"--from", "+5"}, "--from"},
+        {{"--from", " 5"}, "--from"},
+        {{"--to", "5000", "--from", "5001"}, "--to"},
         {{"--loop", ":1000"}, "--loop"},
         {{"--dev=1"}, "--dev"},
         {{"--from", "9", "--to", "8"}, "--to"},
