@@ -217,13 +217,13 @@ TEST(ScriptCheck, ReadsAScriptExactlyAtTheSizeBound)
     EXPECT_EQ(check.lines, long(std::count(text.begin(), text.end(), '\n')) - 1);
 }
 
-// The program: the show's own folder is clean; a broken one prints FILE:LINE lines, status 1,
+// The program: the show's own folder is clean, and says so in one line; a broken one prints FILE:LINE lines, status 1,
 // and never opens a window (the runs here have no display).
 TEST(ScriptCheck, TheShowsOwnScriptIsCleanAndTheProgramSaysSo)
 {
     ShowRun clean = run_show("--check", capture_test::show_dir());
     EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
-    EXPECT_EQ(clean.out, "");
+    EXPECT_EQ(clean.out, "data/demoscript: no problems\n");
 
     const std::string dir = capture_test::make_show("broken_show", "0 start_part part_pix\n500\n");
     ASSERT_NE(dir, "");
