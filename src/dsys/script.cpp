@@ -15,18 +15,19 @@ namespace dsys {
 namespace {
 
 const ScriptCommandInfo command_table[SCRIPT_COMMAND_COUNT] = {
-    {"start_part", CMD_START_PART, SHAPE_PART,
+    {"start_part", CMD_START_PART, SHAPE_PART, "NAME",
      "starts the part (its own clock restarts at 0); it draws every frame from now on"},
-    {"end_part", CMD_END_PART, SHAPE_PART, "stops the part"},
-    {"end.", CMD_END, SHAPE_NOTHING, "ends the show"},
-    {"rename_part", CMD_RENAME_PART, SHAPE_PART_NAME,
+    {"end_part", CMD_END_PART, SHAPE_PART, "NAME", "stops the part"},
+    {"end.", CMD_END, SHAPE_NOTHING, "", "ends the show (in `--dev`: holds the last frame)"},
+    {"rename_part", CMD_RENAME_PART, SHAPE_PART_NAME, "NAME NEW",
      "gives the part another name; parts draw in the byte order of their names"},
-    {"set_rtarget", CMD_SET_RTARGET, SHAPE_PART_TARGET,
-     "the part draws into fb (the screen) or a render target t0..t3"},
-    {"set_clear", CMD_SET_CLEAR, SHAPE_PART_SWITCH,
+    {"set_rtarget", CMD_SET_RTARGET, SHAPE_PART_TARGET, "NAME TARGET",
+     "the part draws into `fb` (the screen) or a render target `t0`..`t3`"},
+    {"set_clear", CMD_SET_CLEAR, SHAPE_PART_SWITCH, "NAME `true`/`false`",
      "whether the part clears its target before it draws"},
-    {"fade", CMD_FADE, SHAPE_MS_DARKNESS,
-     "moves a black veil from its darkness now to DARKNESS (0 clear, 1 black) over MS ms"},
+    {"fade", CMD_FADE, SHAPE_MS_DARKNESS, "MS DARKNESS",
+     "moves a black veil over the picture from its darkness now to DARKNESS (0 clear, 1 black) "
+     "over MS ms"},
 };
 
 // Blanks are all white space except the line break, which ends a line.

@@ -43,7 +43,8 @@ struct ScriptCommandInfo {
     const char *name;
     ScriptCommandType type;
     ScriptShape shape;
-    const char *does;  // what it does, in one line
+    const char *arguments;  // the shape as the README's table of commands writes it
+    const char *does;  // what it does, in one line, as that table has it
 };
 // The table, in ScriptCommandType order: script_commands()[type].type == type.
 const ScriptCommandInfo *script_commands();
