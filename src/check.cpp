@@ -1,9 +1,9 @@
-// The script check: reads the script line by line as the demo's reader does and follows the
-// part names through it, reporting instead of running.
+// The script check: walks the script's lines as the demo's reader parses them and follows the
+// part names through it, reporting instead of running; and the configuration the show refuses.
 #include "check.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <utility>
