@@ -1,5 +1,6 @@
 // Demo script interpreter: runs each due command on the parts, the render targets and the fade,
-// and echoes it on stderr. Kept apart from the reader, which needs neither GL nor the parts.
+// and echoes it on stderr. Kept apart from the reader and the grammar, which need neither GL nor
+// the parts.
 #include "dsys/script.h"
 
 #include <cstdio>
@@ -56,7 +57,7 @@ int run_next_command(ScriptStream *stream, unsigned long now)
         ok = !a.empty() && end_part(name.c_str());
         break;
     case CMD_END:
-        std::fputs("end.\n", stderr);
+        std::fprintf(stderr, "%s\n", command.name);
         return -1;
     case CMD_RENAME_PART:
         ok = rename_part(a[0].c_str(), a[1].c_str());
