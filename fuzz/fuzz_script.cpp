@@ -1,8 +1,10 @@
 // Fuzz target: the demo script as the show runs it: lines read as they come due on a clock that
 // moves on, and run against a registry of parts that draw nothing (start, end, rename, retarget);
-// then the script check on the same bytes, which must count the lines the reader counts.
+// then the script check on the same bytes, which must count the lines the reader counts, and the
+// grammar's valid lines, which must carry the arguments their commands take.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +55,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size)
     }
     const long reader_lines = stream->line_count;
     dsys::close_script(stream);
+    // Every line the grammar calls valid carries the arguments its command's shape takes: the
+    // runner and the check index them without asking again.
+    if (FILE *again = std::fopen(input_as_file(data, size), "r")) {
+        char line[dsys::SCRIPT_LINE_SIZE];
+        bool cut = false;
+        while (dsys::read_script_line(again, line, &cut)) {
+            const dsys::ScriptLine parsed = dsys::parse_script_line(line);
+            if (parsed.command < 0 || parsed.fault != dsys::LINE_OK)
+                continue;
+            const dsys::ScriptShape shape = dsys::script_commands()[parsed.command].shape;
+            const std::size_t wanted = shape == dsys::SHAPE_NOTHING ? 0
+                                       : shape == dsys::SHAPE_PART  ? 1
+                                                                    : 2;
+            if (parsed.args.size() != wanted || !parsed.problem.empty())
+                __builtin_trap();
+        }
+        std::fclose(again);
+    }
     dsys::remove_all_parts();
     const ScriptCheck check = check_script_text(
         std::string(reinterpret_cast<const char *>(data), size), {"part_start", "part_pic", "a"});

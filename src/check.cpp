@@ -1,36 +1,24 @@
-// The script check: reads the script line by line as the demo's reader does and follows the
-// part names through it, reporting instead of running.
+// The script check: walks the script's lines as the demo's reader parses them and follows the
+// part names through it, reporting instead of running; and the configuration the show refuses.
 #include "check.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <set>
+#include <utility>
 
+#include "dsys/musicdecoder.h"
 #include "dsys/script.h"
 #include "orvalis/config.h"
 #include "orvalis/contentfile.h"
+#include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
 #include "orvalis/platform.h"
 #include "orvalis/printable.h"
 #include "showcontent.h"
 
 namespace {
-
-bool is_blank(char c)
-{
-    return c != '\n' && std::isspace(static_cast<unsigned char>(c));
-}
-bool is_digit(char c)
-{
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
-bool is_line_end(char c)
-{
-    return c == '\0' || c == '\n';
-}
 
 // What the script has done to the part names so far.
 struct Names {
@@ -48,8 +36,6 @@ public:
     }
 
     void line(long number, const char *text, bool cut);
-    // A line the reader skips unread (it starts with a NUL byte): counted, nothing to check.
-    void unread_line(long number) { current = result.lines = number; }
     ScriptCheck finish();
 
 private:
@@ -57,7 +43,7 @@ private:
     {
         result.problems.push_back({current, message, invalid});
     }
-    void command(const std::string &word, const char *argument);
+    void command(const dsys::ScriptLine &line);
     bool needs_part(const std::string &name)
     {
         if (state.known(name))
@@ -71,148 +57,98 @@ private:
     long current = 0;
     bool seen_command = false;
     unsigned long last_ms = 0;
-    unsigned long ms = 0;
 };
 
 void Checker::line(long number, const char *text, bool cut)
 {
     current = number;
     result.lines = number;
-    const char *p = text;
-    while (is_blank(*p))
-        ++p;
-    if (*p == '#' || *p == '\n')
+    const dsys::ScriptLine line = dsys::parse_script_line(text);
+    if (line.comment)
         return;  // the rest of a long comment is comment too
 
     if (cut)
         problem("line longer than " + std::to_string(dsys::SCRIPT_LINE_SIZE - 1) +
                     " characters: the rest of it is skipped",
                 true);
-    const dsys::ScriptTime time = dsys::parse_script_time(p);
-    if (!time.in_range) {
-        problem("invalid line: time out of range: " + time.written + " (0 to " +
-                    std::to_string(dsys::MAX_SCRIPT_TIME) + " ms)",
-                true);
-        return;
-    }
-    ms = time.ms;
-    while (is_digit(*p) || is_blank(*p))
-        ++p;
-    if (is_line_end(*p)) {
-        problem("invalid line: no command after the time", true);
-        return;
-    }
-    const char *word = p;
-    while (!is_line_end(*p) && !is_blank(*p))
-        ++p;
-    const std::string w(word, std::size_t(p - word));
-    static const char *const commands[] = {"start_part",  "end_part",  "end.", "rename_part",
-                                           "set_rtarget", "set_clear", "fade"};
-    bool found = false;
-    for (const char *c : commands)
-        found = found || w == c;
-    if (!found) {
-        problem("invalid line: unknown command '" + w + "'", true);
+    if (line.command < 0) {
+        problem("invalid line: " + line.problem, true);
         return;
     }
     if (result.has_end) {
-        problem("'" + w + "' after \"end.\" never runs");
+        problem("'" + line.word + "' after \"end.\" never runs");
         return;
     }
+    const unsigned long ms = line.time.ms;
     if (seen_command && ms < last_ms)
         problem("time " + std::to_string(ms) + " comes before the previous command's " +
                 std::to_string(last_ms) + ": it waits for that one");
     if (!seen_command || ms > last_ms)
         last_ms = ms;
     seen_command = true;
-
-    while (is_blank(*p))
-        ++p;
-    command(w, is_line_end(*p) ? nullptr : p);
+    command(line);
 }
 
-void Checker::command(const std::string &w, const char *arg_text)
+void Checker::command(const dsys::ScriptLine &line)
 {
-    std::string arg;
-    if (arg_text) {
-        arg = arg_text;
-        if (!arg.empty() && arg.back() == '\n')
-            arg.pop_back();
-    }
-    const std::vector<std::string> words = dsys::split_script_words(arg);
-    if (w == "end.") {
+    if (line.command == dsys::CMD_END) {
         result.has_end = true;
-        result.end_ms = ms;
+        result.end_ms = line.time.ms;
         return;
     }
     result.end_ms = last_ms;
-    if (w == "start_part" || w == "end_part") {
-        if (!arg_text) {
-            problem("invalid line: " + w + " without a part name", true);
-            return;
-        }
-        if (!needs_part(arg))
-            return;
-        if (w == "start_part")
-            state.running.insert(arg);
-        else if (!state.running.erase(arg))
-            problem("part '" + arg + "' is ended before it is started");
+    if (line.fault != dsys::LINE_OK) {
+        problem("invalid line: " + line.problem, true);
         return;
     }
-    if (w == "fade") {
-        // "fade MS DARKNESS", as the reader takes it: digits first, then a whole number.
-        char *end = nullptr;
-        if (words.size() < 2 || !is_digit(words[0][0]) ||
-            (std::strtof(words[1].c_str(), &end), end == words[1].c_str() || *end != '\0')) {
-            problem("invalid line: fade needs a duration in ms and a darkness (0 to 1)", true);
-            return;
-        }
-        const float to = std::strtof(words[1].c_str(), nullptr);
+    const std::vector<std::string> &a = line.args;
+    switch (line.command) {
+    case dsys::CMD_START_PART:
+        if (needs_part(a[0]))
+            state.running.insert(a[0]);
+        break;
+    case dsys::CMD_END_PART:
+        if (needs_part(a[0]) && !state.running.erase(a[0]))
+            problem("part '" + a[0] + "' is ended before it is started");
+        break;
+    case dsys::CMD_FADE: {
+        const float to = std::strtof(a[1].c_str(), nullptr);
         if (to < 0.0f || to > 1.0f)
-            problem("fade darkness " + words[1] + " is outside 0 to 1 and is taken as " +
+            problem("fade darkness " + a[1] + " is outside 0 to 1 and is taken as " +
                     (to < 0.0f ? "0" : "1"));
-        return;
+        break;
     }
-    if (words.size() < 2) {
-        problem("invalid line: " + w + " needs a part name and a value", true);
-        return;
-    }
-    if (w == "rename_part") {
-        if (!needs_part(words[0]))
-            return;
-        state.registered.erase(words[0]);
-        const bool was_running = state.running.erase(words[0]) != 0;
-        if (state.known(words[1])) {
-            problem("rename onto '" + words[1] + "', which another part has: '" + words[0] +
+    case dsys::CMD_RENAME_PART: {
+        if (!needs_part(a[0]))
+            break;
+        state.registered.erase(a[0]);
+        const bool was_running = state.running.erase(a[0]) != 0;
+        if (state.known(a[1])) {
+            problem("rename onto '" + a[1] + "', which another part has: '" + a[0] +
                     "' can no longer be reached");
-            return;
+            break;
         }
-        state.registered.insert(words[1]);
+        state.registered.insert(a[1]);
         if (was_running)
-            state.running.insert(words[1]);
-    } else if (w == "set_rtarget") {
-        const std::string &t = words[1];
-        const bool well_formed = t == "fb" || (t.size() >= 2 && t[0] == 't' && is_digit(t[1]));
-        if (!well_formed) {
-            problem("invalid line: render target '" + t + "' is neither fb nor t0-t3", true);
-            return;
-        }
-        if (t != "fb" && std::strtol(t.c_str() + 1, nullptr, 10) > 3)
-            problem("there is no render target '" + t + "' (t0-t3)");
-        needs_part(words[0]);
-    } else if (w == "set_clear") {
-        if (words[1] != "true" && words[1] != "false") {
-            problem("invalid line: set_clear takes true or false, not '" + words[1] + "'", true);
-            return;
-        }
-        needs_part(words[0]);
+            state.running.insert(a[1]);
+        break;
+    }
+    case dsys::CMD_SET_RTARGET:
+        if (a[1] != "fb" && std::strtol(a[1].c_str() + 1, nullptr, 10) > 3)
+            problem("there is no render target '" + a[1] + "' (t0-t3)");
+        needs_part(a[0]);
+        break;
+    case dsys::CMD_SET_CLEAR:
+        needs_part(a[0]);
+        break;
     }
 }
 
 ScriptCheck Checker::finish()
 {
     if (!result.has_end) {
-        current = result.lines;
+        // An empty file has its first line, where the "end." is missing, all the same.
+        current = result.lines > 0 ? result.lines : 1;
         problem("no \"end.\": the demo ends when the file runs out");
     }
     return result;
@@ -228,10 +164,7 @@ ScriptCheck check_stream(std::FILE *f, const std::vector<std::string> &names)
     bool cut = false;
     while (dsys::read_script_line(f, line, &cut)) {
         ++number;
-        if (line[0] == '\0')
-            checker.unread_line(number);
-        else
-            checker.line(number, line, cut);
+        checker.line(number, line, cut);
     }
     return checker.finish();
 }
@@ -287,16 +220,61 @@ std::string format_problems(const std::string &file, const ScriptCheck &check)
     return out;
 }
 
+namespace {
+
+// The values of orvalis.conf the show refuses before it opens a window, and a music file it
+// cannot play, as "PATH:LINE: reason" lines on the line of each key, in line order.
+std::vector<std::pair<long, std::string>> config_problems(const char *path,
+                                                          const GraphicsInitParameters &gip)
+{
+    std::vector<std::pair<long, std::string>> found;
+    const auto add = [&](const char *key, const std::string &reason) {
+        found.emplace_back(config_key_line(path, key), reason);
+    };
+    int red = 0, green = 0, blue = 0;
+    // A window takes the desktop's depth, whatever bpp says; full screen takes bpp.
+    const bool own_depth = gip.fullscreen || gip.desktop;
+    if (own_depth && !channel_bits_for_bpp(gip.bpp, red, green, blue))
+        add("bpp", "Tried to set unsupported pixel format: " + std::to_string(gip.bpp) + " bpp");
+    // "desktop" takes the screen's own size, which only the screen knows.
+    if (!gip.desktop) {
+        GraphicsInitParameters asked = gip;
+        // The desktop's depth is not known here: the deepest (32 bits) gives the narrowest
+        // row a window may have.
+        if (!own_depth)
+            asked.bpp = 32;
+        const std::string reason = resolution_failure(asked);
+        if (!reason.empty())
+            add("resolution", reason);
+    }
+    if (!gip.music.empty()) {
+        std::string why;
+        if (!dsys::open_music(gip.music, why))
+            add("music", "music: " + why + "; the show plays silently");
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    return found;
+}
+
+}  // namespace
+
 int run_check()
 {
     int status = 0;
+    const char *config = showcontent::CONFIG_FILE;
     try {
-        LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
+        const GraphicsInitParameters gip = LoadGraphicsContextConfig(config);
+        for (const auto &p : config_problems(config, gip)) {
+            std::printf("%s:%ld: %s\n", printable(config).c_str(), p.first,
+                        printable(p.second).c_str());
+            status = 1;
+        }
     } catch (const EngineException &e) {
-        std::printf("%s: %s\n", showcontent::CONFIG_FILE, e.reason.c_str());
+        std::printf("%s: %s\n", config, e.reason.c_str());
         status = 1;
     }
-    const std::string stop = config_stop_problem(showcontent::CONFIG_FILE);
+    const std::string stop = config_stop_problem(config);
     if (!stop.empty()) {
         std::printf("%s\n", stop.c_str());
         status = 1;
@@ -309,5 +287,9 @@ int run_check()
         return 1;
     }
     std::fputs(format_problems(script, check).c_str(), stdout);
-    return check.clean() ? status : 1;
+    if (!check.clean())
+        return 1;
+    if (status == 0)
+        std::printf("%s: no problems\n", script);
+    return status;
 }

@@ -38,8 +38,9 @@ bool check_script_file(const std::string &path, const std::vector<std::string> &
 // "FILE:LINE: message" lines of a check.
 std::string format_problems(const std::string &file, const ScriptCheck &check);
 
-// brakmoor --check in the working folder: prints every problem of orvalis.conf and
-// data/demoscript on stdout, one line each. 0 when both are clean, 1 otherwise.
+// brakmoor --check in the working folder: prints every problem of orvalis.conf (values the show
+// refuses before it opens a window, a music file it cannot play, where reading stops) and of
+// data/demoscript on stdout, one line each, and 1; when both are clean, one line saying so, and 0.
 int run_check();
 
 #endif

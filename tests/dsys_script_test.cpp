@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,33 @@ TEST(ScriptReader, OwnedStreamClosesItsFileWhenDropped)
     EXPECT_EQ(open_files(), before);
     EXPECT_EQ(dsys::ScriptStream::open("no/such/script"), nullptr);
     EXPECT_EQ(dsys::ScriptStream::open(nullptr), nullptr);
+}
+
+// The command table is the grammar's one list: each row stands at its type's index, and the
+// README's table of commands holds its rows (in an order of its own) and no others, so a new
+// command is documented too.
+TEST(ScriptCommands, TheReadmeTableIsTheCommandTable)
+{
+    const std::string readme = glcontext::read_text_file(ORVALIS_SOURCE_DIR "/README.md");
+    const std::string head = "| command | arguments | what it does |\n|---|---|---|\n";
+    const std::size_t start = readme.find(head);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = readme.find("\n\n", start);
+    const std::string documented =
+        readme.substr(start + head.size(), end + 1 - start - head.size());
+    std::multiset<std::string> rows;
+    for (int i = 0; i < dsys::SCRIPT_COMMAND_COUNT; ++i) {
+        const dsys::ScriptCommandInfo &c = dsys::script_commands()[i];
+        EXPECT_EQ(c.type, i) << c.name;
+        EXPECT_EQ(dsys::find_script_command(c.name), &c) << c.name;
+        rows.insert(std::string("| `") + c.name + "` | " + c.arguments + (*c.arguments ? " " : "") +
+                    "| " + c.does + " |");
+    }
+    std::multiset<std::string> documented_rows;
+    std::istringstream lines(documented);
+    for (std::string line; std::getline(lines, line);)
+        documented_rows.insert(line);
+    EXPECT_EQ(documented_rows, rows);
 }
 
 }  // namespace

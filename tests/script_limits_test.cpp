@@ -1,5 +1,6 @@
-// Script times at the edge of 32 bits and lines of any length: the reader (as the show runs it,
-// its clock moving on to each pending time) and the check give every line the same verdict.
+// Script times at the edge of 32 bits, lines of any length, blanks of every kind and CR LF: the
+// runner (as the show runs it, its clock moving on to each pending time) and the check give every
+// line the same verdict, and the capture tool takes the script's end from the same grammar.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,14 +10,17 @@
 #include <string>
 
 #include "check.h"
+#include "dsys/part.h"
 #include "dsys/script.h"
 #include "orvalis/contentfile.h"
+#include "support/capture_helpers.h"
 #include "support/glcontext.h"
 
 namespace {
 
-// Per line: "at MS" (the reader ran it with its clock at MS), "range" (time out of range),
-// "cut" (longer than the buffer: the rest skipped), "invalid" (any other invalid line).
+// Per line: "at MS" (it ran with the clock at MS), "range" (time out of range), "cut" (longer
+// than the buffer: the rest skipped), "invalid" (any other invalid line, also one the runner
+// drops without a word).
 using Verdicts = std::map<long, std::set<std::string>>;
 
 void write_file(const std::string &path, const std::string &text)
@@ -34,6 +38,24 @@ std::string kind_of(const std::string &message)
     if (message.find("longer than 1023 characters") != std::string::npos)
         return "cut";
     return "invalid";
+}
+
+// The verdicts of the reader's messages in `said`.
+void add_message_verdicts(const std::string &said, Verdicts &v)
+{
+    static const std::regex line_message(
+        "^Skipping (invalid line|the rest of line) ([0-9]+): (.*)$");
+    std::size_t start = 0;
+    while (start < said.size()) {
+        std::size_t end = said.find('\n', start);
+        if (end == std::string::npos)
+            end = said.size();
+        const std::string text = said.substr(start, end - start);
+        std::smatch m;
+        if (std::regex_match(text, m, line_message))
+            v[std::stol(m[2])].insert(m[1] == "the rest of line" ? "cut" : kind_of(m[3]));
+        start = end + 1;
+    }
 }
 
 // The reader's verdicts. Whenever nothing is due the clock moves on to the pending line's time,
@@ -62,19 +84,51 @@ Verdicts reader_verdicts(const std::string &path, std::string &said)
     }
     dsys::close_script(s);
     said = capture.finish();
-    static const std::regex line_message(
-        "^Skipping (invalid line|the rest of line) ([0-9]+): (.*)$");
-    std::size_t start = 0;
-    while (start < said.size()) {
-        std::size_t end = said.find('\n', start);
-        if (end == std::string::npos)
-            end = said.size();
-        const std::string text = said.substr(start, end - start);
-        std::smatch m;
-        if (std::regex_match(text, m, line_message))
-            v[std::stol(m[2])].insert(m[1] == "the rest of line" ? "cut" : kind_of(m[3]));
-        start = end + 1;
+    add_message_verdicts(said, v);
+    return v;
+}
+
+class QuietPart : public dsys::Part {
+public:
+    explicit QuietPart(const char *name) : Part(name) {}
+    void draw() override {}
+};
+
+// The runner's verdicts, on a registry of one part "a", with the clock moved on as above. A call
+// that leaves nothing pending and ran nothing has dropped a command whose arguments do not fit.
+Verdicts runner_verdicts(const std::string &path, std::string &said)
+{
+    Verdicts v;
+    dsys::ScriptStream *s = dsys::open_script(path.c_str());
+    if (!s) {
+        ADD_FAILURE() << "the runner refused " << path;
+        return v;
     }
+    dsys::remove_all_parts();
+    QuietPart a("a");
+    dsys::add_part(&a);
+    unsigned long now = 0;
+    for (int step = 0; step < 100000; ++step) {
+        StderrCapture capture;
+        const int r = dsys::run_next_command(s, now);
+        const std::string echo = capture.finish();
+        said += echo;
+        const bool ended =
+            r == -1 && echo.size() >= 5 && echo.compare(echo.size() - 5, 5, "end.\n") == 0;
+        if (r == 0 || ended)
+            v[s->line_count].insert("at " + std::to_string(now));
+        if (r == -1)
+            break;
+        if (r == 1 && s->line[0] != '\0') {
+            EXPECT_GT(s->pending.time.ms, now);
+            now = s->pending.time.ms;
+        } else if (r == 1) {
+            v[s->line_count].insert("invalid");
+        }
+    }
+    dsys::close_script(s);
+    dsys::remove_all_parts();
+    add_message_verdicts(said, v);
     return v;
 }
 
@@ -106,7 +160,7 @@ struct Case {
     const char *check_says = nullptr;  // a text the check's first message carries
 };
 
-TEST(ScriptLimits, ReaderAndCheckAgreeOnTimesAndLineLengths)
+TEST(ScriptLimits, RunnerAndCheckAgreeOnEveryLine)
 {
     const std::string x1011(1011, 'x');  // "0 start_part " and these: 1024 characters
     const std::string x1010(1010, 'x');  // 1023 characters, a full buffer with no room left
@@ -155,13 +209,46 @@ TEST(ScriptLimits, ReaderAndCheckAgreeOnTimesAndLineLengths)
          "0 start_part a\n300 start_part " + std::string(2000, 'y') + "\n400 end.\n",
          {{1, {"at 0"}}, {2, {"at 300", "cut"}}, {3, {"at 400"}}},
          "longer"},
+        {"leading zeros keep the last time there is; -0 and +0 are command words",
+         "00000000000000004294967295 set_clear a true\n-0 start_part a\n+0 start_part a\n",
+         {{1, {"at 4294967295"}}, {2, {"invalid"}}, {3, {"invalid"}}},
+         "-0"},
+        {"a cut that takes a two-word command's second word drops the line",
+         "0 set_clear a" + std::string(1100, ' ') + "true\n5 end.\n",
+         {{1, {"cut", "invalid"}}, {2, {"at 5"}}},
+         "longer"},
+        {"every blank parts time and command; only spaces and tabs part two words",
+         "0\v\fset_clear\ta \ttrue\n0\rstart_part\fa\n0 set_clear a\vtrue\n"
+         "0 set_clear a\ftrue\n0 rename_part a\rb\n9 end.\n",
+         {{1, {"at 0"}},
+          {2, {"at 0"}},
+          {3, {"invalid"}},
+          {4, {"invalid"}},
+          {5, {"invalid"}},
+          {6, {"at 9"}}},
+         "set_clear"},
+        {"CR LF ends a line; a CR alone stays in the word before it",
+         "0 set_clear a true\r\n0 set_clear a yes\r\n0 bogus\r\n0 set_clear a true\r",
+         {{1, {"at 0"}}, {2, {"invalid"}}, {3, {"invalid"}}, {4, {"invalid"}}},
+         "yes"},
+        {"arguments that do not fit the command's shape drop the line",
+         "0 fade 800 0.5z\n0 fade x 1\n0 set_rtarget a x1\n0 rename_part a\n0 fade 800 1\n"
+         "0 set_rtarget a t7\n0 end. and more\n",
+         {{1, {"invalid"}},
+          {2, {"invalid"}},
+          {3, {"invalid"}},
+          {4, {"invalid"}},
+          {5, {"at 0"}},
+          {6, {"at 0"}},
+          {7, {"at 0"}}},
+         "fade"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         write_file("limits.txt", c.script);
         std::string said;
-        const Verdicts reader = reader_verdicts("limits.txt", said);
-        EXPECT_EQ(reader, c.expected) << said;
+        const Verdicts runner = runner_verdicts("limits.txt", said);
+        EXPECT_EQ(runner, c.expected) << said;
         ScriptCheck check;
         const Verdicts checked = check_verdicts("limits.txt", check);
         EXPECT_EQ(checked, without_runs(c.expected)) << format_problems("limits.txt", check);
@@ -194,6 +281,34 @@ TEST(ScriptLimits, MessagesNameTheTimeAsWrittenAndTheFilesLine)
                   "' here\n"
                   "s:4: invalid line: time out of range: 4294967296 (0 to 4294967295 ms)\n"
                   "s:4: no \"end.\": the demo ends when the file runs out\n");
+}
+
+// The capture tool's end of the show (here: in its refusal of a contact sheet too large for the
+// range up to the end) comes from the same lines: a time out of range or negative is no end,
+// and a long line is one line, however its pieces look.
+TEST(ScriptLimits, TheCaptureToolsEndFollowsTheSameLines)
+{
+    const std::string to_the_end = "asks for 2000 thumbnails from 0 to 199900 ms";
+    const std::string cases[] = {
+        "4294967296 end.\n200000 end.\n",
+        "-5 end.\n200000 end.\n",
+        "#" + std::string(1022, 'x') + "900000 end.\n200000 end.\n",
+        "0 start_part part_pic\r\n200000 end.\r\n",
+    };
+    int n = 0;
+    for (const std::string &script : cases) {
+        SCOPED_TRACE(script.substr(0, 40));
+        write_file("end.txt", script);
+        ScriptCheck check;
+        ASSERT_TRUE(check_script_file("end.txt", show_part_names(), check));
+        EXPECT_EQ(check.end_ms, 200000u);
+        const std::string dir = capture_test::make_show("end" + std::to_string(n++), script);
+        ASSERT_NE(dir, "");
+        const capture_test::RunResult r =
+            capture_test::run_capture({"--fps", "10", "--every", "0.1", "--sheet", "big.png"}, dir);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(to_the_end), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace

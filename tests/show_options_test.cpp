@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -22,7 +23,7 @@ struct ShowRun {
     std::string out, err;
 };
 
-// build/brakmoor with `args` in `dir`; no window is opened by the runs made here.
+// build/brakmoor with `args` in `dir`. Only the runs of the show itself may open a window.
 ShowRun run_show(const std::string &args, const std::string &dir)
 {
     const std::string out = dir + "/.out", err = dir + "/.err";
@@ -230,13 +231,13 @@ TEST(ScriptCheck, ReadsAScriptExactlyAtTheSizeBound)
     EXPECT_EQ(check.lines, long(std::count(text.begin(), text.end(), '\n')) - 1);
 }
 
-// The program: the show's own folder is clean; a broken one prints FILE:LINE lines, status 1,
+// The program: the show's own folder is clean, and says so in one line; a broken one prints FILE:LINE lines, status 1,
 // and never opens a window (the runs here have no display).
 TEST(ScriptCheck, TheShowsOwnScriptIsCleanAndTheProgramSaysSo)
 {
     ShowRun clean = run_show("--check", capture_test::show_dir());
     EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
-    EXPECT_EQ(clean.out, "");
+    EXPECT_EQ(clean.out, "data/demoscript: no problems\n");
 
     const std::string dir = capture_test::make_show("broken_show", "0 start_part part_pix\n500\n");
     ASSERT_NE(dir, "");
@@ -252,6 +253,76 @@ TEST(ScriptCheck, TheShowsOwnScriptIsCleanAndTheProgramSaysSo)
     EXPECT_EQ(bad_conf.out.find("orvalis.conf: error parsing config file orvalis.conf\n"), 0u)
         << bad_conf.out;
     EXPECT_EQ(std::count(bad_conf.out.begin(), bad_conf.out.end(), '\n'), 4) << bad_conf.out;
+}
+
+// What the show would refuse before it opens a window, or play without, is named on the line of
+// its key, in line order, before the script's problems; a clean folder says so in one line.
+TEST(ScriptCheck, NamesWhatTheShowRefusesInItsConfiguration)
+{
+    const std::string clean = "data/demoscript: no problems\n";
+    struct Case {
+        const char *what;
+        std::string conf;
+        std::string script;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"a side of 0", "bpp = 32\nresolution = 0x480\n", "0 end.\n", 1,
+         "orvalis.conf:2: Resolution 0x480 has no pixels\n"},
+        {"a side past what X can make", "resolution = 640x70000\n", "0 end.\n", 1,
+         "orvalis.conf:1: Resolution 640x70000 is larger than a window can be (at most "
+         "65535x65535)\n"},
+        {"a row longer than SDL keeps, at the desktop's depth", "resolution = 20000x480\n",
+         "0 end.\n", 1,
+         "orvalis.conf:1: Resolution 20000x480 is wider than a window can be at 32 bpp (at most "
+         "16383 pixels)\n"},
+        {"an unknown bpp in full screen", "fullscreen = true\nbpp = 24\n", "0 end.\n", 1,
+         "orvalis.conf:2: Tried to set unsupported pixel format: 24 bpp\n"},
+        {"the screen's own size takes bpp too", "resolution = desktop\nbpp = 15\n", "0 end.\n", 1,
+         "orvalis.conf:2: Tried to set unsupported pixel format: 15 bpp\n"},
+        {"a window takes the desktop's depth, whatever bpp says", "bpp = 24\n", "0 end.\n", 0,
+         clean},
+        {"a missing music file", "music = data/none.xm\n", "0 end.\n", 1,
+         "orvalis.conf:1: music: data/none.xm: No such file or directory; the show plays "
+         "silently\n"},
+        {"a music file that is a folder", "music = data\n", "0 end.\n", 1,
+         "orvalis.conf:1: music: data: not a regular file; the show plays silently\n"},
+        {"the key that takes effect is the last one", "resolution = 0x480\nresolution = 800x600\n",
+         "0 end.\n", 0, clean},
+        {"in line order, the stop after the keys, then the script",
+         "resolution = 800x600\nmusic = data/none.xm\nresolution = 0x0\n[more]\nbpp = 32\n",
+         "0 bogus\n0 end.\n", 1,
+         "orvalis.conf:2: music: data/none.xm: No such file or directory; the show plays "
+         "silently\n"
+         "orvalis.conf:3: Resolution 0x0 has no pixels\n"
+         "orvalis.conf:4: reading stops here: the keys below are ignored\n"
+         "data/demoscript:1: invalid line: unknown command 'bogus'\n"},
+        {"an empty script misses its end. on line 1", "bpp = 32\n", "", 1,
+         "data/demoscript:1: no \"end.\": the demo ends when the file runs out\n"},
+        {"a script of comments misses it on its last line", "bpp = 32\n", "# a\n\n# b\n", 1,
+         "data/demoscript:3: no \"end.\": the demo ends when the file runs out\n"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir =
+            capture_test::make_show("conf_check" + std::to_string(n++), c.script, c.conf);
+        ASSERT_NE(dir, "");
+        const ShowRun r = run_show("--check", dir);
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+        // One problem of orvalis.conf: the show itself says the same (and its script ends it
+        // at once when it plays).
+        const std::size_t text = c.out.find(": ", std::strlen("orvalis.conf:"));
+        if (c.out.rfind("orvalis.conf:", 0) == 0 && c.out.find('\n') + 1 == c.out.size()) {
+            const ShowRun show = run_show("", dir);
+            EXPECT_NE(show.err.find(c.out.substr(text + 2, c.out.size() - text - 3)),
+                      std::string::npos)
+                << show.err;
+        }
+    }
 }
 
 }  // namespace

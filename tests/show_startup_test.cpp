@@ -137,7 +137,7 @@ TEST(Startup, ConfigurationsThatStopEarlyOrLeaveKeysOut)
         const char *what;
         std::string conf;
         const char *attempt;  // the show starts and logs this "Trying to set Video Mode" line
-        const char *check;  // what --check prints, "" for nothing
+        const char *check;  // what --check prints about orvalis.conf, "" for nothing
     };
     const Case cases[] = {
         {"byte-order mark before a comment", BOM + "; graphics\nbpp = 32\nzbuffer = 24\n",
@@ -166,7 +166,9 @@ TEST(Startup, ConfigurationsThatStopEarlyOrLeaveKeysOut)
 
         Child check = spawn(dir, {BRAKMOOR, "--check"});
         EXPECT_EQ(wait_for(check), *c.check ? 1 : 0);
-        EXPECT_EQ(read_text_file(check.out_path), c.check);
+        // The script is clean: without a problem the check says so in one line.
+        EXPECT_EQ(read_text_file(check.out_path),
+                  *c.check ? c.check : "data/demoscript: no problems\n");
     }
 }
 

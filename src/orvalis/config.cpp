@@ -148,6 +148,8 @@ const ConfigEntry *cfg_next_entry()
         return nullptr;
 
     cfg_entry.key = line.substr(0, sep);
+    cfg_entry.line =
+        cfg_lines_read <= cfg_line_numbers.size() ? cfg_line_numbers[cfg_lines_read - 1] : 0;
     cfg_entry.value = line.substr(sep + 1);
     cfg_entry.flags = 0;
     cfg_entry.numeric_value = 0;
@@ -190,6 +192,18 @@ std::string config_stop_problem(const char *path)
         return "";
     return std::string(path) + ":" + std::to_string(line) +
            ": reading stops here: the keys below are ignored";
+}
+
+long config_key_line(const char *path, const char *key)
+{
+    if (cfg_load(path) != 0)
+        return 0;
+    long line = 0;
+    while (const ConfigEntry *e = cfg_next_entry())
+        if (e->key == key)
+            line = e->line;
+    cfg_free();
+    return line;
 }
 
 namespace {

@@ -42,6 +42,9 @@ GraphicsInitParameters LoadGraphicsContextConfig(const char *path);
 long config_stop_line(const char *path);
 // "PATH:LINE: reading stops here: the keys below are ignored" for that line; "" without one.
 std::string config_stop_problem(const char *path);
+// The number of the file's line whose `key` takes effect (the last one read, as a later key
+// overrides an earlier one); 0 when the key is not read or the file cannot be. Uses the reader.
+long config_key_line(const char *path, const char *key);
 
 // ---- the generic key/value reader (process-wide, one file at a time) ----
 
@@ -56,6 +59,7 @@ struct ConfigEntry {
     std::string value;  // text after it (may be empty, may hold more '=')
     int numeric_value = 0;  // the leading digits of value; valid only with CFG_NUMERIC
     std::uint16_t flags = 0;
+    long line = 0;  // the number of the file's line it stands on
 };
 
 // Loads the file into the reader with every blank, tab, comment and empty line dropped;

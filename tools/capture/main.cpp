@@ -21,6 +21,7 @@
 #include "app.h"
 #include "audio.h"
 #include "bench.h"
+#include "check.h"
 #include "dsys/part.h"
 #include "dsys/timer.h"
 #include "framestep.h"
@@ -191,28 +192,15 @@ void add_sound(const std::string &ffmpeg, std::uint64_t frames)
         fail(why);
 }
 
-// The time of the script's "end." (or of its last line): only to tell how far a capture has
-// got. -1 when the script cannot be read.
+// The time of the script's "end." (or of its last command): only to tell how far a capture has
+// got. Read by the script's own grammar, as the show's range options read it. -1 when the
+// script cannot be read.
 double script_end_ms(const char *path)
 {
-    FILE *f = std::fopen(path, "rb");
-    if (!f)
+    ScriptCheck check;
+    if (!check_script_file(path, show_part_names(), check))
         return -1.0;
-    char line[1024];
-    double last = 0.0;
-    while (std::fgets(line, sizeof line, f)) {
-        unsigned long t;
-        char command[16];
-        if (std::sscanf(line, "%lu %15s", &t, command) != 2)
-            continue;
-        last = std::max(last, double(t));
-        if (std::strcmp(command, "end.") == 0) {
-            last = double(t);
-            break;
-        }
-    }
-    std::fclose(f);
-    return last;
+    return double(check.end_ms);
 }
 
 void print_progress(std::uint64_t done, std::uint64_t total, Clock::time_point loop_start)
