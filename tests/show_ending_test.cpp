@@ -17,6 +17,8 @@
 
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
+#include "support/showscript.h"
+#include "timedisplay.h"
 
 namespace {
 
@@ -99,27 +101,43 @@ std::string show_copy(const std::string &name)
     return dir;
 }
 
+// The shipped script's "end." (2:50.000 as shipped).
+unsigned long show_end()
+{
+    unsigned long end = 0;
+    const auto script = showscript::read(capture_test::show_dir() + "/data/demoscript");
+    EXPECT_TRUE(showscript::first_time(script, dsys::CMD_END, end));
+    return end;
+}
+
+std::string ms(unsigned long t)
+{
+    return std::to_string(t);
+}
+
 void write_file(const std::string &path, const std::string &text)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
 }
 
-// The shipped script ends at 2:50.000.
 TEST(ShowEnding, RangesThatStartAtOrAfterTheEndAreRefusedBeforeAWindowOpens)
 {
+    const unsigned long end = show_end();
+    const std::string before_from =
+        "brakmoor: the show ends at " + format_demo_time(end) + ", before --from\n";
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char *line;
+        std::string line;
     };
     const Case cases[] = {
-        {{"--from", "200000"}, 1, "brakmoor: the show ends at 2:50.000, before --from\n"},
-        {{"--from", "170000"}, 1, "brakmoor: the show ends at 2:50.000, before --from\n"},
-        {{"--dev", "--from", "170000"}, 1, "brakmoor: the show ends at 2:50.000, before --from\n"},
-        {{"--loop", "180000:190000"},
+        {{"--from", ms(end + 30000)}, 1, before_from},
+        {{"--from", ms(end)}, 1, before_from},
+        {{"--dev", "--from", ms(end)}, 1, before_from},
+        {{"--loop", ms(end + 10000) + ":" + ms(end + 20000)},
          2,
-         "brakmoor: the show ends at 2:50.000, before the start of --loop\n"},
+         "brakmoor: the show ends at " + format_demo_time(end) + ", before the start of --loop\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 1]);
@@ -133,11 +151,15 @@ TEST(ShowEnding, RangesThatStartAtOrAfterTheEndAreRefusedBeforeAWindowOpens)
 
 TEST(ShowEnding, ALoopPastTheEndIsCutThereAndGoesRoundUntilSigterm)
 {
+    const unsigned long end = show_end();
     const std::string dir = show_copy("loop");
-    Show show(dir, {"--loop", "160000:175000", "--from", "169000"});
-    // The end comes after a second of play; the loop then starts again at 2:40.
+    Show show(dir, {"--loop", ms(end - 10000) + ":" + ms(end + 5000), "--from", ms(end - 1000)});
+    // The end comes after a second of play; the loop then starts again 10 s before it.
     EXPECT_FALSE(show.exited_within(4s)) << show.err();
-    EXPECT_EQ(show.err().rfind("brakmoor: the show ends at 2:50.000: the loop ends there\n", 0), 0u)
+    EXPECT_EQ(
+        show.err().rfind(
+            "brakmoor: the show ends at " + format_demo_time(end) + ": the loop ends there\n", 0),
+        0u)
         << show.err();
     EXPECT_EQ(show.err().find("end.\n"), std::string::npos) << "the loop ran the script's end";
     kill(show.pid, SIGTERM);
@@ -150,21 +172,22 @@ TEST(ShowEnding, AWorkingSessionHoldsAtTheEndAndKeepsItsScriptWhenTheFileIsEmpti
     const std::string dir = show_copy("dev");
     const std::string script = dir + "/data/demoscript";
     const std::string shipped = glcontext::read_text_file(script);
-    Show show(dir, {"--dev", "--from", "168500"});
+    const unsigned long end = show_end();
+    Show show(dir, {"--dev", "--from", ms(end - 1500)});
     // The end comes after 1.5 s of play: the session stays, held on the last frame.
     ASSERT_TRUE(show.says_within("end.\n", 15s)) << show.err();
     EXPECT_FALSE(show.exited_within(1s)) << show.err();
 
     struct Edit {
         std::string text;
-        const char *said;
+        std::string said;
     };
     const Edit edits[] = {
         {"", "data/demoscript: no \"end.\"; the last good script goes on\n"},
         {"# only a comment\n", "data/demoscript: no \"end.\"; the last good script goes on\n"},
         {shipped.substr(0, 300), "data/demoscript: no \"end.\"; the last good script goes on\n"},
-        {"0 end.\n",
-         "data/demoscript: ends at 0:00.000, before 2:49.999; the last good script goes on\n"},
+        {"0 end.\n", "data/demoscript: ends at 0:00.000, before " + format_demo_time(end - 1) +
+                         "; the last good script goes on\n"},
     };
     for (const Edit &e : edits) {
         SCOPED_TRACE(e.text.substr(0, 20));

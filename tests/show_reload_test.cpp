@@ -28,6 +28,7 @@
 #include "support/faketick.h"
 #include "support/glcontext.h"
 #include "support/pngfixture.h"
+#include "support/showscript.h"
 
 namespace {
 
@@ -78,6 +79,15 @@ void replace(const std::string &path, const std::function<void()> &write)
 {
     std::remove(path.c_str());
     write();
+}
+
+// Demo time `part_ms` into the first run of `part` (as the script starts it).
+unsigned long into(const char *part, unsigned long part_ms)
+{
+    unsigned long from = 0;
+    const auto script = showscript::read(capture_test::show_dir() + "/data/demoscript");
+    EXPECT_TRUE(showscript::first_time(script, dsys::CMD_START_PART, from, part)) << part;
+    return from + part_ms;
 }
 
 class Reload : public ::testing::Test {
@@ -144,8 +154,8 @@ bool Reload::up = false;
 TEST_F(Reload, AReplacedPictureIsOnScreenWithinTwoSecondsAndABrokenOneKeepsTheLastGood)
 {
     faketick::now = 5000000;
-    // The finale's painting fills the picture at 2:30.
-    std::unique_ptr<ShowSession> s = paused_session(150000);
+    // The finale's painting fills the picture 11.5 s into it.
+    std::unique_ptr<ShowSession> s = paused_session(into("part_pic", 11500));
     const std::vector<std::uint8_t> before = rows(0.0, 1.0);
     ASSERT_LT(mean_green_over_red(before), 2.0);
 
@@ -177,8 +187,8 @@ TEST_F(Reload, AReplacedPictureIsOnScreenWithinTwoSecondsAndABrokenOneKeepsTheLa
 TEST_F(Reload, AReplacedAseObjectIsOnScreenWithinTwoSecondsAndABrokenOneKeepsTheLastGood)
 {
     faketick::now = 9000000;
-    // The lava ball of the credits, from spheres.ase, fills the middle at 2:00.
-    std::unique_ptr<ShowSession> s = paused_session(120000);
+    // The lava ball of the credits, from spheres.ase, fills the middle 4.5 s into them.
+    std::unique_ptr<ShowSession> s = paused_session(into("bg_volsph", 4500));
     // The problem's band takes the bottom of this small picture: the rest is what is measured.
     const double before = mean_luma(rows(0.0, 0.55));
     ASSERT_GT(before, 10.0);
@@ -227,7 +237,7 @@ TEST_F(Reload, AReplacedAseObjectIsOnScreenWithinTwoSecondsAndABrokenOneKeepsThe
 TEST_F(Reload, TheMipmapsKeyOfTheConfigurationSwitchesThePicturesLevels)
 {
     faketick::now = 12000000;
-    std::unique_ptr<ShowSession> s = paused_session(30000);
+    std::unique_ptr<ShowSession> s = paused_session(into("part_tunnel", 9000));
     const Texture *wall = find_texture(showcontent::tunnel::WALL_TEXTURE.path());
     ASSERT_NE(wall, nullptr);
     const auto min_filter = [wall] {
