@@ -151,19 +151,6 @@ int app_startup()
     return 0;
 }
 
-void app_music_seek(unsigned long ms)
-{
-    dsys::music_seek(ms);
-}
-
-void app_music_pause(bool paused)
-{
-    if (paused)
-        dsys::music_pause();
-    else
-        dsys::music_play();
-}
-
 int app_handle_event(const SDL_Event &event)
 {
     switch (event.type) {

@@ -25,12 +25,6 @@ AppConfigHook app_set_config_hook(AppConfigHook hook);
 // printing the panic text and a line end on stderr (nothing set up is taken down then).
 int app_startup();
 
-// Puts the music (when one plays) at `ms` of the piece, for a seek of the demo; the demo clock
-// runs on unbroken, so the caller moves the demo's timers itself.
-void app_music_seek(unsigned long ms);
-// Holds (true) or resumes (false) the music, and with it the music clock.
-void app_music_pause(bool paused);
-
 // -1 when the event ends the program (Escape or q pressed, a quit request), 0 otherwise.
 int app_handle_event(const SDL_Event &event);
 

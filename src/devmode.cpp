@@ -69,7 +69,6 @@ ShowSession::ShowSession(const ShowOptions &o) : options(o)
         loop_to = end_ms;
     }
     if (o.dev) {
-        app_use_pausable_clock();
         // The demo plays a private copy, so that a broken edit leaves the last good one running.
         char name[] = "/tmp/brakmoor-script-XXXXXX";
         int fd = mkstemp(name);
@@ -388,9 +387,6 @@ int app_run_with(const ShowOptions &given)
         app_release_stop_signals();
         return -1;
     }
-    // The music follows every seek and pause of the show.
-    app_set_seek_hook(app_music_seek);
-    app_set_pause_hook(app_music_pause);
     {
         ShowSession session(options);
         while (session.pass()) {

@@ -65,7 +65,7 @@ class Seek : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        old_source = dsys::set_tick_function(faketick::read);
+        old_source = dsys::use_time_source(&faketick::source);
         for (const char *n : {"volsph", "part_start", "part_hairy", "part_tunnel", "part_statues",
                               "part_tunnel2", "part_pic"})
             parts.emplace_back(new ProbePart(n));
@@ -78,7 +78,7 @@ protected:
         dsys::end_demo();
         dsys::remove_all_parts();
         dsys::set_script_name("data/demoscript");
-        dsys::set_tick_function(old_source);
+        dsys::use_time_source(old_source);
     }
 
     void write_script(const std::string &text)
@@ -128,7 +128,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<ProbePart>> parts;
-    dsys::TickFunction old_source = nullptr;
+    dsys::TimeSource *old_source = nullptr;
 };
 
 std::string show_script()

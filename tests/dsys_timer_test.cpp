@@ -12,8 +12,8 @@ namespace {
 // Installs the driven source for one test and restores the default after it.
 class DrivenTimer : public ::testing::Test {
 protected:
-    void SetUp() override { dsys::set_tick_function(faketick::read); }
-    void TearDown() override { dsys::set_tick_function(nullptr); }
+    void SetUp() override { dsys::use_time_source(&faketick::source); }
+    void TearDown() override { dsys::use_time_source(nullptr); }
 };
 
 }  // namespace
@@ -54,7 +54,7 @@ TEST_F(DrivenTimer, EveryTimerReadsTheSameSource)
 
 TEST(DefaultTicks, MonotonicMilliseconds)
 {
-    EXPECT_EQ(dsys::set_tick_function(nullptr), dsys::set_tick_function(nullptr));
+    EXPECT_EQ(dsys::use_time_source(nullptr), dsys::use_time_source(nullptr));
     dsys::Timer t;
     t.start();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));

@@ -75,7 +75,7 @@ protected:
         ASSERT_NE(dir, "");
         ASSERT_EQ(chdir(dir.c_str()), 0);
         glcontext::pin_gl_driver();
-        dsys::set_tick_function(faketick::read);
+        dsys::use_time_source(&faketick::source);
         set_flip_hook(grab_before_flip);
         faketick::now = 0;
         ASSERT_EQ(app_startup(), 0);
@@ -86,7 +86,7 @@ protected:
         if (up)
             app_shutdown();
         set_flip_hook(nullptr);
-        dsys::set_tick_function(nullptr);
+        dsys::use_time_source(nullptr);
     }
     void SetUp() override { ASSERT_TRUE(up); }
 

@@ -141,7 +141,7 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
     std::filesystem::current_path(show);
 
     glcontext::pin_gl_driver();
-    dsys::set_tick_function(faketick::read);
+    dsys::use_time_source(&faketick::source);
     faketick::now = 0;
     StderrCapture err;  // the script's echo
     ASSERT_EQ(app_startup(), 0) << err.finish();
@@ -176,7 +176,7 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
     }
     app_shutdown();
     err.finish();
-    dsys::set_tick_function(nullptr);
+    dsys::use_time_source(nullptr);
 
     EXPECT_TRUE(ended);
     EXPECT_EQ(seen.size(), 7u) << "every part draws some of these frames";

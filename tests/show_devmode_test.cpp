@@ -30,15 +30,19 @@ namespace {
 const int W = 160, H = 120;
 
 std::vector<unsigned long> seeks;
-void record_seek(unsigned long ms)
-{
-    seeks.push_back(ms);
-}
 std::vector<bool> pauses;
-void record_pause(bool p)
-{
-    pauses.push_back(p);
-}
+// The fake clock, recording every seek and pause the show hands its time source.
+struct RecordingSource : dsys::WallClock {
+    RecordingSource() : dsys::WallClock(faketick::read) {}
+    void seek(unsigned long ms) override { seeks.push_back(ms); }
+    void pause(bool p) override
+    {
+        if (p != !playing())
+            pauses.push_back(p);
+        dsys::WallClock::pause(p);
+    }
+};
+RecordingSource recording;
 
 void press(SDLKey sym)
 {
@@ -88,18 +92,14 @@ protected:
         std::remove("data/demoscript");
         std::ofstream("data/demoscript") << script;
         glcontext::pin_gl_driver();
-        dsys::set_tick_function(faketick::read);
+        dsys::use_time_source(&recording);
         ASSERT_EQ(app_startup(), 0);
         // Set before any session: a session's display runs first, then this.
         set_flip_hook(grab_before_flip);
-        app_set_seek_hook(record_seek);
-        app_set_pause_hook(record_pause);
         up = true;
     }
     static void TearDownTestSuite()
     {
-        app_set_seek_hook(nullptr);
-        app_set_pause_hook(nullptr);
         set_flip_hook(nullptr);
         if (up)
             app_shutdown();

@@ -57,17 +57,17 @@ TEST(ShowMusic, TheDemoClockFollowsTheMusicUntilEndAndTheDeviceCloses)
         if (t >= 400 && !paused_once) {
             // A pause of the show holds the music and with it the demo's time.
             paused_once = true;
-            app_music_pause(true);
+            dsys::time_source().pause(true);
             std::uint32_t held = dsys::get_ticks();
             SDL_Delay(150);
             EXPECT_TRUE(app_pass());
             EXPECT_EQ(dsys::get_ticks(), held);
-            app_music_pause(false);
+            dsys::time_source().pause(false);
         }
         if (t >= 600 && !sought_once) {
             // A seek moves the piece; the demo's time runs on unbroken.
             sought_once = true;
-            app_music_seek(3000);
+            dsys::time_source().seek(3000);
             EXPECT_NEAR(double(dsys::music_position_ms()), 3000.0, 20.0);
             EXPECT_LT(dsys::get_ticks() - t, 50u);
         }

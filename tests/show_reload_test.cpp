@@ -95,7 +95,7 @@ protected:
         std::remove("data/demoscript");
         std::ofstream("data/demoscript") << script;
         glcontext::pin_gl_driver();
-        dsys::set_tick_function(faketick::read);
+        dsys::use_time_source(&faketick::source);
         ASSERT_EQ(app_startup(), 0);
         set_flip_hook(grab_before_flip);
         up = true;

@@ -82,7 +82,7 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     std::filesystem::current_path(show);
 
     glcontext::pin_gl_driver();
-    dsys::set_tick_function(faketick::read);
+    dsys::use_time_source(&faketick::source);
     faketick::now = 0;
 
     StderrCapture err;
@@ -108,7 +108,7 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
 
     app_shutdown();
     std::string text = err.finish();
-    dsys::set_tick_function(nullptr);
+    dsys::use_time_source(nullptr);
 
     EXPECT_TRUE(ended) << "the demo did not end by " << GIVE_UP_MS << " ms";
     // The first frame at or after "end." ends the demo (the script's times are whole frames).

@@ -49,12 +49,7 @@ double ms_since(Clock::time_point t)
 }
 
 // The demo's only clock during a capture: advanced by the main loop, one frame at a time.
-std::uint32_t current_tick = 0;
-
-std::uint32_t fixed_tick()
-{
-    return current_tick;
-}
+dsys::FixedStep fixed_step;
 
 // Everything the flip hook needs. Written by main and by the hook, both on the main thread.
 struct Capture {
@@ -403,7 +398,7 @@ int main(int argc, char *argv[])
 
     catch_stop_signals();
     keep_gl_driver_loaded();
-    dsys::set_tick_function(fixed_tick);
+    dsys::use_time_source(&fixed_step);
     app_set_config_hook(apply_size);
     set_flip_hook(on_flip);
 
@@ -461,8 +456,8 @@ int main(int argc, char *argv[])
         if (first > 0 && !capture::frame_fits_clock(o.rate, first)) {
             ended = true;  // past the clock's last millisecond, where the demo ends
         } else if (first > 0) {
-            current_tick = capture::frame_tick(o.rate, first);
-            ended = app_seek(current_tick, dsys::FrameGrid{o.rate.num, o.rate.den}) != 0;
+            ended = app_seek(capture::frame_tick(o.rate, first),
+                             dsys::FrameGrid{o.rate.num, o.rate.den}) != 0;
         }
         std::uint64_t k = first;  // frames run so far, those before `first` by the seek
         for (; !ended; ++k) {
@@ -482,7 +477,7 @@ int main(int argc, char *argv[])
             // A later tick would wrap the clock back to an earlier time: the demo ends here.
             if (!capture::frame_fits_clock(o.rate, k))
                 break;
-            current_tick = capture::frame_tick(o.rate, k);
+            fixed_step.set(capture::frame_tick(o.rate, k));
             cap.frame = k;
             cap.frame_ms = t;
             cap.write_frame = capture::frame_in_range(o.rate, k, double(o.from_ms),
