@@ -62,3 +62,30 @@ TEST(DefaultTicks, MonotonicMilliseconds)
     EXPECT_GE(ms, 29u);  // at least the sleep, allowing for the counter's step
     EXPECT_LT(ms, 60000u);
 }
+
+// The pausable wall clock leaves out the time spent paused, however often it is paused, and a
+// second pause or resume changes nothing; every Timer reading it stands still with it.
+TEST_F(DrivenTimer, WallClockLeavesOutThePauses)
+{
+    faketick::now = 0xFFFFFF00u;  // across the wrap
+    dsys::WallClock clock(faketick::read);
+    dsys::use_time_source(&clock);
+    dsys::Timer t;
+    t.start();
+    faketick::now += 100;
+    clock.pause(true);
+    clock.pause(true);
+    EXPECT_FALSE(clock.playing());
+    faketick::now += 5000;
+    EXPECT_EQ(t.get_msec(), 100u);
+    clock.pause(false);
+    clock.pause(false);
+    EXPECT_TRUE(clock.playing());
+    EXPECT_EQ(t.get_msec(), 100u);
+    faketick::now += 50;
+    clock.pause(true);
+    faketick::now += 700;
+    clock.pause(false);
+    faketick::now += 25;
+    EXPECT_EQ(t.get_msec(), 175u);
+}
