@@ -6,35 +6,14 @@
 
 #include <unistd.h>
 
-#include "app.h"
 #include "check.h"
 #include "dsys/part.h"
 #include "orvalis/contentfile.h"
-#include "orvalis/renderstate.h"
-#include "playback.h"
 #include "timedisplay.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The session the flip hook draws the display for; set while a session with --dev exists.
-ShowSession *displayed = nullptr;
-std::vector<std::string> display_lines;
-FlipHook earlier_hook = nullptr;  // the hook that was set before, run after the display
-
-void draw_display_before_flip()
-{
-    if (displayed && displayed->display_on())
-        draw_time_display(display_lines);
-    if (displayed) {
-        const std::string shown = displayed->shown_problem();
-        if (!shown.empty())
-            draw_problem_display(wrap_display_text(shown));
-    }
-    if (earlier_hook)
-        earlier_hook();
-}
 
 // The script as the reader would take it: a regular file within the reader's size limit.
 std::string read_script(const std::string &path, bool &ok, std::string &why)
@@ -54,7 +33,7 @@ std::string read_script(const std::string &path, bool &ok, std::string &why)
 
 }  // namespace
 
-ShowSession::ShowSession(const ShowOptions &o) : options(o)
+ShowSession::ShowSession(Show &show, const ShowOptions &o) : ShowLayer(show), options(o)
 {
     if (o.has_loop) {
         loop_on = true;
@@ -77,10 +56,8 @@ ShowSession::ShowSession(const ShowOptions &o) : options(o)
             snapshot = name;
             take_script(false, o.has_from ? o.from_ms : (o.has_loop ? o.loop_from : 0));
         }
-        displayed = this;
-        earlier_hook = set_flip_hook(draw_display_before_flip);
         content = std::make_unique<ContentReload>(
-            [this](const std::string &file, const std::string &line) {
+            show.parts(), [this](const std::string &file, const std::string &line) {
                 if (line.empty())
                     problem_fixed(file);
                 else
@@ -89,17 +66,12 @@ ShowSession::ShowSession(const ShowOptions &o) : options(o)
     }
     unsigned long start = o.has_from ? o.from_ms : (o.has_loop ? o.loop_from : 0);
     if (start > 0 || o.dev)
-        over = app_seek(start) == -1;
+        over = show.seek(start) == -1;
     last_check = last_frame = Clock::now();
 }
 
 ShowSession::~ShowSession()
 {
-    if (displayed == this) {
-        displayed = nullptr;
-        set_flip_hook(earlier_hook);
-        earlier_hook = nullptr;
-    }
     if (!snapshot.empty()) {
         std::remove(snapshot.c_str());
         dsys::set_script_name(script_path.c_str());
@@ -219,8 +191,8 @@ void ShowSession::hold_at_end()
         return;  // nothing to hold but the frame on screen
     // The frame at the end draws nothing: the one to hold is just before it. Paused first, so
     // the clock cannot run on into the end between the seek and the pause.
-    app_set_paused(true);
-    if (app_seek(end_ms - 1) == -1)
+    show.pause(true);
+    if (show.seek(end_ms - 1) == -1)
         return;
     held = true;
 }
@@ -230,12 +202,12 @@ void ShowSession::go_to(unsigned long ms)
     // Held at the end, a seek plays on.
     if (held) {
         held = false;
-        app_set_paused(false);
+        show.pause(false);
     }
     // The frame at the script's end draws nothing: the last one to show is just before it.
     if (end_ms > 0 && ms >= end_ms)
         ms = end_ms - 1;
-    over = app_seek(ms) == -1;
+    over = show.seek(ms) == -1;
 }
 
 bool ShowSession::handle_key(SDLKey key)
@@ -245,7 +217,7 @@ bool ShowSession::handle_key(SDLKey key)
     switch (key) {
     case SDLK_SPACE:
         held = false;
-        app_set_paused(!app_paused());
+        show.pause(!show.paused());
         return true;
     case SDLK_LEFT:
         go_to(back(1000));
@@ -286,29 +258,25 @@ bool ShowSession::handle_key(SDLKey key)
     }
 }
 
-bool ShowSession::pass()
+void ShowSession::key(SDLKey key)
 {
-    bool go_on = true;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (app_handle_event(event) == -1)
-            go_on = false;
-        else if (options.dev && event.type == SDL_KEYDOWN)
-            handle_key(event.key.keysym.sym);
-    }
-    if (app_stop_requested())
-        return false;
+    if (options.dev)
+        handle_key(key);
+}
+
+bool ShowSession::before_frame()
+{
     if (options.dev) {
         watch_file();
         // What a part was built from is brought in between frames, the show kept at its time.
-        content->apply(now(), [this](unsigned long ms) { over = app_seek(ms) == -1; });
+        content->apply(now(), [this](unsigned long ms) { over = show.seek(ms) == -1; });
     }
 
     unsigned long t = now();
     if (options.has_to && t >= options.to_ms && dsys::demo_running())
         return false;
     if (loop_on && t >= loop_to) {
-        over = app_seek(loop_from) == -1;
+        over = show.seek(loop_from) == -1;
         t = now();
     }
     if (over) {
@@ -317,40 +285,50 @@ bool ShowSession::pass()
         hold_at_end();
     }
 
-    if (displayed == this && display) {
+    if (options.dev && display) {
         std::vector<std::string> names;
         for (dsys::Part *p : dsys::running_parts())
             names.push_back(p->get_name() ? p->get_name() : "(unnamed)");
         display_lines =
-            time_display_lines(t, names, fps, frame_ms, app_paused(), loop_on, loop_from, loop_to);
+            time_display_lines(t, names, fps, frame_ms, show.paused(), loop_on, loop_from, loop_to);
     }
-    if (!app_frame()) {
-        // The frame ran the script's "end.". The loop goes round (its end may lie at the
-        // script's end, and a frame reads the clock a moment after the loop's check); a working
-        // session holds its last frame; otherwise the show is over.
-        const bool looped = loop_on && app_seek(loop_from) != -1;
-        if (!looped) {
-            if (options.dev)
-                hold_at_end();
-            else
-                go_on = false;
-        }
-    }
+    return true;
+}
 
+bool ShowSession::at_end()
+{
+    // The frame ran the script's "end.". The loop goes round (its end may lie at the script's
+    // end, and a frame reads the clock a moment after the loop's check); a working session holds
+    // its last frame; otherwise the show is over.
+    if (loop_on && show.seek(loop_from) != -1)
+        return true;
+    if (!options.dev)
+        return false;
+    hold_at_end();
+    return true;
+}
+
+void ShowSession::after_frame()
+{
     Clock::time_point f = Clock::now();
     frame_ms = std::chrono::duration<double, std::milli>(f - last_frame).count();
     last_frame = f;
     // Smoothed, so the number can be read.
     const double rate = frame_ms > 0.0 ? 1000.0 / frame_ms : 0.0;
     fps = fps == 0.0 ? rate : 0.9 * fps + 0.1 * rate;
-    return go_on;
 }
 
-namespace {
+void ShowSession::before_flip()
+{
+    if (!options.dev)
+        return;
+    if (display)
+        draw_time_display(display_lines);
+    const std::string shown = shown_problem();
+    if (!shown.empty())
+        draw_problem_display(wrap_display_text(shown));
+}
 
-// The options against the script's length, before a window opens: a range that starts at or
-// after the end would only open and close the window. 0 to play, else the exit status, after one
-// line on stderr. A loop that ends after the script is cut at its end, with one line.
 int check_range(ShowOptions &options)
 {
     ScriptCheck check;
@@ -373,29 +351,4 @@ int check_range(ShowOptions &options)
         options.loop_to = check.end_ms;
     }
     return 0;
-}
-
-}  // namespace
-
-int app_run_with(const ShowOptions &given)
-{
-    ShowOptions options = given;
-    if (int status = check_range(options))
-        return status;
-    app_catch_stop_signals();
-    if (app_startup() == -1) {
-        app_release_stop_signals();
-        return -1;
-    }
-    {
-        ShowSession session(options);
-        while (session.pass()) {
-            // As in the plain show: without a running demo nothing changes until an event comes.
-            // The working mode goes on passing, to see a script that appears.
-            if (!options.dev && !dsys::demo_running())
-                app_wait_event();
-        }
-    }
-    app_shutdown();
-    return app_exit_status();
 }

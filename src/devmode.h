@@ -13,17 +13,25 @@
 
 #include "contentreload.h"
 #include "options.h"
+#include "show.h"
 #include "showcontent.h"
 
-class ShowSession {
+class ShowSession : public ShowLayer {
 public:
-    // After app_startup: takes the options, puts the demo at its first time.
-    explicit ShowSession(const ShowOptions &options);
-    ~ShowSession();
+    // After the show started: takes the options, puts the demo at its first time.
+    ShowSession(Show &show, const ShowOptions &options);
+    ~ShowSession() override;
 
-    // One pass of the loop: events (quitting ones end it, the working keys act), the reload
-    // check, the loop and --to, one frame. false when the program is to end after it.
-    bool pass();
+    // The working keys (--dev).
+    void key(SDLKey key) override;
+    // The reload check, the loop and --to, the end of a seek past "end.".
+    bool before_frame() override;
+    // At the script's end the loop goes round; a working session holds its last frame.
+    bool at_end() override;
+    // The frame rate, for the display.
+    void after_frame() override;
+    // The time display and the last problem, over the picture (--dev).
+    void before_flip() override;
     // What a key press does in the working mode; false for keys it does not use.
     bool handle_key(SDLKey key);
     // Reads the script file again; when it has no invalid line it becomes the script played
@@ -75,11 +83,12 @@ private:
     std::string problem_file, problem_line;
     std::chrono::steady_clock::time_point problem_since;
     std::chrono::steady_clock::time_point last_frame;
+    std::vector<std::string> display_lines;
 };
 
-// The run with options, as main does it: -1 when start-up failed, 0 after an orderly end, 1 or 2
-// when the options ask for a range past the script's end (one line says so), 130 or 143 after
-// SIGINT or SIGTERM.
-int app_run_with(const ShowOptions &options);
+// The options against the script's length, before a window opens: a range that starts at or
+// after the end would only open and close the window. 0 to play, else the exit status, after one
+// line on stderr. A loop that ends after the script is cut at its end, with one line.
+int check_range(ShowOptions &options);
 
 #endif

@@ -13,13 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "show.h"
 #include "dsys/part.h"
 #include "dsys/seek.h"
 #include "dsys/timer.h"
 #include "orvalis/config.h"
 #include "orvalis/renderstate.h"
-#include "playback.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
 #include "support/faketick.h"
@@ -75,19 +74,15 @@ protected:
         ASSERT_NE(dir, "");
         ASSERT_EQ(chdir(dir.c_str()), 0);
         glcontext::pin_gl_driver();
-        dsys::use_time_source(&faketick::source);
-        set_flip_hook(grab_before_flip);
+        ShowDesc desc;
+        desc.time = &faketick::source;
+        desc.before_flip = grab_before_flip;
+        show = std::make_unique<Show>(desc);
         faketick::now = 0;
-        ASSERT_EQ(app_startup(), 0);
+        ASSERT_EQ(show->start(), 0);
         up = true;
     }
-    static void TearDownTestSuite()
-    {
-        if (up)
-            app_shutdown();
-        set_flip_hook(nullptr);
-        dsys::use_time_source(nullptr);
-    }
+    static void TearDownTestSuite() { show.reset(); }
     void SetUp() override { ASSERT_TRUE(up); }
 
     // Replays from demo time 0 on `grid` up to the last of `times`, keeping their frames.
@@ -98,7 +93,7 @@ protected:
         std::map<unsigned long, std::vector<std::uint8_t>> frames;
         // The replay starts as the show does: from the top, fresh.
         faketick::now = 0;
-        EXPECT_EQ(app_seek(0, grid), 0);
+        EXPECT_EQ(show->seek(0, grid), 0);
         for (std::uint64_t k = 0; grid.tick(k) <= times.back(); ++k) {
             const std::uint32_t t = grid.tick(k);
             if (std::binary_search(times.begin(), times.end(), t)) {
@@ -111,8 +106,10 @@ protected:
         return frames;
     }
 
+    static std::unique_ptr<Show> show;
     static bool up;
 };
+std::unique_ptr<Show> SeekFrames::show;
 bool SeekFrames::up = false;
 
 // Three times in each part's stretch of the show: early, in the middle of what it carries
@@ -138,7 +135,7 @@ TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
     order.insert(order.end(), times.begin(), times.end());
     for (unsigned long t : order) {
         faketick::now = std::uint32_t(t);  // the clock the frame is then drawn at
-        ASSERT_EQ(app_seek(t, grid), 0);
+        ASSERT_EQ(show->seek(t, grid), 0);
         const std::vector<std::uint8_t> got = frame_at(std::uint32_t(t));
         ASSERT_FALSE(want[t].empty());
         EXPECT_EQ(largest_difference(got, want[t]), 0) << "at " << t << " ms";
@@ -157,7 +154,7 @@ TEST_F(SeekFrames, TwistAtSixtyFramesASecondIsTheReplays)
     std::map<unsigned long, std::vector<std::uint8_t>> want = replay(grid, times);
     for (unsigned long t : {6000ul, 1016ul, 2500ul}) {
         faketick::now = std::uint32_t(t);
-        ASSERT_EQ(app_seek(t, grid), 0);
+        ASSERT_EQ(show->seek(t, grid), 0);
         EXPECT_EQ(largest_difference(frame_at(std::uint32_t(t)), want[t]), 0)
             << "at " << t << " ms";
     }

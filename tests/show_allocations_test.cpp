@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "show.h"
 #include "dsys/part.h"
 #include "dsys/timer.h"
 #include "support/capture_helpers.h"
@@ -141,10 +141,12 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
     std::filesystem::current_path(show);
 
     glcontext::pin_gl_driver();
-    dsys::use_time_source(&faketick::source);
+    ShowDesc desc;
+    desc.time = &faketick::source;
+    Show running_show(desc);
     faketick::now = 0;
     StderrCapture err;  // the script's echo
-    ASSERT_EQ(app_startup(), 0) << err.finish();
+    ASSERT_EQ(running_show.start(), 0) << err.finish();
 
     note_libraries();  // the driver is loaded now
     std::vector<std::string> allocating;  // "time: parts (count)"
@@ -174,9 +176,8 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
                                  std::to_string(allocations.load()) + ")");
         }
     }
-    app_shutdown();
+    running_show.shut_down();
     err.finish();
-    dsys::use_time_source(nullptr);
 
     EXPECT_TRUE(ended);
     EXPECT_EQ(seen.size(), 7u) << "every part draws some of these frames";

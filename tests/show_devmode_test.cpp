@@ -14,13 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "app.h"
 #include "check.h"
 #include "devmode.h"
 #include "dsys/part.h"
 #include "dsys/timer.h"
 #include "orvalis/renderstate.h"
-#include "playback.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
 #include "support/faketick.h"
@@ -30,19 +28,15 @@ namespace {
 const int W = 160, H = 120;
 
 std::vector<unsigned long> seeks;
+void record_seek(unsigned long ms)
+{
+    seeks.push_back(ms);
+}
 std::vector<bool> pauses;
-// The fake clock, recording every seek and pause the show hands its time source.
-struct RecordingSource : dsys::WallClock {
-    RecordingSource() : dsys::WallClock(faketick::read) {}
-    void seek(unsigned long ms) override { seeks.push_back(ms); }
-    void pause(bool p) override
-    {
-        if (p != !playing())
-            pauses.push_back(p);
-        dsys::WallClock::pause(p);
-    }
-};
-RecordingSource recording;
+void record_pause(bool p)
+{
+    pauses.push_back(p);
+}
 
 void press(SDLKey sym)
 {
@@ -92,18 +86,17 @@ protected:
         std::remove("data/demoscript");
         std::ofstream("data/demoscript") << script;
         glcontext::pin_gl_driver();
-        dsys::use_time_source(&recording);
-        ASSERT_EQ(app_startup(), 0);
-        // Set before any session: a session's display runs first, then this.
-        set_flip_hook(grab_before_flip);
+        ShowDesc desc;
+        desc.time = &faketick::source;
+        // A session's display runs first, then this.
+        desc.before_flip = grab_before_flip;
+        desc.on_seek = record_seek;
+        desc.on_pause = record_pause;
+        show = std::make_unique<Show>(desc);
+        ASSERT_EQ(show->start(), 0);
         up = true;
     }
-    static void TearDownTestSuite()
-    {
-        set_flip_hook(nullptr);
-        if (up)
-            app_shutdown();
-    }
+    static void TearDownTestSuite() { show.reset(); }
     void SetUp() override
     {
         ASSERT_TRUE(up);
@@ -116,10 +109,12 @@ protected:
         o.dev = true;
         o.has_from = true;
         o.from_ms = from;
-        return std::unique_ptr<ShowSession>(new ShowSession(o));
+        return std::unique_ptr<ShowSession>(new ShowSession(*show, o));
     }
+    static std::unique_ptr<Show> show;
     static bool up;
 };
+std::unique_ptr<Show> DevMode::show;
 bool DevMode::up = false;
 
 // The names the check follows are the names the show's parts register.
@@ -132,7 +127,7 @@ TEST_F(DevMode, CheckKnowsThePartsTheShowRegisters)
         added.push_back(p->get_name());
     EXPECT_EQ(added, show_part_names());
     std::vector<dsys::Part *> owned;
-    for (const std::unique_ptr<dsys::Part> &p : app_parts())
+    for (const std::unique_ptr<dsys::Part> &p : show->parts())
         owned.push_back(p.get());
     EXPECT_EQ(dsys::added_parts(), owned);
 }
@@ -159,7 +154,7 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     for (const Step &st : steps) {
         seeks.clear();
         press(st.key);
-        ASSERT_TRUE(s->pass());
+        ASSERT_TRUE(show->pass());
         EXPECT_EQ(s->now(), st.then) << SDL_GetKeyName(st.key);
         EXPECT_EQ(seeks, (std::vector<unsigned long>{st.then})) << SDL_GetKeyName(st.key);
     }
@@ -167,28 +162,28 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     press(SDLK_HOME);
     for (int i = 0; i < 18; ++i)
         press(SDLK_PAGEDOWN);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(s->now(), end - 1);
     EXPECT_EQ(running(), (std::vector<std::string>{"bg_volsph", "part_pic"}));
 
     // Space stops every clock, the music's through its hook, and starts them again.
     press(SDLK_PAGEUP);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     const unsigned long at = s->now();
     press(SDLK_SPACE);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     faketick::now += 700;
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(s->now(), at);
-    EXPECT_TRUE(app_paused());
+    EXPECT_TRUE(show->paused());
     // Seeking while paused moves the picture and stays paused.
     press(SDLK_RIGHT);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(s->now(), at + 1000);
     faketick::now += 300;
     EXPECT_EQ(s->now(), at + 1000);
     press(SDLK_SPACE);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     faketick::now += 250;
     EXPECT_EQ(s->now(), at + 1250);
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
@@ -199,38 +194,38 @@ TEST_F(DevMode, LoopEndsSetByBracketsAndTheLoopKey)
     faketick::now = 2000000;
     std::unique_ptr<ShowSession> s = dev_session(30000);
     press(SDLK_LEFTBRACKET);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     faketick::now += 2500;
     press(SDLK_RIGHTBRACKET);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(s->loop_start(), 30000ul);
     EXPECT_EQ(s->loop_end(), 32500ul);
     EXPECT_FALSE(s->looping());
 
     // Not looping: time runs past the end.
     faketick::now += 1000;
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(s->now(), 33500ul);
     press(SDLK_l);
-    ASSERT_TRUE(s->pass());  // at 33.5 s, past the end: back to the start
+    ASSERT_TRUE(show->pass());  // at 33.5 s, past the end: back to the start
     EXPECT_TRUE(s->looping());
     EXPECT_EQ(s->now(), 30000ul);
     faketick::now += 2499;
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(s->now(), 32499ul);
     faketick::now += 1;
     seeks.clear();
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(seeks, (std::vector<unsigned long>{30000}));
     // Home goes to the loop's start while it loops.
     faketick::now += 1200;
     press(SDLK_HOME);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(s->now(), 30000ul);
     press(SDLK_l);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     press(SDLK_HOME);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(s->now(), 0ul);
 }
 
@@ -243,29 +238,33 @@ TEST_F(DevMode, LoopAndToFromTheCommandLine)
     o.loop_to = 41000;
     o.has_to = true;
     o.to_ms = 45000;
-    ShowSession s(o);
-    EXPECT_EQ(s.now(), 40000ul);
-    faketick::now += 1000;
-    ASSERT_TRUE(s.pass());
-    EXPECT_EQ(s.now(), 40000ul);
+    {
+        ShowSession s(*show, o);
+        EXPECT_EQ(s.now(), 40000ul);
+        faketick::now += 1000;
+        ASSERT_TRUE(show->pass());
+        EXPECT_EQ(s.now(), 40000ul);
+    }
 
     ShowOptions t;
     t.has_from = true;
     t.from_ms = 44000;
     t.has_to = true;
     t.to_ms = 45000;
-    ShowSession to(t);
-    faketick::now += 999;
-    EXPECT_TRUE(to.pass());
-    faketick::now += 1;
-    EXPECT_FALSE(to.pass());
+    {
+        ShowSession to(*show, t);
+        faketick::now += 999;
+        EXPECT_TRUE(show->pass());
+        faketick::now += 1;
+        EXPECT_FALSE(show->pass());
+    }
 
     // Started past "end.": the show is over at once.
     ShowOptions late;
     late.has_from = true;
     late.from_ms = 180000;
-    ShowSession past(late);
-    EXPECT_FALSE(past.pass());
+    ShowSession past(*show, late);
+    EXPECT_FALSE(show->pass());
 }
 
 // F1 draws the display over the held picture, and again takes it away.
@@ -274,17 +273,17 @@ TEST_F(DevMode, TimeDisplayDrawsOverThePicture)
     faketick::now = 4000000;
     std::unique_ptr<ShowSession> s = dev_session(80000);
     press(SDLK_SPACE);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     const std::vector<std::uint8_t> plain = front_buffer();
     press(SDLK_F1);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_TRUE(s->display_on());
     const std::vector<std::uint8_t> shown = front_buffer();
     press(SDLK_F1);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(front_buffer(), plain);
     press(SDLK_SPACE);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
 
     // The band and its text sit in the top rows (GL's rows run from the bottom up); the
     // picture below them is untouched.
@@ -318,7 +317,7 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
     {
         StderrCapture err;
         press(SDLK_r);
-        ASSERT_TRUE(s->pass());
+        ASSERT_TRUE(show->pass());
         std::string text = err.finish();
         EXPECT_NE(text.find("start_part(part_pic)\n"), std::string::npos) << text;
         EXPECT_NE(text.find("start_part(part_hairy)\n"), std::string::npos) << text;
@@ -335,7 +334,7 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
         StderrCapture err;
         for (int i = 0; i < 30 && running() != std::vector<std::string>{"part_statues"}; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ASSERT_TRUE(s->pass());
+            ASSERT_TRUE(show->pass());
         }
         echo = err.finish();
     }
@@ -348,14 +347,14 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
     {
         StderrCapture err;
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        ASSERT_TRUE(s->pass());
+        ASSERT_TRUE(show->pass());
         echo = err.finish();
     }
     EXPECT_NE(echo.find("data/demoscript:2: invalid line"), std::string::npos) << echo;
     EXPECT_EQ(running(), (std::vector<std::string>{"part_statues"}));
     // Seeking replays the last good script, not the broken file.
     press(SDLK_HOME);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(running(), (std::vector<std::string>{"part_statues"}));
 
     std::ofstream("data/demoscript", std::ios::trunc) << original;

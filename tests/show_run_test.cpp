@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "show.h"
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
 #include "dsys/timer.h"
@@ -82,20 +82,22 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     std::filesystem::current_path(show);
 
     glcontext::pin_gl_driver();
-    dsys::use_time_source(&faketick::source);
+    ShowDesc desc;
+    desc.time = &faketick::source;
+    Show running_show(desc);
     faketick::now = 0;
 
     StderrCapture err;
-    if (app_startup() != 0)
+    if (running_show.start() != 0)
         FAIL() << "start-up failed: " << err.finish();
-    EXPECT_EQ(app_parts().size(), 7u);
+    EXPECT_EQ(running_show.parts().size(), 7u);
     GLenum e = glGetError();
     EXPECT_EQ(e, GLenum(GL_NO_ERROR)) << "during start-up: " << gl_error_string(e);
 
     std::vector<std::string> gl_errors;
     bool ended = false;
     for (faketick::now = 0; faketick::now <= GIVE_UP_MS; faketick::now += FRAME_MS) {
-        if (!app_frame()) {
+        if (running_show.step(faketick::now) == -1) {
             ended = true;
             break;
         }
@@ -106,9 +108,8 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     }
     std::uint32_t end_tick = faketick::now;
 
-    app_shutdown();
+    running_show.shut_down();
     std::string text = err.finish();
-    dsys::use_time_source(nullptr);
 
     EXPECT_TRUE(ended) << "the demo did not end by " << GIVE_UP_MS << " ms";
     // The first frame at or after "end." ends the demo (the script's times are whole frames).
@@ -116,7 +117,7 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     EXPECT_TRUE(gl_errors.empty()) << ::testing::PrintToString(gl_errors);
     // Nothing but the script's echo: no loader, effect or script failure.
     EXPECT_EQ(split_lines(text), expected_echo(script)) << text;
-    EXPECT_TRUE(app_parts().empty());
+    EXPECT_TRUE(running_show.parts().empty());
     for (int i = 0; i < dsys::RT_COUNT; ++i)
         EXPECT_EQ(dsys::rt_tex[i], nullptr) << "render target " << i;
 }

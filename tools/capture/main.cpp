@@ -18,7 +18,6 @@
 
 #include <unistd.h>
 
-#include "app.h"
 #include "audio.h"
 #include "bench.h"
 #include "dsys/part.h"
@@ -30,9 +29,9 @@
 #include "outfile.h"
 #include "orvalis/config.h"
 #include "orvalis/renderstate.h"
-#include "playback.h"
 #include "pngout.h"
 #include "sheet.h"
+#include "show.h"
 #include "video.h"
 
 namespace {
@@ -398,12 +397,14 @@ int main(int argc, char *argv[])
 
     catch_stop_signals();
     keep_gl_driver_loaded();
-    dsys::use_time_source(&fixed_step);
-    app_set_config_hook(apply_size);
-    set_flip_hook(on_flip);
+    ShowDesc desc;
+    desc.time = &fixed_step;
+    desc.configure = apply_size;
+    desc.before_flip = on_flip;
+    Show show(desc);
 
     // The show's own start-up, failures and all.
-    if (app_startup() == -1)
+    if (show.start() == -1)
         return -1;
     cap.starting = false;
     capture::count_extension_calls();
@@ -456,8 +457,8 @@ int main(int argc, char *argv[])
         if (first > 0 && !capture::frame_fits_clock(o.rate, first)) {
             ended = true;  // past the clock's last millisecond, where the demo ends
         } else if (first > 0) {
-            ended = app_seek(capture::frame_tick(o.rate, first),
-                             dsys::FrameGrid{o.rate.num, o.rate.den}) != 0;
+            ended = show.seek(capture::frame_tick(o.rate, first),
+                              dsys::FrameGrid{o.rate.num, o.rate.den}) != 0;
         }
         std::uint64_t k = first;  // frames run so far, those before `first` by the seek
         for (; !ended; ++k) {
@@ -486,14 +487,14 @@ int main(int argc, char *argv[])
             SDL_Event event;
             bool quit = false;
             while (SDL_PollEvent(&event)) {
-                if (app_handle_event(event) == -1)
+                if (Show::handle_event(event) == -1)
                     quit = true;
             }
             if (k == first)
                 report.set_load_ms(ms_since(process_start));
             Clock::time_point frame_start = Clock::now();
             std::uint64_t calls_before = capture::gl_calls();
-            int result = dsys::update_graphics();
+            int result = show.step(fixed_step.now());
             double frame_ms = ms_since(frame_start);
             double frame_calls = double(capture::gl_calls() - calls_before);
             if (result != 0)
@@ -556,7 +557,7 @@ int main(int argc, char *argv[])
 
     if (!cap.error.empty())
         std::fprintf(stderr, "brakmoor-capture: %s\n", cap.error.c_str());
-    app_shutdown();
+    show.shut_down();
     // The shell's convention for a program ended by a signal: 128 + its number.
     if (stop_signal)
         return 128 + stop_signal;
