@@ -4,7 +4,8 @@
 
 #include <csignal>
 
-#include "devmode.h"
+#include "playrange.h"
+#include "showsession.h"
 #include "dsys/part.h"
 #include "show.h"
 

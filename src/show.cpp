@@ -219,12 +219,24 @@ bool Show::pass()
     for (ShowLayer *layer : layers)
         if (!layer->before_frame())
             return false;
+    if (over) {
+        bool held = false;
+        for (ShowLayer *layer : layers)
+            if ((held = layer->past_end()))
+                break;
+        // What the layer did there stands, whatever its own seeks said.
+        over = false;
+        if (!held)
+            return false;
+    }
     if (step(time_->now()) == -1) {
         bool goes_on = false;
         for (ShowLayer *layer : layers)
             if ((goes_on = layer->at_end()))
                 break;
-        if (!goes_on)
+        if (goes_on)
+            over = false;  // as past the end: what the layer did there stands
+        else
             go_on = false;
     }
     for (ShowLayer *layer : layers)
@@ -236,6 +248,7 @@ int Show::seek(unsigned long ms, const dsys::FrameGrid &grid)
 {
     time_->seek(ms);
     const int result = dsys::seek(ms, grid);
+    over = result == -1;
     if (desc.on_seek)
         desc.on_seek(ms);
     return result;

@@ -54,9 +54,10 @@ public:
     void shut_down();
 
     // One pass of the run: drains every pending event (a quitting one ends the run, other key
-    // presses go to the layers), the layers' work before the frame, one step at the time
-    // source's reading, what the layers do at the script's end and after the frame. false when
-    // the program is to end after this pass.
+    // presses go to the layers), the layers' work before the frame, a seek past the script's end
+    // (the show ends unless a layer holds it), one step at the time source's reading, what the
+    // layers do at the script's end and after the frame. false when the program is to end after
+    // this pass.
     bool pass();
     // One demo frame at tick `now` of the time source: every timer reads `now` during it, so the
     // frame is drawn at one moment. -1: the script said "end." (nothing drawn); 0: a frame was
@@ -66,7 +67,7 @@ public:
     // The one way the show seeks: the time source first (the music goes there, so a clock that
     // follows it already reads the new position), then the demo (dsys::seek on `grid`), then the
     // description's on_seek. Returns what dsys::seek returned (0 done, -1 the script ended before
-    // `ms`, 1 no script).
+    // `ms`, 1 no script); after a -1 the next pass ends the show unless a layer holds it.
     int seek(unsigned long ms, const dsys::FrameGrid &grid = dsys::FrameGrid());
     // Holds or resumes the time source: every timer stops at once (the demo clock and the parts'
     // clocks), so the picture holds. on_pause hears of changes only.
@@ -95,6 +96,7 @@ private:
     dsys::WallClock wall;  // the show's own clock, when it has neither music nor the caller's
     void (*earlier_flip)();
     bool started = false;
+    bool over = false;  // the last seek went past the script's end
     std::vector<std::unique_ptr<dsys::Part>> parts_;
     std::vector<ShowLayer *> layers;  // in the order they were put on
 };
@@ -110,6 +112,9 @@ public:
     virtual void key(SDLKey) {}
     // After the events, before the frame: false ends the show (the frame is not drawn).
     virtual bool before_frame() { return true; }
+    // A seek went past the script's end: true when this layer keeps the show going there (the
+    // layers after it are not asked); when none does, the show ends before the frame.
+    virtual bool past_end() { return false; }
     // The frame ran the script's "end.": true when this layer goes on from there (the layers
     // after it are not asked); when none does, the show ends after this pass.
     virtual bool at_end() { return false; }

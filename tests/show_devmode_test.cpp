@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "check.h"
-#include "devmode.h"
+#include "showsession.h"
 #include "dsys/part.h"
 #include "dsys/timer.h"
 #include "orvalis/renderstate.h"
@@ -137,10 +137,10 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     faketick::now = 1000000;
     std::unique_ptr<ShowSession> s = dev_session(50000);
     ASSERT_EQ(seeks, (std::vector<unsigned long>{50000}));
-    EXPECT_EQ(s->now(), 50000ul);
+    EXPECT_EQ(s->range().now(), 50000ul);
     const unsigned long end =
         check_script_text(glcontext::read_text_file("data/demoscript"), show_part_names()).end_ms;
-    EXPECT_EQ(s->script_end(), end);
+    EXPECT_EQ(s->range().script_end(), end);
     ASSERT_GT(end, 140000ul);
 
     struct Step {
@@ -155,7 +155,7 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
         seeks.clear();
         press(st.key);
         ASSERT_TRUE(show->pass());
-        EXPECT_EQ(s->now(), st.then) << SDL_GetKeyName(st.key);
+        EXPECT_EQ(s->range().now(), st.then) << SDL_GetKeyName(st.key);
         EXPECT_EQ(seeks, (std::vector<unsigned long>{st.then})) << SDL_GetKeyName(st.key);
     }
     // Past the end the last frame before "end." is shown.
@@ -163,29 +163,29 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     for (int i = 0; i < 18; ++i)
         press(SDLK_PAGEDOWN);
     ASSERT_TRUE(show->pass());
-    EXPECT_EQ(s->now(), end - 1);
+    EXPECT_EQ(s->range().now(), end - 1);
     EXPECT_EQ(running(), (std::vector<std::string>{"bg_volsph", "part_pic"}));
 
     // Space stops every clock, the music's through its hook, and starts them again.
     press(SDLK_PAGEUP);
     ASSERT_TRUE(show->pass());
-    const unsigned long at = s->now();
+    const unsigned long at = s->range().now();
     press(SDLK_SPACE);
     ASSERT_TRUE(show->pass());
     faketick::now += 700;
     ASSERT_TRUE(show->pass());
-    EXPECT_EQ(s->now(), at);
+    EXPECT_EQ(s->range().now(), at);
     EXPECT_TRUE(show->paused());
     // Seeking while paused moves the picture and stays paused.
     press(SDLK_RIGHT);
     ASSERT_TRUE(show->pass());
-    EXPECT_EQ(s->now(), at + 1000);
+    EXPECT_EQ(s->range().now(), at + 1000);
     faketick::now += 300;
-    EXPECT_EQ(s->now(), at + 1000);
+    EXPECT_EQ(s->range().now(), at + 1000);
     press(SDLK_SPACE);
     ASSERT_TRUE(show->pass());
     faketick::now += 250;
-    EXPECT_EQ(s->now(), at + 1250);
+    EXPECT_EQ(s->range().now(), at + 1250);
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
 }
 
@@ -198,21 +198,21 @@ TEST_F(DevMode, LoopEndsSetByBracketsAndTheLoopKey)
     faketick::now += 2500;
     press(SDLK_RIGHTBRACKET);
     ASSERT_TRUE(show->pass());
-    EXPECT_EQ(s->loop_start(), 30000ul);
-    EXPECT_EQ(s->loop_end(), 32500ul);
-    EXPECT_FALSE(s->looping());
+    EXPECT_EQ(s->range().loop_start(), 30000ul);
+    EXPECT_EQ(s->range().loop_end(), 32500ul);
+    EXPECT_FALSE(s->range().looping());
 
     // Not looping: time runs past the end.
     faketick::now += 1000;
     ASSERT_TRUE(show->pass());
-    EXPECT_EQ(s->now(), 33500ul);
+    EXPECT_EQ(s->range().now(), 33500ul);
     press(SDLK_l);
     ASSERT_TRUE(show->pass());  // at 33.5 s, past the end: back to the start
-    EXPECT_TRUE(s->looping());
-    EXPECT_EQ(s->now(), 30000ul);
+    EXPECT_TRUE(s->range().looping());
+    EXPECT_EQ(s->range().now(), 30000ul);
     faketick::now += 2499;
     ASSERT_TRUE(show->pass());
-    EXPECT_EQ(s->now(), 32499ul);
+    EXPECT_EQ(s->range().now(), 32499ul);
     faketick::now += 1;
     seeks.clear();
     ASSERT_TRUE(show->pass());
@@ -221,12 +221,12 @@ TEST_F(DevMode, LoopEndsSetByBracketsAndTheLoopKey)
     faketick::now += 1200;
     press(SDLK_HOME);
     ASSERT_TRUE(show->pass());
-    EXPECT_EQ(s->now(), 30000ul);
+    EXPECT_EQ(s->range().now(), 30000ul);
     press(SDLK_l);
     ASSERT_TRUE(show->pass());
     press(SDLK_HOME);
     ASSERT_TRUE(show->pass());
-    EXPECT_EQ(s->now(), 0ul);
+    EXPECT_EQ(s->range().now(), 0ul);
 }
 
 TEST_F(DevMode, LoopAndToFromTheCommandLine)
@@ -240,10 +240,10 @@ TEST_F(DevMode, LoopAndToFromTheCommandLine)
     o.to_ms = 45000;
     {
         ShowSession s(*show, o);
-        EXPECT_EQ(s.now(), 40000ul);
+        EXPECT_EQ(s.range().now(), 40000ul);
         faketick::now += 1000;
         ASSERT_TRUE(show->pass());
-        EXPECT_EQ(s.now(), 40000ul);
+        EXPECT_EQ(s.range().now(), 40000ul);
     }
 
     ShowOptions t;
@@ -277,7 +277,7 @@ TEST_F(DevMode, TimeDisplayDrawsOverThePicture)
     const std::vector<std::uint8_t> plain = front_buffer();
     press(SDLK_F1);
     ASSERT_TRUE(show->pass());
-    EXPECT_TRUE(s->display_on());
+    EXPECT_TRUE(s->display()->on());
     const std::vector<std::uint8_t> shown = front_buffer();
     press(SDLK_F1);
     ASSERT_TRUE(show->pass());
@@ -323,8 +323,8 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
         EXPECT_NE(text.find("start_part(part_hairy)\n"), std::string::npos) << text;
     }
     EXPECT_EQ(running(), (std::vector<std::string>{"part_hairy", "part_pic"}));
-    EXPECT_EQ(s->now(), 100000ul);
-    EXPECT_EQ(s->script_end(), 200000ul);
+    EXPECT_EQ(s->range().now(), 100000ul);
+    EXPECT_EQ(s->range().script_end(), 200000ul);
 
     // A change is seen within about a second, without a key.
     faketick::now += 500;
@@ -340,7 +340,7 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
     }
     EXPECT_EQ(running(), (std::vector<std::string>{"part_statues"}));
     EXPECT_NE(echo.find("start_part(part_statues)\n"), std::string::npos) << echo;
-    EXPECT_EQ(s->now(), 100500ul);
+    EXPECT_EQ(s->range().now(), 100500ul);
 
     std::ofstream("data/demoscript", std::ios::trunc)
         << "0 start_part part_pic\n10 bogus\n300000 end.\n";

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "show.h"
-#include "devmode.h"
+#include "showsession.h"
 #include "dsys/timer.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
