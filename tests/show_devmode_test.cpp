@@ -58,8 +58,12 @@ std::vector<std::string> running()
 
 // The finished picture of the last frame, read just before its swap.
 std::vector<std::uint8_t> last_picture;
+std::uint32_t flip_tick = 0;  // the tick and the demo time the last frame was finished at
+unsigned long flip_demo_time = 0;
 void grab_before_flip()
 {
+    flip_tick = dsys::get_ticks();
+    flip_demo_time = dsys::demo_time();
     last_picture.assign(std::size_t(W) * H * 3, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -265,6 +269,21 @@ TEST_F(DevMode, LoopAndToFromTheCommandLine)
     late.from_ms = 180000;
     ShowSession past(*show, late);
     EXPECT_FALSE(show->pass());
+}
+
+// A step draws its frame at the one tick it is given: the demo's clock and every clock the frame
+// reads show it to the end of the frame, whatever the time source reads; after it the source's
+// own reading is back.
+TEST_F(DevMode, AStepDrawsAtTheTickItIsGiven)
+{
+    faketick::now = 6000000;
+    std::unique_ptr<ShowSession> s = dev_session(20000);
+    const std::uint32_t at = show->time().now();
+    ASSERT_EQ(show->step(at + 500), 0);
+    EXPECT_EQ(flip_tick, at + 500);
+    EXPECT_EQ(flip_demo_time, 20500ul);
+    EXPECT_EQ(dsys::get_ticks(), at);
+    EXPECT_EQ(s->range().now(), 20000ul);
 }
 
 // F1 draws the display over the held picture, and again takes it away.
