@@ -41,6 +41,8 @@ struct Player {
     double seek_ms = 0.0;  // the piece's place at the last seek (or 0 at the start)
     double seek_clock_ms = 0.0;  // the clock's reading then
 };
+// Not a member of the show: SDL 1.2 opens one audio device per process, and its callback takes
+// no object of ours (the music_* calls and the tests reach the one player).
 Player player;
 
 // Written only by music_begin_show and music_end_show: there is one audio device, so one music

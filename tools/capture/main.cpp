@@ -87,7 +87,8 @@ void print_progress(std::uint64_t done, std::uint64_t total, Clock::time_point l
 }
 
 // The signal (SIGINT or SIGTERM) that asked the capture to stop; 0 while none has. Written only
-// by the handler below, read by the main loop between frames.
+// by the handler below, read by the main loop between frames. Not in main's state: a signal
+// handler reaches no object.
 volatile std::sig_atomic_t stop_signal = 0;
 
 // The first request counts. Later ones change nothing: a wrapper that hands a signal on to the
