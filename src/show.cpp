@@ -70,8 +70,11 @@ void warm_up_first_frames(const std::vector<std::unique_ptr<dsys::Part>> &parts)
 
 Show::Show(ShowDesc d) : desc(std::move(d))
 {
-    time_ = desc.time ? desc.time : &dsys::time_source();
-    earlier_time = dsys::use_time_source(desc.time ? desc.time : &dsys::time_source());
+    earlier_time = &dsys::time_source();
+    // The caller's source from the start: the music sees it and stays silent.
+    if (desc.time)
+        dsys::use_time_source(desc.time);
+    time_ = &dsys::time_source();
     earlier_flip = set_flip_hook(on_flip);
     flipping = this;
 }
