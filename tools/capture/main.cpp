@@ -123,6 +123,83 @@ std::vector<std::string> running_names()
     return names;
 }
 
+// Draws the range's frames, one step of the show at each frame's tick, into `cap`; `k` ends as
+// the number of frames run (those before the range by a seek). Why the frames stopped.
+Stop run_frames(Show &show, capture::Outputs &cap, dsys::FixedStep &fixed_step, std::uint64_t total,
+                capture::BenchReport &report, std::uint64_t &k)
+{
+    const capture::Options &o = cap.options;
+    Clock::time_point loop_start = Clock::now();
+    Clock::time_point last_progress = loop_start;
+    // On a terminal every second; into a log file less often.
+    const double progress_period_ms = isatty(2) ? 1000.0 : 5000.0;
+    Stop stop = Stop::SCRIPT_END;
+    // Straight to the first frame written: the frames before it are not drawn.
+    const std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
+    bool ended = false;
+    if (first > 0 && !capture::frame_fits_clock(o.rate, first)) {
+        ended = true;  // past the clock's last millisecond, where the demo ends
+    } else if (first > 0) {
+        ended = show.seek(capture::frame_tick(o.rate, first),
+                          dsys::FrameGrid{o.rate.num, o.rate.den}) != 0;
+    }
+    k = first;  // frames run so far, those before `first` by the seek
+    for (; !ended; ++k) {
+        if (!cap.error.empty()) {
+            stop = Stop::WRITE_FAILED;
+            break;
+        }
+        if (stop_signal) {
+            stop = Stop::SIGNAL;
+            break;
+        }
+        double t = capture::frame_time_ms(o.rate, k);
+        if (o.has_to && t > double(o.to_ms) + capture::TIME_SLACK_MS) {
+            stop = Stop::PAST_TO;
+            break;
+        }
+        // A later tick would wrap the clock back to an earlier time: the demo ends here.
+        if (!capture::frame_fits_clock(o.rate, k))
+            break;
+        fixed_step.set(capture::frame_tick(o.rate, k));
+        cap.frame = k;
+        cap.frame_ms = t;
+        cap.write_frame = capture::frame_in_range(o.rate, k, double(o.from_ms),
+                                                  o.has_to ? double(o.to_ms) : 1e300);
+
+        SDL_Event event;
+        bool quit = false;
+        while (SDL_PollEvent(&event)) {
+            if (Show::handle_event(event) == -1)
+                quit = true;
+        }
+        if (k == first)
+            report.set_load_ms(ms_since(process_start));
+        Clock::time_point frame_start = Clock::now();
+        std::uint64_t calls_before = capture::gl_calls();
+        int result = show.step(fixed_step.now());
+        double frame_ms = ms_since(frame_start);
+        double frame_calls = double(capture::gl_calls() - calls_before);
+        if (result != 0)
+            break;  // the script said "end." (nothing drawn), or the demo stopped
+        if (o.bench && cap.write_frame) {
+            report.add_frame(frame_ms, running_names(), frame_calls);
+            ++cap.frames_written;
+        }
+        if (ms_since(last_progress) >= progress_period_ms) {
+            print_progress(k + 1, total, loop_start);
+            last_progress = Clock::now();
+        }
+        if (quit) {
+            // The frame of this pass is drawn, as the show draws it, before the window goes.
+            ++k;
+            stop = Stop::QUIT;
+            break;
+        }
+    }
+    return stop;
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -236,74 +313,8 @@ int main(int argc, char *argv[])
         }
 
         capture::BenchReport report;
-        Clock::time_point loop_start = Clock::now();
-        Clock::time_point last_progress = loop_start;
-        // On a terminal every second; into a log file less often.
-        const double progress_period_ms = isatty(2) ? 1000.0 : 5000.0;
-        Stop stop = Stop::SCRIPT_END;
-        // Straight to the first frame written: the frames before it are not drawn.
-        const std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
-        bool ended = false;
-        if (first > 0 && !capture::frame_fits_clock(o.rate, first)) {
-            ended = true;  // past the clock's last millisecond, where the demo ends
-        } else if (first > 0) {
-            ended = show.seek(capture::frame_tick(o.rate, first),
-                              dsys::FrameGrid{o.rate.num, o.rate.den}) != 0;
-        }
-        std::uint64_t k = first;  // frames run so far, those before `first` by the seek
-        for (; !ended; ++k) {
-            if (!cap.error.empty()) {
-                stop = Stop::WRITE_FAILED;
-                break;
-            }
-            if (stop_signal) {
-                stop = Stop::SIGNAL;
-                break;
-            }
-            double t = capture::frame_time_ms(o.rate, k);
-            if (o.has_to && t > double(o.to_ms) + capture::TIME_SLACK_MS) {
-                stop = Stop::PAST_TO;
-                break;
-            }
-            // A later tick would wrap the clock back to an earlier time: the demo ends here.
-            if (!capture::frame_fits_clock(o.rate, k))
-                break;
-            fixed_step.set(capture::frame_tick(o.rate, k));
-            cap.frame = k;
-            cap.frame_ms = t;
-            cap.write_frame = capture::frame_in_range(o.rate, k, double(o.from_ms),
-                                                      o.has_to ? double(o.to_ms) : 1e300);
-
-            SDL_Event event;
-            bool quit = false;
-            while (SDL_PollEvent(&event)) {
-                if (Show::handle_event(event) == -1)
-                    quit = true;
-            }
-            if (k == first)
-                report.set_load_ms(ms_since(process_start));
-            Clock::time_point frame_start = Clock::now();
-            std::uint64_t calls_before = capture::gl_calls();
-            int result = show.step(fixed_step.now());
-            double frame_ms = ms_since(frame_start);
-            double frame_calls = double(capture::gl_calls() - calls_before);
-            if (result != 0)
-                break;  // the script said "end." (nothing drawn), or the demo stopped
-            if (o.bench && cap.write_frame) {
-                report.add_frame(frame_ms, running_names(), frame_calls);
-                ++cap.frames_written;
-            }
-            if (ms_since(last_progress) >= progress_period_ms) {
-                print_progress(k + 1, total, loop_start);
-                last_progress = Clock::now();
-            }
-            if (quit) {
-                // The frame of this pass is drawn, as the show draws it, before the window goes.
-                ++k;
-                stop = Stop::QUIT;
-                break;
-            }
-        }
+        std::uint64_t k = 0;
+        const Stop stop = run_frames(show, cap, fixed_step, total, report, k);
 
         // Finished whatever stopped the loop, so that the video written so far plays.
         if (!o.video_file.empty()) {
