@@ -1,49 +1,15 @@
-// The show's application: start-up, event handling, one frame, shut-down and the main loop over
-// them. The capture tool runs the same steps with its own loop.
+// The show's runs: the program's one loop over the show's passes, and the stop signals that end
+// it as a quit request does. The show itself is in show.h.
 #ifndef BRAKMOOR_APP_H
 #define BRAKMOOR_APP_H
 
 #include <SDL.h>
 
-#include <memory>
-#include <vector>
-
-namespace dsys {
-class Part;
-}
-struct GraphicsInitParameters;
-
-// Called by app_startup with the settings read from the configuration file, before the graphics
-// context is made from them, so a tool can change them (the capture tool's --size). None by
-// default, and the show never sets one. Returns the hook that was set.
-typedef void (*AppConfigHook)(GraphicsInitParameters &gip);
-AppConfigHook app_set_config_hook(AppConfigHook hook);
-
-// Loads the configuration file (showcontent::CONFIG_FILE) from the working directory, creates
-// the graphics context, shows the loading screen, constructs and registers the parts and starts
-// the demo. 0 on success; -1 when the configuration or the graphics context failed, after
-// printing the panic text and a line end on stderr (nothing set up is taken down then).
-int app_startup();
-
-// Puts the music (when one plays) at `ms` of the piece, for a seek of the demo; the demo clock
-// runs on unbroken, so the caller moves the demo's timers itself.
-void app_music_seek(unsigned long ms);
-// Holds (true) or resumes (false) the music, and with it the music clock.
-void app_music_pause(bool paused);
-
-// -1 when the event ends the program (Escape or q pressed, a quit request), 0 otherwise.
-int app_handle_event(const SDL_Event &event);
-
-// One demo frame: false when the demo has ended, true to go on.
-bool app_frame();
-
-// One pass of the main loop: drains every pending event, then draws one frame, whatever the
-// events said. false when the program is to end after this pass.
-bool app_pass();
+#include "options.h"
 
 // Makes SIGINT and SIGTERM end the show as a close request does, remembered for the exit status;
-// app_release_stop_signals puts the earlier actions back (app_shutdown does it too). The show's
-// runs call it before app_startup; a tool with handlers of its own does not.
+// app_release_stop_signals puts the earlier actions back (the show's shut-down does it too). The
+// show's runs call it before the show starts; a tool with handlers of its own does not.
 void app_catch_stop_signals();
 void app_release_stop_signals();
 // Whether SIGINT or SIGTERM has asked the show to stop.
@@ -53,15 +19,9 @@ int app_exit_status();
 // Waits until an event is queued (it stays queued) or a stop signal has come.
 void app_wait_event();
 
-// Deletes the parts in construction order, cleans up the demo system, takes the context down.
-void app_shutdown();
-
-// The whole run, as main does it: -1 when start-up failed, 0 after an orderly end, 130 or 143
-// after SIGINT or SIGTERM.
-int app_run();
-
-// The parts the application owns, in construction order; filled by app_startup, emptied by
-// app_shutdown. The demo system's registry (dsys::add_part) holds plain pointers to them.
-std::vector<std::unique_ptr<dsys::Part>> &app_parts();
+// The whole run, as main does it, with the options given (none: the plain show): -1 when
+// start-up failed, 0 after an orderly end, 1 or 2 when the options ask for a range past the
+// script's end (one line says so), 130 or 143 after SIGINT or SIGTERM.
+int app_run(const ShowOptions &options = ShowOptions());
 
 #endif

@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include "app.h"
 #include "dsys/music.h"
 #include "dsys/musicdecoder.h"
 #include "dsys/part.h"
@@ -29,7 +28,8 @@ bool ends_with(const std::string &s, const char *tail)
 
 }  // namespace
 
-ContentReload::ContentReload(Report r) : report(std::move(r))
+ContentReload::ContentReload(std::vector<std::unique_ptr<dsys::Part>> &p, Report r)
+    : parts(p), report(std::move(r))
 {
     std::vector<std::string> paths = {showcontent::CONFIG_FILE, showcontent::LOADING_PICTURE.path(),
                                       showcontent::FONT_PICTURE.path()};
@@ -153,7 +153,7 @@ void ContentReload::reload_picture(const std::string &path, bool &changed_any)
 bool ContentReload::rebuild_parts(const std::string &path)
 {
     bool rebuilt = false;
-    std::vector<std::unique_ptr<dsys::Part>> &owned = app_parts();
+    std::vector<std::unique_ptr<dsys::Part>> &owned = parts;
     const std::vector<PartEntry> &table = show_parts();
     for (const PartEntry *entry : parts_reading(path)) {
         const std::size_t at = std::size_t(entry - table.data());

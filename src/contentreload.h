@@ -8,17 +8,23 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+namespace dsys {
+class Part;
+}
+
 class ContentReload {
 public:
     // Each problem goes to `report` with the file it is about, as one line without a line end;
-    // a file that loads again after a problem is reported with an empty line.
+    // a file that loads again after a problem is reported with an empty line. `parts` are the
+    // show's, in the table's order: a rebuilt part takes its place there.
     using Report = std::function<void(const std::string &file, const std::string &line)>;
-    explicit ContentReload(Report report);
+    ContentReload(std::vector<std::unique_ptr<dsys::Part>> &parts, Report report);
     ~ContentReload();
 
     // Between frames: brings in what changed since the last call. A rebuilt part or a reloaded
@@ -50,6 +56,7 @@ private:
     bool reload_music(const std::string &path, unsigned long now,
                       const std::function<void(unsigned long)> &seek);
 
+    std::vector<std::unique_ptr<dsys::Part>> &parts;
     Report report;
     std::vector<Watched> files;  // the watcher thread's alone
     std::string music_path;  // the piece playing, as orvalis.conf named it

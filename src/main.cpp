@@ -5,7 +5,6 @@
 
 #include "app.h"
 #include "check.h"
-#include "devmode.h"
 #include "leakcheck.h"
 #include "options.h"
 #include "orvalis/platform.h"
@@ -29,5 +28,5 @@ int main(int argc, char *argv[])
     }
     if (options.check)
         return run_check();
-    return app_run_with(options);
+    return app_run(options);
 }

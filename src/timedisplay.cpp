@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include "dsys/part.h"
 #include "dsys/rendertarget.h"
 #include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
@@ -147,4 +148,37 @@ std::vector<std::string> wrap_display_text(const std::string &text)
     if (text.size() > most * columns && columns > 3)
         lines.back().replace(columns - 3, 3, "...");
     return lines;
+}
+
+TimeDisplay::TimeDisplay(Show &show, const PlayRange &r)
+    : ShowLayer(show), range(r), last_frame(std::chrono::steady_clock::now())
+{
+}
+
+void TimeDisplay::key(SDLKey key)
+{
+    if (key == SDLK_F1)
+        shown = !shown;
+}
+
+void TimeDisplay::after_frame()
+{
+    const std::chrono::steady_clock::time_point f = std::chrono::steady_clock::now();
+    frame_ms = std::chrono::duration<double, std::milli>(f - last_frame).count();
+    last_frame = f;
+    // Smoothed, so the number can be read.
+    const double rate = frame_ms > 0.0 ? 1000.0 / frame_ms : 0.0;
+    fps = fps == 0.0 ? rate : 0.9 * fps + 0.1 * rate;
+}
+
+void TimeDisplay::before_flip()
+{
+    if (!shown)
+        return;
+    // The frame's own time and parts: the step reads one time throughout.
+    std::vector<std::string> names;
+    for (dsys::Part *p : dsys::running_parts())
+        names.push_back(p->get_name() ? p->get_name() : "(unnamed)");
+    draw_time_display(time_display_lines(range.now(), names, fps, frame_ms, show.paused(),
+                                         range.looping(), range.loop_start(), range.loop_end()));
 }

@@ -3,8 +3,14 @@
 #ifndef BRAKMOOR_TIMEDISPLAY_H
 #define BRAKMOOR_TIMEDISPLAY_H
 
+#include <SDL.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "playrange.h"
+#include "show.h"
 
 // "m:ss.mmm" for a demo time in ms.
 std::string format_demo_time(unsigned long ms);
@@ -22,5 +28,23 @@ void draw_problem_display(const std::vector<std::string> &lines);
 // `text` cut into lines that fit across the picture in the display's font, three at most (a
 // longer text ends in "...").
 std::vector<std::string> wrap_display_text(const std::string &text);
+
+// The display as a layer on the show (the working mode's): F1 shows and hides it; it tells the
+// time and the parts of the frame it is drawn over, the frame rate, the pause and `range`'s loop.
+class TimeDisplay : public ShowLayer {
+public:
+    TimeDisplay(Show &show, const PlayRange &range);
+
+    void key(SDLKey key) override;
+    void after_frame() override;  // the frame rate
+    void before_flip() override;
+    bool on() const { return shown; }
+
+private:
+    const PlayRange &range;
+    bool shown = false;
+    double fps = 0.0, frame_ms = 0.0;
+    std::chrono::steady_clock::time_point last_frame;
+};
 
 #endif

@@ -645,13 +645,13 @@ public:
     {
         if (!dsys::rt_tex[0])
             dsys::init();
-        old_tick = dsys::set_tick_function(faketick::read);
+        old_tick = dsys::use_time_source(&faketick::source);
         fs::current_path(show_dir());
     }
     ~ShowFolderClock()
     {
         fs::current_path(old_dir);
-        dsys::set_tick_function(old_tick);
+        dsys::use_time_source(old_tick);
     }
     void start(dsys::Part &part)
     {
@@ -673,7 +673,7 @@ public:
 private:
     static const std::uint32_t START_TICK = 5000;
     fs::path old_dir;
-    dsys::TickFunction old_tick = nullptr;
+    dsys::TimeSource *old_tick = nullptr;
 };
 
 // The frame as RGB bytes, rows from the bottom.

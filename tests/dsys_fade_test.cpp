@@ -84,7 +84,7 @@ TEST(ScreenFade, ScriptFadesStartAtTheirCommandsTime)
         {"part of the way at once", "0 fade 0 0.5\n9000 end.\n", 30, {{30, 0.5f}, {0, 0.5f}}},
         {"not due yet", "1000 fade 100 1\n9000 end.\n", 999, {{999, 0.0f}, {1100, 0.0f}}},
     };
-    const dsys::TickFunction old_source = dsys::set_tick_function(faketick::read);
+    dsys::TimeSource *const old_source = dsys::use_time_source(&faketick::source);
     dsys::set_script_name("fade_test_script");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -113,7 +113,7 @@ TEST(ScreenFade, ScriptFadesStartAtTheirCommandsTime)
     }
     dsys::set_fade(0, 0, 0.0f);
     dsys::set_script_name("data/demoscript");
-    dsys::set_tick_function(old_source);
+    dsys::use_time_source(old_source);
     std::remove("fade_test_script");
 }
 
@@ -162,7 +162,7 @@ TEST_F(FadeDraw, FramesDrawTheVeilOfTheirDemoTime)
     dsys::add_part(&white);
     std::ofstream("fade_frame_script", std::ios::trunc)
         << "0 start_part white\n0 fade 200 1\n1000 end.\n";
-    const dsys::TickFunction old_source = dsys::set_tick_function(faketick::read);
+    dsys::TimeSource *const old_source = dsys::use_time_source(&faketick::source);
     dsys::set_script_name("fade_frame_script");
     faketick::now = 0;
     ASSERT_TRUE(dsys::start_demo());
@@ -184,6 +184,6 @@ TEST_F(FadeDraw, FramesDrawTheVeilOfTheirDemoTime)
     dsys::remove_all_parts();
     dsys::set_fade(0, 0, 0.0f);
     dsys::set_script_name("data/demoscript");
-    dsys::set_tick_function(old_source);
+    dsys::use_time_source(old_source);
     std::remove("fade_frame_script");
 }

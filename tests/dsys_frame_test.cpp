@@ -94,7 +94,7 @@ protected:
         if (HasFatalFailure())
             return;
         dsys::init();
-        dsys::set_tick_function(faketick::read);
+        dsys::use_time_source(&faketick::source);
         faketick::now = 5000;
         dsys::remove_all_parts();
         seen.clear();
@@ -105,7 +105,7 @@ protected:
         if (dsys::demo_running())
             dsys::end_demo();
         dsys::remove_all_parts();
-        dsys::set_tick_function(nullptr);
+        dsys::use_time_source(nullptr);
     }
     // Starts the demo on `script`; frame(ms) then runs one frame at that demo time.
     void start(const std::string &script)

@@ -48,7 +48,7 @@ TEST_F(PartClear, ClearingPartFindsEveryBufferClearedOthersFindWhatWasLeft)
     });
     dsys::add_part(&a);
     dsys::add_part(&b);
-    const dsys::TickFunction old_source = dsys::set_tick_function(faketick::read);
+    dsys::TimeSource *const old_source = dsys::use_time_source(&faketick::source);
     std::FILE *f = std::fopen("part_clear_script", "w");
     ASSERT_NE(f, nullptr);
     std::fputs(
@@ -81,6 +81,6 @@ TEST_F(PartClear, ClearingPartFindsEveryBufferClearedOthersFindWhatWasLeft)
     dsys::end_demo();
     dsys::remove_all_parts();
     dsys::set_script_name("data/demoscript");
-    dsys::set_tick_function(old_source);
+    dsys::use_time_source(old_source);
     std::remove("part_clear_script");
 }

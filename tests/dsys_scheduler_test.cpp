@@ -43,14 +43,14 @@ class Scheduler : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dsys::set_tick_function(faketick::read);
+        dsys::use_time_source(&faketick::source);
         faketick::now = 1000;
         dsys::remove_all_parts();
     }
     void TearDown() override
     {
         dsys::remove_all_parts();
-        dsys::set_tick_function(nullptr);
+        dsys::use_time_source(nullptr);
     }
 };
 

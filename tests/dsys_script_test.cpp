@@ -175,7 +175,7 @@ class Script : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override
     {
-        dsys::set_tick_function(faketick::read);
+        dsys::use_time_source(&faketick::source);
         faketick::now = 0xFFFFF000u;  // the demo clock also runs across the tick counter's wrap
         dsys::remove_all_parts();
         start_log.clear();
@@ -186,7 +186,7 @@ protected:
         if (dsys::demo_running())
             dsys::end_demo();
         dsys::remove_all_parts();
-        dsys::set_tick_function(nullptr);
+        dsys::use_time_source(nullptr);
     }
 };
 

@@ -83,7 +83,7 @@ protected:
 
     void SetUp() override
     {
-        old_source = dsys::set_tick_function(faketick::read);
+        old_source = dsys::use_time_source(&faketick::source);
         parts = make_parts();
         register_parts(parts);
         dsys::set_script_name("seek_test_script");
@@ -93,7 +93,7 @@ protected:
         dsys::end_demo();
         dsys::remove_all_parts();
         dsys::set_script_name("data/demoscript");
-        dsys::set_tick_function(old_source);
+        dsys::use_time_source(old_source);
     }
 
     void write_script(const std::string &text)
@@ -187,7 +187,7 @@ protected:
         std::uint32_t tick = 0;
     } last_seek;
     std::vector<std::unique_ptr<ProbePart>> parts;
-    dsys::TickFunction old_source = nullptr;
+    dsys::TimeSource *old_source = nullptr;
 };
 
 std::string show_script()

@@ -12,8 +12,8 @@ namespace {
 // Installs the driven source for one test and restores the default after it.
 class DrivenTimer : public ::testing::Test {
 protected:
-    void SetUp() override { dsys::set_tick_function(faketick::read); }
-    void TearDown() override { dsys::set_tick_function(nullptr); }
+    void SetUp() override { dsys::use_time_source(&faketick::source); }
+    void TearDown() override { dsys::use_time_source(nullptr); }
 };
 
 }  // namespace
@@ -54,11 +54,38 @@ TEST_F(DrivenTimer, EveryTimerReadsTheSameSource)
 
 TEST(DefaultTicks, MonotonicMilliseconds)
 {
-    EXPECT_EQ(dsys::set_tick_function(nullptr), dsys::set_tick_function(nullptr));
+    EXPECT_EQ(dsys::use_time_source(nullptr), dsys::use_time_source(nullptr));
     dsys::Timer t;
     t.start();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     unsigned long ms = t.get_msec();
     EXPECT_GE(ms, 29u);  // at least the sleep, allowing for the counter's step
     EXPECT_LT(ms, 60000u);
+}
+
+// The pausable wall clock leaves out the time spent paused, however often it is paused, and a
+// second pause or resume changes nothing; every Timer reading it stands still with it.
+TEST_F(DrivenTimer, WallClockLeavesOutThePauses)
+{
+    faketick::now = 0xFFFFFF00u;  // across the wrap
+    dsys::WallClock clock(faketick::read);
+    dsys::use_time_source(&clock);
+    dsys::Timer t;
+    t.start();
+    faketick::now += 100;
+    clock.pause(true);
+    clock.pause(true);
+    EXPECT_FALSE(clock.playing());
+    faketick::now += 5000;
+    EXPECT_EQ(t.get_msec(), 100u);
+    clock.pause(false);
+    clock.pause(false);
+    EXPECT_TRUE(clock.playing());
+    EXPECT_EQ(t.get_msec(), 100u);
+    faketick::now += 50;
+    clock.pause(true);
+    faketick::now += 700;
+    clock.pause(false);
+    faketick::now += 25;
+    EXPECT_EQ(t.get_msec(), 175u);
 }

@@ -263,7 +263,8 @@ TEST(MusicClock, TheDemoTimerFollowsAFakeAudioPosition)
 {
     dsys::MusicClock clock(RATE, BUFFER);
     tick_clock = &clock;
-    dsys::TickFunction old = dsys::set_tick_function(clock_ticks);
+    dsys::WallClock source(clock_ticks);
+    dsys::TimeSource *old = dsys::use_time_source(&source);
     clock.resume(0.0);
     tick_wall = 0.0;
     dsys::Timer demo;
@@ -287,7 +288,7 @@ TEST(MusicClock, TheDemoTimerFollowsAFakeAudioPosition)
     double sound_ms = tick_wall / 1.005;
     EXPECT_NEAR(double(last), sound_ms, 25.0);
     EXPECT_GT(tick_wall - double(last), 80.0);  // well apart from the wall clock after 20 s
-    dsys::set_tick_function(old);
+    dsys::use_time_source(old);
     tick_clock = nullptr;
 }
 

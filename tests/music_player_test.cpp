@@ -169,9 +169,10 @@ TEST_F(MusicPlayer, SaysWhichClockRunsAndWhy)
     for (const Case &c : cases) {
         setenv("SDL_AUDIODRIVER", c.driver, 1);
         fs::remove("orvalis.log");
-        dsys::TickFunction own = [] { return std::uint32_t(77); };
+        dsys::FixedStep own;
+        own.set(77);
         if (c.own_clock)
-            dsys::set_tick_function(own);
+            dsys::use_time_source(&own);
         StderrCapture err;
         bool music = dsys::music_begin_show(c.path);
         std::string text = err.finish();
@@ -192,7 +193,7 @@ TEST_F(MusicPlayer, SaysWhichClockRunsAndWhy)
             EXPECT_EQ(dsys::get_ticks(), 77u) << c.what;
         }
         dsys::music_end_show();
-        dsys::set_tick_function(nullptr);
+        dsys::use_time_source(nullptr);
         EXPECT_FALSE(dsys::music_is_open()) << c.what;
         EXPECT_TRUE(dsys::system_ticks_in_use()) << c.what;
     }

@@ -10,7 +10,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include "app.h"
+#include "show.h"
 #include "support/pngfixture.h"
 
 namespace {
@@ -32,7 +32,8 @@ struct Expected {
         std::fprintf(stderr, "cannot write orvalis.conf\n");
         std::_Exit(2);
     }
-    if (app_startup() != 0) {
+    Show show{ShowDesc()};
+    if (show.start() != 0) {
         std::fprintf(stderr, "start-up failed: %s\n", SDL_GetError());
         std::_Exit(3);
     }
@@ -52,7 +53,7 @@ struct Expected {
             ok = false;
         }
     }
-    app_shutdown();
+    show.shut_down();
     if (ok)
         std::fprintf(stderr, "loading screen shown\n");
     std::fflush(stderr);

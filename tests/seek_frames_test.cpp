@@ -14,13 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
 #include "dsys/part.h"
 #include "dsys/seek.h"
 #include "dsys/timer.h"
 #include "orvalis/config.h"
 #include "orvalis/renderstate.h"
-#include "playback.h"
+#include "show.h"
 #include "support/capture_helpers.h"
 #include "support/faketick.h"
 #include "support/glcontext.h"
@@ -77,19 +76,15 @@ protected:
         ASSERT_NE(dir, "");
         ASSERT_EQ(chdir(dir.c_str()), 0);
         glcontext::pin_gl_driver();
-        dsys::set_tick_function(faketick::read);
-        set_flip_hook(grab_before_flip);
+        ShowDesc desc;
+        desc.time = &faketick::source;
+        desc.before_flip = grab_before_flip;
+        show = std::make_unique<Show>(desc);
         faketick::now = 0;
-        ASSERT_EQ(app_startup(), 0);
+        ASSERT_EQ(show->start(), 0);
         up = true;
     }
-    static void TearDownTestSuite()
-    {
-        if (up)
-            app_shutdown();
-        set_flip_hook(nullptr);
-        dsys::set_tick_function(nullptr);
-    }
+    static void TearDownTestSuite() { show.reset(); }
     void SetUp() override { ASSERT_TRUE(up); }
 
     // What a replay kept at one of its times: the frame, and the projection the frames before
@@ -107,7 +102,7 @@ protected:
         std::map<unsigned long, Kept> frames;
         // The replay starts as the show does: from the top, fresh.
         faketick::now = 0;
-        EXPECT_EQ(app_seek(0, grid), 0);
+        EXPECT_EQ(show->seek(0, grid), 0);
         for (std::uint64_t k = 0; grid.tick(k) <= times.back(); ++k) {
             const std::uint32_t t = grid.tick(k);
             if (std::binary_search(times.begin(), times.end(), t)) {
@@ -121,8 +116,10 @@ protected:
         return frames;
     }
 
+    static std::unique_ptr<Show> show;
     static bool up;
 };
+std::unique_ptr<Show> SeekFrames::show;
 bool SeekFrames::up = false;
 
 // Three times in each part's stretch of the show: early, in the middle of what it carries
@@ -181,7 +178,7 @@ TEST_F(SeekFrames, EveryPartAtThreeTimesIsTheReplaysFrame)
     order.insert(order.end(), times.begin(), times.end());
     for (unsigned long t : order) {
         faketick::now = std::uint32_t(t);  // the clock the frame is then drawn at
-        ASSERT_EQ(app_seek(t, grid), 0);
+        ASSERT_EQ(show->seek(t, grid), 0);
         // Before the first frame the ambient light is GL's own default; after any frame it is
         // the black every part leaves.
         GLfloat ambient[4];
@@ -217,7 +214,7 @@ TEST_F(SeekFrames, SixtyFramesASecondAreTheReplays)
         std::map<unsigned long, Kept> want = replay(grid, c.times);
         for (unsigned long t : c.times) {
             faketick::now = std::uint32_t(t);
-            ASSERT_EQ(app_seek(t, grid), 0);
+            ASSERT_EQ(show->seek(t, grid), 0);
             EXPECT_EQ(largest_difference(frame_at(std::uint32_t(t)), want[t].pixels), 0)
                 << "at " << t << " ms";
         }

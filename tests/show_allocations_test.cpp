@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "show.h"
 #include "dsys/part.h"
 #include "dsys/timer.h"
 #include "showcontent.h"
@@ -142,10 +142,12 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
     std::filesystem::current_path(show);
 
     glcontext::pin_gl_driver();
-    dsys::set_tick_function(faketick::read);
+    ShowDesc desc;
+    desc.time = &faketick::source;
+    Show running_show(desc);
     faketick::now = 0;
     StderrCapture err;  // the script's echo
-    ASSERT_EQ(app_startup(), 0) << err.finish();
+    ASSERT_EQ(running_show.start(), 0) << err.finish();
 
     note_libraries();  // the driver is loaded now
     std::vector<std::string> allocating;  // "time: parts (count)"
@@ -175,9 +177,8 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
                                  std::to_string(allocations.load()) + ")");
         }
     }
-    app_shutdown();
+    running_show.shut_down();
     err.finish();
-    dsys::set_tick_function(nullptr);
 
     EXPECT_TRUE(ended);
     EXPECT_EQ(seen.size(), showcontent::SHOW_PART_COUNT) << "every part draws some of these frames";

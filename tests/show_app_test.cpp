@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "show.h"
 #include "dsys/part.h"
 #include "support/glcontext.h"
 
@@ -77,7 +77,7 @@ TEST(EventHandler, OnlyEscapeQAndQuitEndTheProgram)
         {"expose", of_type(SDL_VIDEOEXPOSE), 0},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(app_handle_event(c.event), c.result) << c.what;
+        EXPECT_EQ(Show::handle_event(c.event), c.result) << c.what;
 }
 
 // Start-up in a folder with the shipped configuration but no content and no script: the program
@@ -90,7 +90,8 @@ TEST(Application, RunsUntilAQuittingEventAndShutsDownInOrder)
     }
     std::remove("data/demoscript");
     glcontext::pin_gl_driver();
-    ASSERT_EQ(app_startup(), 0);
+    Show show{ShowDesc()};
+    ASSERT_EQ(show.start(), 0);
 
     char *title = nullptr, *icon = nullptr;
     SDL_WM_GetCaption(&title, &icon);
@@ -99,14 +100,14 @@ TEST(Application, RunsUntilAQuittingEventAndShutsDownInOrder)
     EXPECT_EQ(icon, nullptr);
 
     // Without a script every frame goes on.
-    EXPECT_TRUE(app_pass());
-    EXPECT_TRUE(app_frame());
+    EXPECT_TRUE(show.pass());
+    EXPECT_NE(show.step(show.time().now()), -1);
 
     push(key(SDL_KEYDOWN, SDLK_a));
     push(key(SDL_KEYUP, SDLK_ESCAPE));
     push(key(SDL_KEYUP, SDLK_q));
     push(of_type(SDL_MOUSEBUTTONDOWN));
-    EXPECT_TRUE(app_pass());
+    EXPECT_TRUE(show.pass());
 
     // Each quitting event ends the pass; the queue is drained whatever comes after it.
     const SDL_Event quitting[] = {key(SDL_KEYDOWN, SDLK_ESCAPE), key(SDL_KEYDOWN, SDLK_q),
@@ -114,22 +115,22 @@ TEST(Application, RunsUntilAQuittingEventAndShutsDownInOrder)
     for (const SDL_Event &e : quitting) {
         push(e);
         push(key(SDL_KEYDOWN, SDLK_b));
-        EXPECT_FALSE(app_pass()) << int(e.type);
+        EXPECT_FALSE(show.pass()) << int(e.type);
         SDL_Event left;
         EXPECT_EQ(SDL_PollEvent(&left), 0);
-        EXPECT_TRUE(app_pass());
+        EXPECT_TRUE(show.pass());
     }
 
     // Parts go in construction order; empty entries are skipped.
-    std::vector<std::unique_ptr<dsys::Part>> &parts = app_parts();
+    std::vector<std::unique_ptr<dsys::Part>> &parts = show.parts();
     std::size_t before = parts.size();
     parts.push_back(std::make_unique<RecorderPart>(1));
     parts.push_back(nullptr);
     parts.push_back(std::make_unique<RecorderPart>(2));
     parts.push_back(std::make_unique<RecorderPart>(3));
     deleted.clear();
-    app_shutdown();
+    show.shut_down();
     EXPECT_EQ(deleted, (std::vector<int>{1, 2, 3}));
-    EXPECT_TRUE(app_parts().empty());
+    EXPECT_TRUE(show.parts().empty());
     EXPECT_EQ(SDL_WasInit(SDL_INIT_EVERYTHING), 0u) << before << " parts were made at start-up";
 }

@@ -14,13 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "app.h"
 #include "check.h"
-#include "devmode.h"
+#include "showsession.h"
 #include "dsys/part.h"
 #include "dsys/timer.h"
 #include "orvalis/renderstate.h"
-#include "playback.h"
 #include "support/capture_helpers.h"
 #include "support/glcontext.h"
 #include "support/faketick.h"
@@ -60,8 +58,12 @@ std::vector<std::string> running()
 
 // The finished picture of the last frame, read just before its swap.
 std::vector<std::uint8_t> last_picture;
+std::uint32_t flip_tick = 0;  // the tick and the demo time the last frame was finished at
+unsigned long flip_demo_time = 0;
 void grab_before_flip()
 {
+    flip_tick = dsys::get_ticks();
+    flip_demo_time = dsys::demo_time();
     last_picture.assign(std::size_t(W) * H * 3, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);
@@ -88,22 +90,17 @@ protected:
         std::remove("data/demoscript");
         std::ofstream("data/demoscript") << script;
         glcontext::pin_gl_driver();
-        dsys::set_tick_function(faketick::read);
-        ASSERT_EQ(app_startup(), 0);
-        // Set before any session: a session's display runs first, then this.
-        set_flip_hook(grab_before_flip);
-        app_set_seek_hook(record_seek);
-        app_set_pause_hook(record_pause);
+        ShowDesc desc;
+        desc.time = &faketick::source;
+        // A session's display runs first, then this.
+        desc.before_flip = grab_before_flip;
+        desc.on_seek = record_seek;
+        desc.on_pause = record_pause;
+        show = std::make_unique<Show>(desc);
+        ASSERT_EQ(show->start(), 0);
         up = true;
     }
-    static void TearDownTestSuite()
-    {
-        app_set_seek_hook(nullptr);
-        app_set_pause_hook(nullptr);
-        set_flip_hook(nullptr);
-        if (up)
-            app_shutdown();
-    }
+    static void TearDownTestSuite() { show.reset(); }
     void SetUp() override
     {
         ASSERT_TRUE(up);
@@ -116,10 +113,12 @@ protected:
         o.dev = true;
         o.has_from = true;
         o.from_ms = from;
-        return std::unique_ptr<ShowSession>(new ShowSession(o));
+        return std::unique_ptr<ShowSession>(new ShowSession(*show, o));
     }
+    static std::unique_ptr<Show> show;
     static bool up;
 };
+std::unique_ptr<Show> DevMode::show;
 bool DevMode::up = false;
 
 // The names the check follows are the names the show's parts register.
@@ -132,7 +131,7 @@ TEST_F(DevMode, CheckKnowsThePartsTheShowRegisters)
         added.push_back(p->get_name());
     EXPECT_EQ(added, show_part_names());
     std::vector<dsys::Part *> owned;
-    for (const std::unique_ptr<dsys::Part> &p : app_parts())
+    for (const std::unique_ptr<dsys::Part> &p : show->parts())
         owned.push_back(p.get());
     EXPECT_EQ(dsys::added_parts(), owned);
 }
@@ -142,10 +141,10 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     faketick::now = 1000000;
     std::unique_ptr<ShowSession> s = dev_session(50000);
     ASSERT_EQ(seeks, (std::vector<unsigned long>{50000}));
-    EXPECT_EQ(s->now(), 50000ul);
+    EXPECT_EQ(s->range().now(), 50000ul);
     const unsigned long end =
         check_script_text(glcontext::read_text_file("data/demoscript"), show_part_names()).end_ms;
-    EXPECT_EQ(s->script_end(), end);
+    EXPECT_EQ(s->range().script_end(), end);
     ASSERT_GT(end, 140000ul);
 
     struct Step {
@@ -159,38 +158,38 @@ TEST_F(DevMode, KeysMoveThroughTheShowAndPauseIt)
     for (const Step &st : steps) {
         seeks.clear();
         press(st.key);
-        ASSERT_TRUE(s->pass());
-        EXPECT_EQ(s->now(), st.then) << SDL_GetKeyName(st.key);
+        ASSERT_TRUE(show->pass());
+        EXPECT_EQ(s->range().now(), st.then) << SDL_GetKeyName(st.key);
         EXPECT_EQ(seeks, (std::vector<unsigned long>{st.then})) << SDL_GetKeyName(st.key);
     }
     // Past the end the last frame before "end." is shown.
     press(SDLK_HOME);
     for (int i = 0; i < 18; ++i)
         press(SDLK_PAGEDOWN);
-    ASSERT_TRUE(s->pass());
-    EXPECT_EQ(s->now(), end - 1);
+    ASSERT_TRUE(show->pass());
+    EXPECT_EQ(s->range().now(), end - 1);
     EXPECT_EQ(running(), (std::vector<std::string>{"bg_volsph", "part_pic"}));
 
     // Space stops every clock, the music's through its hook, and starts them again.
     press(SDLK_PAGEUP);
-    ASSERT_TRUE(s->pass());
-    const unsigned long at = s->now();
+    ASSERT_TRUE(show->pass());
+    const unsigned long at = s->range().now();
     press(SDLK_SPACE);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     faketick::now += 700;
-    ASSERT_TRUE(s->pass());
-    EXPECT_EQ(s->now(), at);
-    EXPECT_TRUE(app_paused());
+    ASSERT_TRUE(show->pass());
+    EXPECT_EQ(s->range().now(), at);
+    EXPECT_TRUE(show->paused());
     // Seeking while paused moves the picture and stays paused.
     press(SDLK_RIGHT);
-    ASSERT_TRUE(s->pass());
-    EXPECT_EQ(s->now(), at + 1000);
+    ASSERT_TRUE(show->pass());
+    EXPECT_EQ(s->range().now(), at + 1000);
     faketick::now += 300;
-    EXPECT_EQ(s->now(), at + 1000);
+    EXPECT_EQ(s->range().now(), at + 1000);
     press(SDLK_SPACE);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     faketick::now += 250;
-    EXPECT_EQ(s->now(), at + 1250);
+    EXPECT_EQ(s->range().now(), at + 1250);
     EXPECT_EQ(pauses, (std::vector<bool>{true, false}));
 }
 
@@ -199,39 +198,39 @@ TEST_F(DevMode, LoopEndsSetByBracketsAndTheLoopKey)
     faketick::now = 2000000;
     std::unique_ptr<ShowSession> s = dev_session(30000);
     press(SDLK_LEFTBRACKET);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     faketick::now += 2500;
     press(SDLK_RIGHTBRACKET);
-    ASSERT_TRUE(s->pass());
-    EXPECT_EQ(s->loop_start(), 30000ul);
-    EXPECT_EQ(s->loop_end(), 32500ul);
-    EXPECT_FALSE(s->looping());
+    ASSERT_TRUE(show->pass());
+    EXPECT_EQ(s->range().loop_start(), 30000ul);
+    EXPECT_EQ(s->range().loop_end(), 32500ul);
+    EXPECT_FALSE(s->range().looping());
 
     // Not looping: time runs past the end.
     faketick::now += 1000;
-    ASSERT_TRUE(s->pass());
-    EXPECT_EQ(s->now(), 33500ul);
+    ASSERT_TRUE(show->pass());
+    EXPECT_EQ(s->range().now(), 33500ul);
     press(SDLK_l);
-    ASSERT_TRUE(s->pass());  // at 33.5 s, past the end: back to the start
-    EXPECT_TRUE(s->looping());
-    EXPECT_EQ(s->now(), 30000ul);
+    ASSERT_TRUE(show->pass());  // at 33.5 s, past the end: back to the start
+    EXPECT_TRUE(s->range().looping());
+    EXPECT_EQ(s->range().now(), 30000ul);
     faketick::now += 2499;
-    ASSERT_TRUE(s->pass());
-    EXPECT_EQ(s->now(), 32499ul);
+    ASSERT_TRUE(show->pass());
+    EXPECT_EQ(s->range().now(), 32499ul);
     faketick::now += 1;
     seeks.clear();
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(seeks, (std::vector<unsigned long>{30000}));
     // Home goes to the loop's start while it loops.
     faketick::now += 1200;
     press(SDLK_HOME);
-    ASSERT_TRUE(s->pass());
-    EXPECT_EQ(s->now(), 30000ul);
+    ASSERT_TRUE(show->pass());
+    EXPECT_EQ(s->range().now(), 30000ul);
     press(SDLK_l);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     press(SDLK_HOME);
-    ASSERT_TRUE(s->pass());
-    EXPECT_EQ(s->now(), 0ul);
+    ASSERT_TRUE(show->pass());
+    EXPECT_EQ(s->range().now(), 0ul);
 }
 
 TEST_F(DevMode, LoopAndToFromTheCommandLine)
@@ -243,22 +242,26 @@ TEST_F(DevMode, LoopAndToFromTheCommandLine)
     o.loop_to = 41000;
     o.has_to = true;
     o.to_ms = 45000;
-    ShowSession s(o);
-    EXPECT_EQ(s.now(), 40000ul);
-    faketick::now += 1000;
-    ASSERT_TRUE(s.pass());
-    EXPECT_EQ(s.now(), 40000ul);
+    {
+        ShowSession s(*show, o);
+        EXPECT_EQ(s.range().now(), 40000ul);
+        faketick::now += 1000;
+        ASSERT_TRUE(show->pass());
+        EXPECT_EQ(s.range().now(), 40000ul);
+    }
 
     ShowOptions t;
     t.has_from = true;
     t.from_ms = 44000;
     t.has_to = true;
     t.to_ms = 45000;
-    ShowSession to(t);
-    faketick::now += 999;
-    EXPECT_TRUE(to.pass());
-    faketick::now += 1;
-    EXPECT_FALSE(to.pass());
+    {
+        ShowSession to(*show, t);
+        faketick::now += 999;
+        EXPECT_TRUE(show->pass());
+        faketick::now += 1;
+        EXPECT_FALSE(show->pass());
+    }
 
     // --from inside the loop starts there; the loop then goes back to its own start.
     ShowOptions lf;
@@ -267,37 +270,58 @@ TEST_F(DevMode, LoopAndToFromTheCommandLine)
     lf.loop_to = 41000;
     lf.has_from = true;
     lf.from_ms = 40600;
-    ShowSession loop_from(lf);
-    EXPECT_EQ(loop_from.now(), 40600ul);
-    faketick::now += 400;
-    ASSERT_TRUE(loop_from.pass());
-    EXPECT_EQ(loop_from.now(), 40000ul);
+    {
+        ShowSession loop_from(*show, lf);
+        EXPECT_EQ(loop_from.range().now(), 40600ul);
+        faketick::now += 400;
+        ASSERT_TRUE(show->pass());
+        EXPECT_EQ(loop_from.range().now(), 40000ul);
+    }
 
     // --to inside the loop ends the show even while it loops.
     ShowOptions lt = lf;
     lt.has_from = false;
     lt.has_to = true;
     lt.to_ms = 40500;
-    ShowSession loop_to(lt);
-    faketick::now += 499;
-    EXPECT_TRUE(loop_to.pass());
-    faketick::now += 1;
-    EXPECT_FALSE(loop_to.pass());
+    {
+        ShowSession loop_to(*show, lt);
+        faketick::now += 499;
+        EXPECT_TRUE(show->pass());
+        faketick::now += 1;
+        EXPECT_FALSE(show->pass());
+    }
 
     // --from X --to X: over before its first frame.
     ShowOptions same;
     same.has_from = same.has_to = true;
     same.from_ms = same.to_ms = 44000;
-    ShowSession at_once(same);
-    EXPECT_EQ(at_once.now(), 44000ul);
-    EXPECT_FALSE(at_once.pass());
+    {
+        ShowSession at_once(*show, same);
+        EXPECT_EQ(at_once.range().now(), 44000ul);
+        EXPECT_FALSE(show->pass());
+    }
 
     // Started past "end.": the show is over at once.
     ShowOptions late;
     late.has_from = true;
     late.from_ms = 180000;
-    ShowSession past(late);
-    EXPECT_FALSE(past.pass());
+    ShowSession past(*show, late);
+    EXPECT_FALSE(show->pass());
+}
+
+// A step draws its frame at the one tick it is given: the demo's clock and every clock the frame
+// reads show it to the end of the frame, whatever the time source reads; after it the source's
+// own reading is back.
+TEST_F(DevMode, AStepDrawsAtTheTickItIsGiven)
+{
+    faketick::now = 6000000;
+    std::unique_ptr<ShowSession> s = dev_session(20000);
+    const std::uint32_t at = show->time().now();
+    ASSERT_EQ(show->step(at + 500), 0);
+    EXPECT_EQ(flip_tick, at + 500);
+    EXPECT_EQ(flip_demo_time, 20500ul);
+    EXPECT_EQ(dsys::get_ticks(), at);
+    EXPECT_EQ(s->range().now(), 20000ul);
 }
 
 // F1 draws the display over the held picture, and again takes it away.
@@ -306,17 +330,17 @@ TEST_F(DevMode, TimeDisplayDrawsOverThePicture)
     faketick::now = 4000000;
     std::unique_ptr<ShowSession> s = dev_session(80000);
     press(SDLK_SPACE);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     const std::vector<std::uint8_t> plain = front_buffer();
     press(SDLK_F1);
-    ASSERT_TRUE(s->pass());
-    EXPECT_TRUE(s->display_on());
+    ASSERT_TRUE(show->pass());
+    EXPECT_TRUE(s->display()->on());
     const std::vector<std::uint8_t> shown = front_buffer();
     press(SDLK_F1);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(front_buffer(), plain);
     press(SDLK_SPACE);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
 
     // The band and its text sit in the top rows (GL's rows run from the bottom up); the
     // picture below them is untouched.
@@ -350,14 +374,14 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
     {
         StderrCapture err;
         press(SDLK_r);
-        ASSERT_TRUE(s->pass());
+        ASSERT_TRUE(show->pass());
         std::string text = err.finish();
         EXPECT_NE(text.find("start_part(part_pic)\n"), std::string::npos) << text;
         EXPECT_NE(text.find("start_part(part_hairy)\n"), std::string::npos) << text;
     }
     EXPECT_EQ(running(), (std::vector<std::string>{"part_hairy", "part_pic"}));
-    EXPECT_EQ(s->now(), 100000ul);
-    EXPECT_EQ(s->script_end(), 200000ul);
+    EXPECT_EQ(s->range().now(), 100000ul);
+    EXPECT_EQ(s->range().script_end(), 200000ul);
 
     // A change is seen within about a second, without a key.
     faketick::now += 500;
@@ -367,27 +391,27 @@ TEST_F(DevMode, ScriptReloadsByKeyAndOnChange)
         StderrCapture err;
         for (int i = 0; i < 30 && running() != std::vector<std::string>{"part_statues"}; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            ASSERT_TRUE(s->pass());
+            ASSERT_TRUE(show->pass());
         }
         echo = err.finish();
     }
     EXPECT_EQ(running(), (std::vector<std::string>{"part_statues"}));
     EXPECT_NE(echo.find("start_part(part_statues)\n"), std::string::npos) << echo;
-    EXPECT_EQ(s->now(), 100500ul);
+    EXPECT_EQ(s->range().now(), 100500ul);
 
     std::ofstream("data/demoscript", std::ios::trunc)
         << "0 start_part part_pic\n10 bogus\n300000 end.\n";
     {
         StderrCapture err;
         std::this_thread::sleep_for(std::chrono::milliseconds(1100));
-        ASSERT_TRUE(s->pass());
+        ASSERT_TRUE(show->pass());
         echo = err.finish();
     }
     EXPECT_NE(echo.find("data/demoscript:2: invalid line"), std::string::npos) << echo;
     EXPECT_EQ(running(), (std::vector<std::string>{"part_statues"}));
     // Seeking replays the last good script, not the broken file.
     press(SDLK_HOME);
-    ASSERT_TRUE(s->pass());
+    ASSERT_TRUE(show->pass());
     EXPECT_EQ(running(), (std::vector<std::string>{"part_statues"}));
 
     std::ofstream("data/demoscript", std::ios::trunc) << original;

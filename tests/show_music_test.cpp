@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app.h"
+#include "show.h"
 #include "dsys/music.h"
 #include "dsys/musicdecoder.h"
 #include "dsys/timer.h"
@@ -36,7 +36,8 @@ TEST(ShowMusic, TheDemoClockFollowsTheMusicUntilEndAndTheDeviceCloses)
 
     glcontext::pin_gl_driver();
     ASSERT_TRUE(dsys::system_ticks_in_use());
-    ASSERT_EQ(app_startup(), 0);
+    Show running_show{ShowDesc()};
+    ASSERT_EQ(running_show.start(), 0);
     std::string log = glcontext::read_text_file("orvalis.log");
     EXPECT_NE(log.find("[ORVALIS] Clock: music (data/bursts.mod, module (mod), 48000 Hz stereo)\n"),
               std::string::npos)
@@ -49,7 +50,7 @@ TEST(ShowMusic, TheDemoClockFollowsTheMusicUntilEndAndTheDeviceCloses)
     std::uint32_t last = dsys::get_ticks(), first = last;
     int passes = 0;
     bool paused_once = false, sought_once = false;
-    while (app_pass()) {
+    while (running_show.pass()) {
         std::uint32_t t = dsys::get_ticks();
         ASSERT_GE(t, last) << "the clock ran back";
         last = t;
@@ -57,17 +58,17 @@ TEST(ShowMusic, TheDemoClockFollowsTheMusicUntilEndAndTheDeviceCloses)
         if (t >= 400 && !paused_once) {
             // A pause of the show holds the music and with it the demo's time.
             paused_once = true;
-            app_music_pause(true);
+            running_show.time().pause(true);
             std::uint32_t held = dsys::get_ticks();
             SDL_Delay(150);
-            EXPECT_TRUE(app_pass());
+            EXPECT_TRUE(running_show.pass());
             EXPECT_EQ(dsys::get_ticks(), held);
-            app_music_pause(false);
+            running_show.time().pause(false);
         }
         if (t >= 600 && !sought_once) {
             // A seek moves the piece; the demo's time runs on unbroken.
             sought_once = true;
-            app_music_seek(3000);
+            running_show.time().seek(3000);
             EXPECT_NEAR(double(dsys::music_position_ms()), 3000.0, 20.0);
             EXPECT_LT(dsys::get_ticks() - t, 50u);
         }
@@ -83,7 +84,7 @@ TEST(ShowMusic, TheDemoClockFollowsTheMusicUntilEndAndTheDeviceCloses)
     EXPECT_TRUE(paused_once && sought_once);
 
     Clock::time_point stop = Clock::now();
-    app_shutdown();
+    running_show.shut_down();
     double shutdown_ms = std::chrono::duration<double, std::milli>(Clock::now() - stop).count();
     EXPECT_LT(shutdown_ms, 1000.0);
     EXPECT_FALSE(dsys::music_is_open());

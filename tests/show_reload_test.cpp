@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "app.h"
-#include "devmode.h"
+#include "show.h"
+#include "showsession.h"
 #include "dsys/timer.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
@@ -105,17 +105,14 @@ protected:
         std::remove("data/demoscript");
         std::ofstream("data/demoscript") << script;
         glcontext::pin_gl_driver();
-        dsys::set_tick_function(faketick::read);
-        ASSERT_EQ(app_startup(), 0);
-        set_flip_hook(grab_before_flip);
+        ShowDesc desc;
+        desc.time = &faketick::source;
+        desc.before_flip = grab_before_flip;
+        show = std::make_unique<Show>(desc);
+        ASSERT_EQ(show->start(), 0);
         up = true;
     }
-    static void TearDownTestSuite()
-    {
-        set_flip_hook(nullptr);
-        if (up)
-            app_shutdown();
-    }
+    static void TearDownTestSuite() { show.reset(); }
     void SetUp() override { ASSERT_TRUE(up); }
 
     // A working session at `ms`, paused, so that only a reload changes the picture.
@@ -125,30 +122,32 @@ protected:
         o.dev = true;
         o.has_from = true;
         o.from_ms = ms;
-        std::unique_ptr<ShowSession> s(new ShowSession(o));
+        std::unique_ptr<ShowSession> s(new ShowSession(*show, o));
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.keysym.sym = SDLK_SPACE;
         SDL_PushEvent(&e);
-        s->pass();
-        s->pass();
+        show->pass();
+        show->pass();
         return s;
     }
 
     // Passes for up to `seconds` of wall time until `done` holds; false when it never did.
-    static bool passes_until(ShowSession &s, double seconds, const std::function<bool()> &done)
+    static bool passes_until(ShowSession &, double seconds, const std::function<bool()> &done)
     {
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
-            s.pass();
+            show->pass();
             if (done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
         return false;
     }
+    static std::unique_ptr<Show> show;
     static bool up;
 };
+std::unique_ptr<Show> Reload::show;
 bool Reload::up = false;
 
 TEST_F(Reload, AReplacedPictureIsOnScreenWithinTwoSecondsAndABrokenOneKeepsTheLastGood)

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
 #include "dsys/timer.h"
+#include "show.h"
 #include "showcontent.h"
 #include "orvalis/log.h"
 #include "support/capture_helpers.h"
@@ -83,23 +83,27 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     std::filesystem::current_path(show);
 
     glcontext::pin_gl_driver();
-    dsys::set_tick_function(faketick::read);
+    ShowDesc desc;
+    desc.time = &faketick::source;
+    Show running_show(desc);
     faketick::now = 0;
 
     StderrCapture err;
-    if (app_startup() != 0)
+    if (running_show.start() != 0)
         FAIL() << "start-up failed: " << err.finish();
-    EXPECT_EQ(app_parts().size(), showcontent::SHOW_PART_COUNT);
+    EXPECT_EQ(running_show.parts().size(), showcontent::SHOW_PART_COUNT);
     // Each made part answers to its row's name: the checker and the reload go by the rows.
-    for (std::size_t i = 0; i < showcontent::SHOW_PART_COUNT && i < app_parts().size(); ++i)
-        EXPECT_STREQ(app_parts()[i]->get_name(), showcontent::SHOW_PARTS[i].name) << "row " << i;
+    for (std::size_t i = 0; i < showcontent::SHOW_PART_COUNT && i < running_show.parts().size();
+         ++i)
+        EXPECT_STREQ(running_show.parts()[i]->get_name(), showcontent::SHOW_PARTS[i].name)
+            << "row " << i;
     GLenum e = glGetError();
     EXPECT_EQ(e, GLenum(GL_NO_ERROR)) << "during start-up: " << gl_error_string(e);
 
     std::vector<std::string> gl_errors;
     bool ended = false;
     for (faketick::now = 0; faketick::now <= GIVE_UP_MS; faketick::now += FRAME_MS) {
-        if (!app_frame()) {
+        if (running_show.step(faketick::now) == -1) {
             ended = true;
             break;
         }
@@ -110,9 +114,8 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     }
     std::uint32_t end_tick = faketick::now;
 
-    app_shutdown();
+    running_show.shut_down();
     std::string text = err.finish();
-    dsys::set_tick_function(nullptr);
 
     EXPECT_TRUE(ended) << "the demo did not end by " << GIVE_UP_MS << " ms";
     // The first frame at or after "end." ends the demo (the script's times are whole frames).
@@ -120,7 +123,7 @@ TEST(ShowRun, PlaysToTheEndWithoutGLErrorAndShutsDownClean)
     EXPECT_TRUE(gl_errors.empty()) << ::testing::PrintToString(gl_errors);
     // Nothing but the script's echo: no loader, effect or script failure.
     EXPECT_EQ(split_lines(text), expected_echo(script)) << text;
-    EXPECT_TRUE(app_parts().empty());
+    EXPECT_TRUE(running_show.parts().empty());
     for (int i = 0; i < dsys::RT_COUNT; ++i)
         EXPECT_EQ(dsys::rt_tex[i], nullptr) << "render target " << i;
 }

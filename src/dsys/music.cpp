@@ -41,10 +41,14 @@ struct Player {
     double seek_ms = 0.0;  // the piece's place at the last seek (or 0 at the start)
     double seek_clock_ms = 0.0;  // the clock's reading then
 };
+// Not a member of the show: SDL 1.2 opens one audio device per process, and its callback takes
+// no object of ours (the music_* calls and the tests reach the one player).
 Player player;
 
-// Written only by music_begin_show and music_end_show.
+// Written only by music_begin_show and music_end_show: there is one audio device, so one music
+// clock, handed to the demo's timers (which are no member of anything either) while it plays.
 bool show_owns_clock = false;
+MusicTime show_clock;
 
 void audio_callback(void *, Uint8 *stream, int len)
 {
@@ -80,11 +84,6 @@ struct AudioLock {
 double clock_now()
 {
     return player.clock.read(wall_ms());
-}
-
-std::uint32_t show_ticks()
-{
-    return music_ticks();
 }
 
 }  // namespace
@@ -207,6 +206,14 @@ std::uint32_t music_ticks()
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::floor(clock_now())));
 }
 
+void MusicTime::pause(bool paused)
+{
+    if (paused)
+        music_pause();
+    else
+        music_play();
+}
+
 void music_stop()
 {
     Player &p = player;
@@ -240,7 +247,7 @@ bool music_begin_show(const std::string &path)
         engine_log("Clock: system clock (music not played: " + why + ")\n");
         return false;
     }
-    set_tick_function(show_ticks);
+    use_time_source(&show_clock);
     show_owns_clock = true;
     char rate[64];
     std::snprintf(rate, sizeof rate, ", %d Hz stereo", MUSIC_RATE);
@@ -253,7 +260,7 @@ void music_end_show()
 {
     music_stop();
     if (show_owns_clock) {
-        set_tick_function(nullptr);
+        use_time_source(nullptr);
         show_owns_clock = false;
     }
 }

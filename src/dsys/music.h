@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "dsys/timer.h"
+
 namespace dsys {
 
 // Frames the device asks for at a time: about 21 ms of sound.
@@ -39,15 +41,25 @@ std::uint32_t music_ticks();
 // Stops the sound at once, closes the device and releases the piece. Safe when nothing is open.
 void music_stop();
 
+// The music device's clock as the demo's time source: now() is music_ticks(), a seek puts the
+// piece at the time sought, pausing holds the sound and with it the clock.
+class MusicTime : public TimeSource {
+public:
+    std::uint32_t now() override { return music_ticks(); }
+    void seek(unsigned long ms) override { music_seek(ms); }
+    void pause(bool paused) override;
+    bool playing() const override { return !music_paused(); }
+};
+
 // ---- the show's use of it ----
 
-// Opens the show's music `path` ("" for none) and, when it plays, makes music_ticks the demo's
-// tick source, from its first tick. Only the system clock is replaced: a tool or test that
+// Opens the show's music `path` ("" for none) and, when it plays, makes the music's clock
+// (MusicTime) the demo's time source, from its first tick. Only the system clock is replaced: a tool or test that
 // drives the clock itself keeps it and no music plays. orvalis.log says which clock runs and
 // why; a file or device that fails adds one line on stderr and the show is silent. Call before
 // the demo clock starts. true when the music clock runs.
 bool music_begin_show(const std::string &path);
-// Stops the music and gives the tick source back to the system clock if the music had it.
+// Stops the music and gives the time source back to the system clock if the music had it.
 void music_end_show();
 
 }  // namespace dsys

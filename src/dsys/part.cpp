@@ -110,19 +110,26 @@ struct PartNameLess {
 };
 using PartSet = std::set<Part *, PartNameLess>;
 
-PartSet registry;  // every added part, running or not
-PartSet running;  // parts started and not yet ended
 // Every added part with the name it came with, in the order of add_part.
 struct AddedPart {
     Part *part;
     bool named;
     std::string name;
 };
-std::vector<AddedPart> added;
-std::string script_name = "data/demoscript";
-std::unique_ptr<ScriptStream> script;  // the running demo's, from start_demo() to end_demo()
-Timer demo_clock;
-bool demo_is_running = false;
+
+struct DemoState {
+    PartSet registry;  // every added part, running or not
+    PartSet running;  // parts started and not yet ended
+    std::vector<AddedPart> added;
+    std::string script_name = "data/demoscript";
+    std::unique_ptr<ScriptStream> script;  // the running demo's, from start_demo() to end_demo()
+    Timer clock;  // the demo clock
+    bool is_running = false;
+};
+// The one demo of the process. Not a member of the show: the script's commands, the seek's
+// replay and the parts' own tests reach the demo system by its free functions, with or without
+// a show around them.
+DemoState demo;
 
 Part *find(PartSet &set, const char *name)
 {
@@ -138,7 +145,7 @@ Part *find(PartSet &set, const char *name)
 bool init()
 {
     create_render_targets();
-    script_name = "data/demoscript";
+    demo.script_name = "data/demoscript";
     return true;
 }
 
@@ -149,29 +156,29 @@ void clean_up()
 
 void add_part(Part *part)
 {
-    if (part && registry.insert(part).second)
-        added.push_back(
+    if (part && demo.registry.insert(part).second)
+        demo.added.push_back(
             {part, part->get_name() != nullptr, part->get_name() ? part->get_name() : ""});
 }
 
 void remove_all_parts()
 {
-    registry.clear();
-    running.clear();
-    added.clear();
+    demo.registry.clear();
+    demo.running.clear();
+    demo.added.clear();
 }
 
 bool replace_part(Part *old, Part *replacement)
 {
-    for (AddedPart &a : added)
+    for (AddedPart &a : demo.added)
         if (a.part == old) {
-            for (Part *p : running)
+            for (Part *p : demo.running)
                 p->stop();
-            running.clear();
+            demo.running.clear();
             a.part = replacement;
-            registry.clear();
-            for (const AddedPart &b : added)
-                registry.insert(b.part);
+            demo.registry.clear();
+            for (const AddedPart &b : demo.added)
+                demo.registry.insert(b.part);
             return true;
         }
     return false;
@@ -180,42 +187,42 @@ bool replace_part(Part *old, Part *replacement)
 std::vector<Part *> added_parts()
 {
     std::vector<Part *> parts;
-    for (const AddedPart &a : added)
+    for (const AddedPart &a : demo.added)
         parts.push_back(a.part);
     return parts;
 }
 
 void rewind_parts()
 {
-    for (Part *p : running)
+    for (Part *p : demo.running)
         p->stop();
-    running.clear();
-    registry.clear();
-    for (const AddedPart &a : added) {
+    demo.running.clear();
+    demo.registry.clear();
+    for (const AddedPart &a : demo.added) {
         a.part->set_name(a.named ? a.name.c_str() : nullptr);
         a.part->set_render_target(RT_FRAMEBUFFER);
         a.part->set_clear(false);
-        registry.insert(a.part);
+        demo.registry.insert(a.part);
     }
 }
 
 bool start_part(const char *name)
 {
-    Part *p = find(registry, name);
+    Part *p = find(demo.registry, name);
     if (!p)
         return false;
-    running.insert(p);
+    demo.running.insert(p);
     p->start();
     return true;
 }
 
 bool end_part(const char *name)
 {
-    Part *p = find(running, name);
+    Part *p = find(demo.running, name);
     if (!p)
         return false;
     p->stop();
-    running.erase(p);
+    demo.running.erase(p);
     return true;
 }
 
@@ -223,21 +230,21 @@ bool rename_part(const char *name, const char *new_name)
 {
     if (!new_name)
         return false;
-    Part *p = find(registry, name);
+    Part *p = find(demo.registry, name);
     if (!p)
         return false;
     // The sets are ordered by name: the part must leave them before its name changes.
-    registry.erase(p);
-    auto it = running.find(p);
-    bool was_running = it != running.end() && *it == p;
+    demo.registry.erase(p);
+    auto it = demo.running.find(p);
+    bool was_running = it != demo.running.end() && *it == p;
     if (was_running)
-        running.erase(it);
+        demo.running.erase(it);
     p->set_name(new_name);
-    bool entered = registry.insert(p).second;
+    bool entered = demo.registry.insert(p).second;
     // Onto a taken name the part is out of reach; were it still running, it would be drawn and
     // found (start_part, end_part) as the part that holds the name. So it runs no more.
     if (was_running && entered)
-        running.insert(p);
+        demo.running.insert(p);
     return entered;
 }
 
@@ -256,7 +263,7 @@ bool set_rtarget(const char *name, const char *target)
             return false;
         number = static_cast<int>(n);
     }
-    Part *p = find(registry, name);
+    Part *p = find(demo.registry, name);
     if (!p)
         return false;
     p->set_render_target(number);
@@ -274,7 +281,7 @@ bool set_clear(const char *name, const char *value)
         on = false;
     else
         return false;
-    Part *p = find(registry, name);
+    Part *p = find(demo.registry, name);
     if (!p)
         return false;
     p->set_clear(on);
@@ -283,48 +290,48 @@ bool set_clear(const char *name, const char *value)
 
 bool start_demo()
 {
-    std::unique_ptr<ScriptStream> s = ScriptStream::open(script_name.c_str());
+    std::unique_ptr<ScriptStream> s = ScriptStream::open(demo.script_name.c_str());
     if (!s)
         return false;
-    script = std::move(s);  // a demo started twice reads its script from the top again
+    demo.script = std::move(s);  // a demo started twice reads its script from the top again
     set_fade(0, 0, 0.0f);  // a demo started again starts clear
-    demo_is_running = true;
-    demo_clock.start();
+    demo.is_running = true;
+    demo.clock.start();
     return true;
 }
 
 void set_script_name(const char *path)
 {
-    script_name = path ? path : "";
+    demo.script_name = path ? path : "";
 }
 
 void end_demo()
 {
-    script.reset();
-    demo_is_running = false;
+    demo.script.reset();
+    demo.is_running = false;
 }
 
 bool demo_running()
 {
-    return demo_is_running;
+    return demo.is_running;
 }
 
 unsigned long demo_time()
 {
-    return demo_is_running ? demo_clock.get_msec() : 0;
+    return demo.is_running ? demo.clock.get_msec() : 0;
 }
 
 std::vector<Part *> running_parts()
 {
-    return std::vector<Part *>(running.begin(), running.end());
+    return std::vector<Part *>(demo.running.begin(), demo.running.end());
 }
 
 int run_due_commands()
 {
-    if (!demo_is_running)
+    if (!demo.is_running)
         return 1;
     for (;;) {
-        int r = run_next_command(script.get(), demo_clock.get_msec());
+        int r = run_next_command(demo.script.get(), demo.clock.get_msec());
         if (r == 1)
             return 0;
         if (r == -1) {
@@ -336,16 +343,16 @@ int run_due_commands()
 
 int update_graphics()
 {
-    if (!demo_is_running)
+    if (!demo.is_running)
         return 1;
     if (run_due_commands() == -1)
         return -1;
 
     clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
     clear_zbuffer_stencil(1.0f, 0);
-    for (Part *p : running)
+    for (Part *p : demo.running)
         p->update();
-    draw_fade(demo_clock.get_msec());
+    draw_fade(demo.clock.get_msec());
     flip();
     return 0;
 }

@@ -18,17 +18,6 @@ namespace {
 // Slack so that 1000 / 3 * 3 counts as 1000, as in the capture tool's frame arithmetic.
 constexpr double TIME_SLACK_MS = 1e-6;
 
-// The virtual clock of a seek in progress: demo time 0 sits at `seek_base` on the tick source
-// that was in use, so the timers started during the seek stay right once that source is back.
-// Written only by seek().
-std::uint32_t seek_base = 0;
-std::uint32_t seek_now = 0;
-
-std::uint32_t seek_tick()
-{
-    return seek_base + seek_now;
-}
-
 }  // namespace
 
 std::uint32_t FrameGrid::tick(std::uint64_t k) const
@@ -99,9 +88,12 @@ void PartHistory::for_each_time(const std::function<void(unsigned long)> &fn) co
 int seek(unsigned long ms, const FrameGrid &grid)
 {
     const std::uint32_t target = std::uint32_t(ms);
-    seek_base = get_ticks() - target;
-    seek_now = 0;
-    TickFunction source = set_tick_function(seek_tick);
+    // The virtual clock of the replay: demo time 0 sits at `base` on the source in use, so the
+    // timers started during the replay stay right once that source is back.
+    const std::uint32_t base = get_ticks() - target;
+    FixedStep replay;
+    replay.set(base);
+    TimeSource *source = use_time_source(&replay);
 
     rewind_parts();
     end_demo();
@@ -122,7 +114,7 @@ int seek(unsigned long ms, const FrameGrid &grid)
             const std::uint32_t t = grid.tick(k);
             if (t >= target)
                 break;
-            seek_now = t;
+            replay.set(base + t);
             const int r = run_due_commands();
             std::vector<Part *> now = running_parts();
             std::sort(now.begin(), now.end());
@@ -152,8 +144,7 @@ int seek(unsigned long ms, const FrameGrid &grid)
         for (PartRun &run : entry.second)
             run.end_frame = std::min(run.end_frame, k);
 
-    seek_now = target;
-    set_tick_function(source);
+    use_time_source(source);
 
     // What frames leave in the render state for the next: the scene parts' projection (set
     // again by their catch-up, the latest-drawn last, in drawing order within a frame) and the

@@ -69,7 +69,7 @@ protected:
 // replay on `grid` runs before `ms` take effect as if run at their frames (parts started with
 // their elapsed part time, renames, targets and clear flags applied, ended parts not running);
 // nothing is drawn. The command echo is written as in a replay. The demo clock then reads `ms`
-// on the tick source in use. 0: done; -1: the script ended before `ms` (the demo is no longer
+// on the time source in use. 0: done; -1: the script ended before `ms` (the demo is no longer
 // running); 1: the script could not be opened (the demo is not running).
 int seek(unsigned long ms, const FrameGrid &grid = FrameGrid());
 

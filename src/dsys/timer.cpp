@@ -1,4 +1,4 @@
-// The demo's millisecond clock and its replaceable tick source.
+// The demo's millisecond clock and the time source it reads.
 #include "dsys/timer.h"
 
 #include <chrono>
@@ -14,26 +14,61 @@ std::uint32_t monotonic_ticks()
     return static_cast<std::uint32_t>(ms);  // wraps like the system tick counter
 }
 
-// The tick source of every Timer; replaced only through set_tick_function().
-TickFunction tick_source = monotonic_ticks;
+WallClock &system_clock()
+{
+    static WallClock clock;
+    return clock;
+}
+
+// The source of every Timer. Not a member of anything: the parts' clocks are made by the part
+// table before any show exists, and a seek puts its virtual clock here for its replay. Written
+// only by use_time_source().
+TimeSource *in_use = nullptr;
 
 }  // namespace
 
-TickFunction set_tick_function(TickFunction tick)
+WallClock::WallClock(Reading r) : read(r ? r : monotonic_ticks) {}
+
+std::uint32_t WallClock::now()
 {
-    TickFunction old = tick_source;
-    tick_source = tick ? tick : monotonic_ticks;
+    if (paused)
+        return paused_at;
+    return read() - paused_total;
+}
+
+void WallClock::pause(bool on)
+{
+    if (on == paused)
+        return;
+    if (on) {
+        paused_at = now();
+        paused = true;
+    } else {
+        paused_total = read() - paused_at;
+        paused = false;
+    }
+}
+
+TimeSource *use_time_source(TimeSource *source)
+{
+    TimeSource *old = &time_source();
+    in_use = source;
     return old;
+}
+
+TimeSource &time_source()
+{
+    return in_use ? *in_use : system_clock();
 }
 
 bool system_ticks_in_use()
 {
-    return tick_source == monotonic_ticks;
+    return &time_source() == &system_clock();
 }
 
 std::uint32_t get_ticks()
 {
-    return tick_source();
+    return time_source().now();
 }
 
 void Timer::start()

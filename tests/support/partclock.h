@@ -32,16 +32,16 @@ protected:
         GLContextTest::SetUp();
         if (!dsys::rt_tex[0])
             dsys::init();
-        old_tick = dsys::set_tick_function(faketick::read);
+        old_tick = dsys::use_time_source(&faketick::source);
         old_dir = std::filesystem::current_path();
     }
     void TearDown() override
     {
         std::filesystem::current_path(old_dir);
-        dsys::set_tick_function(old_tick);
+        dsys::use_time_source(old_tick);
     }
 
-    dsys::TickFunction old_tick = nullptr;
+    dsys::TimeSource *old_tick = nullptr;
     std::filesystem::path old_dir;
 };
 

@@ -181,12 +181,12 @@ protected:
         if (!dsys::rt_tex[0])
             dsys::create_render_targets();
         old_dir = std::filesystem::current_path();
-        dsys::set_tick_function(faketick::read);
+        dsys::use_time_source(&faketick::source);
         faketick::now = 0;
     }
     void TearDown() override
     {
-        dsys::set_tick_function(nullptr);
+        dsys::use_time_source(nullptr);
         std::filesystem::current_path(old_dir);
     }
 
