@@ -128,7 +128,7 @@ int Show::start()
     SDL_WM_SetCaption("Brakmoor Demos", nullptr);
 
     // The render-target textures need the context that now exists.
-    dsys::init();
+    dsys::init(showcontent::SCRIPT_FILE);
 
     // The loading screen stays on view while the parts load their content.
     draw_loading_screen();

@@ -644,7 +644,7 @@ public:
     ShowFolderClock() : old_dir(fs::current_path())
     {
         if (!dsys::rt_tex[0])
-            dsys::init();
+            dsys::init(showcontent::SCRIPT_FILE);
         old_tick = dsys::use_time_source(&faketick::source);
         fs::current_path(show_dir());
     }

@@ -16,6 +16,7 @@
 #include "orvalis/textures.h"
 #include "support/glcontext.h"
 #include "support/faketick.h"
+#include "showcontent.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ protected:
         GLContextTest::SetUp();
         if (HasFatalFailure())
             return;
-        dsys::init();
+        dsys::init(showcontent::SCRIPT_FILE);
         dsys::use_time_source(&faketick::source);
         faketick::now = 5000;
         dsys::remove_all_parts();
@@ -146,7 +147,7 @@ TEST_F(Frame, InitMakesFourTargetsOfTheScreenSizeAndCleanUpDeletesThem)
     dsys::clean_up();
     for (Texture *t : dsys::rt_tex)
         EXPECT_EQ(t, nullptr);
-    dsys::init();
+    dsys::init(showcontent::SCRIPT_FILE);
     EXPECT_NE(dsys::rt_tex[3], nullptr);
 }
 

@@ -180,6 +180,7 @@ protected:
         dsys::remove_all_parts();
         start_log.clear();
         mkdir("data", 0755);
+        dsys::set_script_name("data/demoscript");
     }
     void TearDown() override
     {

@@ -121,7 +121,7 @@ struct DemoState {
     PartSet registry;  // every added part, running or not
     PartSet running;  // parts started and not yet ended
     std::vector<AddedPart> added;
-    std::string script_name = "data/demoscript";
+    std::string script_name;  // the caller names it (init)
     std::unique_ptr<ScriptStream> script;  // the running demo's, from start_demo() to end_demo()
     Timer clock;  // the demo clock
     bool is_running = false;
@@ -142,10 +142,10 @@ Part *find(PartSet &set, const char *name)
 
 }  // namespace
 
-bool init()
+bool init(const char *script_path)
 {
     create_render_targets();
-    demo.script_name = "data/demoscript";
+    demo.script_name = script_path ? script_path : "";
     return true;
 }
 

@@ -58,8 +58,9 @@ public:
 
 // Demo system. Everything runs on the main thread.
 
-// Creates the render-target textures and sets the script name; needs the graphics context.
-bool init();
+// Creates the render-target textures and makes `script_path` the script start_demo opens (the
+// show passes its content contract's name); needs the graphics context.
+bool init(const char *script_path);
 // Deletes the render-target textures.
 void clean_up();
 
@@ -93,7 +94,7 @@ bool set_clear(const char *name, const char *value);  // "true" or "false"
 // Opens the script and starts the demo clock; false (demo not running) when the script
 // cannot be opened.
 bool start_demo();
-// The script start_demo opens; "data/demoscript" from init() on.
+// The script start_demo opens; the one init() was given from then on.
 void set_script_name(const char *path);
 // Closes the script; the demo stops running.
 void end_demo();

@@ -11,6 +11,7 @@
 #include "dsys/timer.h"
 #include "support/faketick.h"
 #include "support/glcontext.h"
+#include "showcontent.h"
 
 namespace partclock {
 
@@ -31,7 +32,7 @@ protected:
     {
         GLContextTest::SetUp();
         if (!dsys::rt_tex[0])
-            dsys::init();
+            dsys::init(showcontent::SCRIPT_FILE);
         old_tick = dsys::use_time_source(&faketick::source);
         old_dir = std::filesystem::current_path();
     }

@@ -34,6 +34,7 @@
 #include "pngout.h"
 #include "sheet.h"
 #include "show.h"
+#include "showcontent.h"
 #include "video.h"
 
 namespace {
@@ -246,7 +247,7 @@ int main(int argc, char *argv[])
 
     // How many frames the run will take, for the progress and interruption messages; 0 when
     // that cannot be told (no --to and no readable script).
-    double end_ms = o.has_to ? double(o.to_ms) : script_end_ms("data/demoscript");
+    double end_ms = o.has_to ? double(o.to_ms) : script_end_ms(showcontent::SCRIPT_FILE);
     std::uint64_t total = 0;
     if (o.has_to)
         total = std::uint64_t(std::floor(end_ms * o.rate.fps() / 1000.0 + 1e-9)) + 1;
@@ -282,10 +283,10 @@ int main(int argc, char *argv[])
         if (stop_signal) {
             cap.fail("interrupted during start-up");
         } else if (!o.audio_file.empty()) {
-            std::uint64_t frames = capture::frames_in_range(o.rate, o.from_ms, o.has_to, o.to_ms,
-                                                            script_end_ms("data/demoscript"));
+            std::uint64_t frames = capture::frames_in_range(
+                o.rate, o.from_ms, o.has_to, o.to_ms, script_end_ms(showcontent::SCRIPT_FILE));
             if (frames == 0)
-                cap.fail(cap.empty_range_reason(script_end_ms("data/demoscript")));
+                cap.fail(cap.empty_range_reason(script_end_ms(showcontent::SCRIPT_FILE)));
             else
                 cap.add_sound(ffmpeg, frames);
         }
