@@ -78,17 +78,7 @@ class DevMode : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        const std::string script =
-            glcontext::read_text_file(capture_test::show_dir() + "/data/demoscript");
-        ASSERT_NE(script, "");
-        const std::string dir = capture_test::make_show(
-            "dev_show", script,
-            "fullscreen = false\nresolution = 160x120\nbpp = 32\nzbuffer = 24\nstencil = 8\n");
-        ASSERT_NE(dir, "");
-        ASSERT_EQ(chdir(dir.c_str()), 0);
-        // The working folder's script is a file of its own here, to be rewritten.
-        std::remove("data/demoscript");
-        std::ofstream("data/demoscript") << script;
+        ASSERT_NE(capture_test::enter_small_show("dev_show"), "");
         glcontext::pin_gl_driver();
         ShowDesc desc;
         desc.time = &faketick::source;

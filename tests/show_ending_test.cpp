@@ -3,7 +3,6 @@
 // end and an emptied script, and a stop signal gives the shell's status for it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "support/capture_helpers.h"
+#include "support/childprocess.h"
 #include "support/glcontext.h"
 #include "support/showscript.h"
 #include "timedisplay.h"
@@ -26,34 +26,19 @@ using namespace std::chrono_literals;
 
 const int NOT_EXITED = -1000;
 
-// build/brakmoor running in `dir` with `args`, its stderr in dir/stderr.txt.
+// build/brakmoor running in `dir` with `args`, its stderr in a file beside the folder.
 struct Show {
+    childprocess::Child child;
     pid_t pid = -1;
     std::string dir;
     int status = NOT_EXITED;  // once it has exited
 
     Show(const std::string &folder, const std::vector<std::string> &args) : dir(folder)
     {
-        pid = fork();
-        if (pid != 0)
-            return;
-        if (chdir(dir.c_str()) != 0)
-            _exit(120);
-        int fd = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 2);
-        close(fd);
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        close(null);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::vector<std::string> all = {ORVALIS_BUILD_DIR "/brakmoor"};
         all.insert(all.end(), args.begin(), args.end());
-        std::vector<char *> argv;
-        for (std::string &a : all)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(121);
+        child = childprocess::spawn(dir, all);
+        pid = child.pid;
     }
     ~Show()
     {
@@ -78,7 +63,7 @@ struct Show {
             std::this_thread::sleep_for(20ms);
         }
     }
-    std::string err() const { return glcontext::read_text_file(dir + "/stderr.txt"); }
+    std::string err() const { return glcontext::read_text_file(child.err_path); }
     // Waits until stderr holds `text`; false after `limit`.
     bool says_within(const std::string &text, std::chrono::milliseconds limit) const
     {

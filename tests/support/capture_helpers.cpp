@@ -330,6 +330,28 @@ RunResult run_tool(const std::vector<std::string> &args, const std::string &work
 
 }  // namespace
 
+std::string enter_small_show(const std::string &dir)
+{
+    std::ifstream in(show_dir() + "/data/demoscript", std::ios::binary);
+    std::ostringstream script;
+    script << in.rdbuf();
+    if (script.str().empty()) {
+        ADD_FAILURE() << "the generated show's script is missing";
+        return "";
+    }
+    const std::string made = make_show(
+        dir, script.str(),
+        "fullscreen = false\nresolution = 160x120\nbpp = 32\nzbuffer = 24\nstencil = 8\n");
+    if (made.empty() || chdir(made.c_str()) != 0) {
+        ADD_FAILURE() << "cannot work in " << dir;
+        return "";
+    }
+    // The script is a file of the folder's own, not a link into the generated show.
+    std::remove("data/demoscript");
+    std::ofstream("data/demoscript", std::ios::binary) << script.str();
+    return made;
+}
+
 std::string make_show(const std::string &dir, const std::string &script, const std::string &conf)
 {
     fs::path source = show_dir();

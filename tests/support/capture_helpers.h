@@ -84,6 +84,11 @@ RunResult run_capture_interrupted(const std::vector<std::string> &args,
 std::string make_show(const std::string &dir, const std::string &script,
                       const std::string &conf = "");
 
+// A show folder made by make_show with the generated script as a file of its own (to be
+// rewritten) and a 160 x 120 window, made the working folder: for tests that run the show in
+// their own process. Its path; "" (and a test failure) when it could not be made.
+std::string enter_small_show(const std::string &dir);
+
 // How frames are made: rate, size and the show folder to run in.
 struct Settings {
     std::string fps = "60";  // as --fps takes it
