@@ -52,7 +52,7 @@ std::vector<PartEntry> make_table()
     for (std::size_t i = 0; i < sc::SHOW_PART_COUNT; ++i) {
         const sc::PartContent &p = sc::SHOW_PARTS[i];
         PartEntry e{p.name, MAKERS[i].make, {}};
-        if (p.scene) {
+        if (p.has_scene()) {
             e.files.push_back(p.scene->path());
             e.files.push_back(std::string(p.scene->path()) + ".normals");  // the normals cache
         }

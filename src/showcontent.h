@@ -161,20 +161,27 @@ constexpr FileRun every(const DataFile (&files)[N])
 
 inline constexpr std::size_t MAX_PART_FILE_RUNS = 8;
 
+// What a part without a 3DS scene names as its scene.
+inline constexpr DataFile NO_SCENE{"", {}};
+
 struct PartContent {
     const char *name;  // the name it registers under
-    const DataFile *scene;  // a 3DS scene (read with its normals cache beside it), or none
+    // A 3DS scene (read with its normals cache beside it), or &NO_SCENE. Never a null pointer:
+    // the sanitizer builds cannot compare a constant's address with null at compile time.
+    const DataFile *scene;
     FileRun files[MAX_PART_FILE_RUNS];  // the other files it reads; the unused runs are empty
+
+    constexpr bool has_scene() const { return scene->file[0] != '\0'; }
 };
 
 inline constexpr PartContent SHOW_PARTS[] = {
     {volsph::PART,
-     nullptr,
+     &NO_SCENE,
      {one(spheres::MODELS), one(volsph::SHELL_TEXTURE), one(volsph::CORE_TEXTURE),
       every(volsph::CREDITS)}},
-    {start::PART, nullptr, {one(start::MODELS), every(start::TEXTURES), one(start::REFLECTION)}},
+    {start::PART, &NO_SCENE, {one(start::MODELS), every(start::TEXTURES), one(start::REFLECTION)}},
     {hairy::PART,
-     nullptr,
+     &NO_SCENE,
      {one(spheres::MODELS), one(hairy::FUR), one(hairy::GREETZ_BACKGROUND), one(hairy::GREETZ_TEXT),
       one(hairy::GREETZ_SURROUND)}},
     {tunnel::PART,
@@ -188,7 +195,7 @@ inline constexpr PartContent SHOW_PARTS[] = {
      &tunnel2::SCENE,
      {one(tunnel2::THING_TEXTURE), one(tunnel2::TORUS_TEXTURE), one(tunnel2::HALL_TEXTURE),
       one(tunnel2::OVERLAY)}},
-    {pic::PART, nullptr, {one(pic::PAINTING), one(pic::TITLE), one(pic::PARTICLE)}},
+    {pic::PART, &NO_SCENE, {one(pic::PAINTING), one(pic::TITLE), one(pic::PARTICLE)}},
 };
 inline constexpr std::size_t SHOW_PART_COUNT = sizeof SHOW_PARTS / sizeof SHOW_PARTS[0];
 
@@ -215,7 +222,7 @@ constexpr void each_show_file(F &&f)
     for (const char *file : SHOW_FILES)
         f(file);
     for (const PartContent &p : SHOW_PARTS) {
-        if (p.scene)
+        if (p.has_scene())
             f(p.scene->path());
         for (const FileRun &run : p.files)
             for (std::size_t i = 0; i < run.count; ++i)
