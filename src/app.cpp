@@ -20,6 +20,7 @@
 #include "orvalis/config.h"
 #include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
+#include "orvalis/platform.h"
 #include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/warmup.h"
@@ -40,7 +41,6 @@ AppConfigHook config_hook = nullptr;
 // The signal (SIGINT or SIGTERM) that asked the show to stop, 0 while none has: written only by
 // on_stop_signal. The actions there were before, put back at shut-down.
 volatile std::sig_atomic_t stop_signal = 0;
-struct sigaction before_int, before_term;
 bool signals_caught = false;
 
 void on_stop_signal(int sig)
@@ -203,12 +203,7 @@ bool app_pass()
 // has claimed): the loops end on the flag as on a quit request, and the status says which.
 void app_catch_stop_signals()
 {
-    struct sigaction action;
-    action.sa_handler = on_stop_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGINT, &action, &before_int);
-    sigaction(SIGTERM, &action, &before_term);
+    catch_stop_signals(on_stop_signal, false);
     signals_caught = true;
 }
 
@@ -216,8 +211,7 @@ void app_release_stop_signals()
 {
     if (!signals_caught)
         return;
-    sigaction(SIGINT, &before_int, nullptr);
-    sigaction(SIGTERM, &before_term, nullptr);
+    release_stop_signals();
     signals_caught = false;
 }
 
