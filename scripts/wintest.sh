@@ -2,9 +2,10 @@
 # The Windows build under Wine, against the Linux build: cross-builds it (scripts/winbuild.sh)
 # and runs it on an Xvfb of its own with a Wine prefix of the suite's own (BUILD_WIN/wineprefix).
 # Checks: --check prints what the Linux build prints; --from 60000 --to 63000 echoes the same
-# script commands and writes orvalis.log; the capture at 10 fps draws the Linux build's frames;
-# SDL's Windows sound drivers open on an ALSA null sink and dsound is the one taken by default;
-# without a sound device the show falls back to the system clock.
+# script commands and writes orvalis.log, and a second run beside it writes orvalis.PID.log; the
+# capture at 10 fps draws the Linux build's frames; SDL's Windows sound drivers open on an ALSA
+# null sink and dsound is the one taken by default; without a sound device the show falls back
+# to the system clock.
 # Usage: scripts/wintest.sh [LINUX_BUILD [BUILD_WIN]]   (defaults build, build-win; honours JOBS)
 # Skips with one line, status 0, when the cross compilers or Wine cannot be installed.
 set -euo pipefail
@@ -89,6 +90,33 @@ if [ $ls = 0 ] && [ $ws = 0 ] && diff <(unix_text "$work/run.linux") <(unix_text
 else
     fail "--from 60000 --to 63000: status $ws (Linux $ls), or the echo differs, or no orvalis.log:"
     head -20 "$work/diff"
+fi
+
+# Two runs in one folder: the first holds its lock on orvalis.log (Windows' locks are mandatory,
+# so it must still write the file it locked), the second writes orvalis.PID.log beside it.
+w=$(show_copy "lock")
+printf 'an older run\n' >"$w/orvalis.log"
+(cd "$w" && SDL_AUDIODRIVER=dummy runwin brakmoor --from 60000 --to 68000 >/dev/null 2>&1) &
+first=$!
+for _ in $(seq 100); do
+    grep -q '^\[ORVALIS\] Initializing SDL' "$w/orvalis.log" && break
+    sleep 0.1
+done
+set +e
+(cd "$w" && SDL_AUDIODRIVER=dummy runwin brakmoor --from 60000 --to 60500 >/dev/null 2>&1)
+ws=$?
+kill -0 $first 2>/dev/null
+overlapped=$?
+wait $first
+fs=$?
+set -e
+second_log=$(cd "$w" && ls orvalis.[0-9]*.log 2>/dev/null || true)
+if [ $overlapped = 0 ] && [ $fs = 0 ] && [ $ws = 0 ] && ! grep -q 'an older run' "$w/orvalis.log" &&
+    grep -q '^\[ORVALIS\] Clock: ' "$w/orvalis.log" && [ -n "$second_log" ] &&
+    grep -q '^\[ORVALIS\] Clock: ' "$w/$second_log"; then
+    pass "a second run in the folder: orvalis.log stays the first's, the second writes $second_log"
+else
+    fail "a second run in the folder: status $ws (the first $fs, still running: $([ $overlapped = 0 ] && echo yes || echo no)), its log '${second_log}'"
 fi
 
 # A picture that does not load is reported as on Linux (on the console, not in a file).
