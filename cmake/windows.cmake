@@ -1,6 +1,7 @@
 # The Windows build's link: every library static, and here the one list of the system libraries
-# they need (SDL's window, sound and DirectX GUIDs, libopenmpt's COM and UUID calls).
-set(ORVALIS_WIN_SYSTEM_LIBRARIES -lopengl32 -luser32 -lgdi32 -lwinmm -ldxguid -lole32 -lrpcrt4)
+# they need (SDL's window, sound and DirectX GUIDs, libopenmpt's COM and UUID calls, the sync
+# link's Winsock).
+set(ORVALIS_WIN_SYSTEM_LIBRARIES -lopengl32 -luser32 -lgdi32 -lwinmm -ldxguid -lole32 -lrpcrt4 -lws2_32)
 string(JOIN " " CMAKE_CXX_STANDARD_LIBRARIES ${ORVALIS_WIN_SYSTEM_LIBRARIES})
 string(JOIN " " CMAKE_C_STANDARD_LIBRARIES ${ORVALIS_WIN_SYSTEM_LIBRARIES})
 

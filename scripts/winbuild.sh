@@ -11,7 +11,7 @@ jobs=${JOBS:-$(nproc)}
 export ORVALIS_WIN_PREFIX=${ORVALIS_WIN_PREFIX:-$HOME/.cache/brakmoor/mingw64}
 programs="brakmoor brakmoor-capture orvalis-info clockjitter"
 # What a static build may import: Windows' own libraries (dsound.dll SDL loads itself).
-allowed="advapi32 gdi32 kernel32 msvcrt ole32 opengl32 rpcrt4 user32 winmm dsound"
+allowed="advapi32 gdi32 kernel32 msvcrt ole32 opengl32 rpcrt4 user32 winmm dsound ws2_32"
 
 # Status 1 when one of the programs imports a DLL that is not Windows' own.
 check_imports() {

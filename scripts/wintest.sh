@@ -2,9 +2,10 @@
 # The Windows build under Wine, against the Linux build: cross-builds it (scripts/winbuild.sh)
 # and runs it on an Xvfb of its own with a Wine prefix of the suite's own (BUILD_WIN/wineprefix).
 # Checks: --check prints what the Linux build prints; --from 60000 --to 63000 echoes the same
-# script commands and writes orvalis.log; the capture at 10 fps draws the Linux build's frames;
-# SDL's Windows sound drivers open on an ALSA null sink and dsound is the one taken by default;
-# without a sound device the show falls back to the system clock.
+# script commands and writes orvalis.log, and a second run beside it writes orvalis.PID.log; the
+# capture at 10 fps draws the Linux build's frames; a failing encoder's reason is told as on
+# Linux; SDL's Windows sound drivers open on an ALSA null sink and dsound is the one taken by
+# default; without a sound device the show falls back to the system clock.
 # Usage: scripts/wintest.sh [LINUX_BUILD [BUILD_WIN]]   (defaults build, build-win; honours JOBS)
 # Skips with one line, status 0, when the cross compilers or Wine cannot be installed.
 set -euo pipefail
@@ -21,6 +22,9 @@ if [ "${WINTEST_INSIDE:-}" != 1 ]; then
     "$root/scripts/winbuild.sh" "$win"
     mkdir -p "$win/wintest"
     g++ -std=c++17 -O2 -Wall -Wextra "$root/tests/wine/framediff.cpp" -lpng -o "$win/wintest/framediff"
+    mkdir -p "$win/wintest/encoder"
+    gcc -O2 -Wall -Wextra "$root/tests/wine/fake_ffmpeg.c" -o "$win/wintest/encoder/ffmpeg"
+    x86_64-w64-mingw32-gcc -O2 -Wall -Wextra "$root/tests/wine/fake_ffmpeg.c" -o "$win/wintest/encoder/ffmpeg.exe"
     echo "wintest.sh: Windows build ready after $(($(date +%s) - start)) s"
     WINTEST_INSIDE=1 "$root/scripts/xrun" --new "$0" "$linux" "$win"
     status=$?
@@ -91,6 +95,33 @@ else
     head -20 "$work/diff"
 fi
 
+# Two runs in one folder: the first holds its lock on orvalis.log (Windows' locks are mandatory,
+# so it must still write the file it locked), the second writes orvalis.PID.log beside it.
+w=$(show_copy "lock")
+printf 'an older run\n' >"$w/orvalis.log"
+(cd "$w" && SDL_AUDIODRIVER=dummy runwin brakmoor --from 60000 --to 68000 >/dev/null 2>&1) &
+first=$!
+for _ in $(seq 100); do
+    grep -q '^\[ORVALIS\] Initializing SDL' "$w/orvalis.log" && break
+    sleep 0.1
+done
+set +e
+(cd "$w" && SDL_AUDIODRIVER=dummy runwin brakmoor --from 60000 --to 60500 >/dev/null 2>&1)
+ws=$?
+kill -0 $first 2>/dev/null
+overlapped=$?
+wait $first
+fs=$?
+set -e
+second_log=$(cd "$w" && ls orvalis.[0-9]*.log 2>/dev/null || true)
+if [ $overlapped = 0 ] && [ $fs = 0 ] && [ $ws = 0 ] && ! grep -q 'an older run' "$w/orvalis.log" &&
+    grep -q '^\[ORVALIS\] Clock: ' "$w/orvalis.log" && [ -n "$second_log" ] &&
+    grep -q '^\[ORVALIS\] Clock: ' "$w/$second_log"; then
+    pass "a second run in the folder: orvalis.log stays the first's, the second writes $second_log"
+else
+    fail "a second run in the folder: status $ws (the first $fs, still running: $([ $overlapped = 0 ] && echo yes || echo no)), its log '${second_log}'"
+fi
+
 # A picture that does not load is reported as on Linux (on the console, not in a file).
 l=$(show_copy "png-linux") w=$(show_copy "png-win")
 head -c 100 "$linux/show/data/apocalypse.png" | tee "$l/data/apocalypse.png" >"$w/data/apocalypse.png"
@@ -143,6 +174,32 @@ else
     cat "$work/frames" 2>/dev/null
 fi
 sed -n 's/^framediff: over/wintest.sh:   over/p' "$work/frames"
+
+# The encoder's standard error: kept while it runs, its failure said with the system's reason and
+# the unfinished video removed, its lines handed on when it succeeds; as on Linux.
+encoder=$win/wintest/encoder
+for encoder_case in "full:fails for a full disk:no" "ok:succeeds:yes"; do
+    IFS=: read -r mode what want <<<"$encoder_case"
+    l=$(show_copy "video-linux") w=$(show_copy "video-win")
+    set +e
+    (cd "$l" && FAKE_FFMPEG=$mode PATH="$encoder:$PATH" SDL_AUDIODRIVER=dummy \
+        "$linux/brakmoor-capture" --from 0 --to 300 --video out.mp4 >/dev/null 2>"$work/video.linux")
+    ls=$?
+    (cd "$w" && FAKE_FFMPEG=$mode WINEPATH="$(winepath -w "$encoder")" SDL_AUDIODRIVER=dummy \
+        runwin brakmoor-capture --from 0 --to 300 --video out.mp4 >/dev/null 2>"$work/video.win")
+    ws=$?
+    set -e
+    kept_linux=no kept=no
+    [ -f "$l/out.mp4" ] && kept_linux=yes
+    [ -f "$w/out.mp4" ] && kept=yes
+    if [ $ls = $ws ] && [ $kept_linux = $want ] && [ $kept = $want ] &&
+        diff "$work/video.linux" <(unix_text "$work/video.win") >"$work/diff"; then
+        pass "an encoder that $what: status $ws, the video kept: $kept, the Linux build's messages"
+    else
+        fail "an encoder that $what: status $ws (Linux $ls), the video kept: $kept (Linux $kept_linux), the messages:"
+        head -20 "$work/diff"
+    fi
+done
 
 # Sound through SDL's Windows drivers: Wine's drivers play into ALSA, here a null sink.
 printf 'pcm.!default { type null }\n' >"$work/alsa-null.conf"

@@ -7,6 +7,7 @@
 #include "playrange.h"
 #include "showsession.h"
 #include "dsys/part.h"
+#include "orvalis/platform.h"
 #include "show.h"
 
 namespace {
@@ -15,7 +16,6 @@ namespace {
 // on_stop_signal. The actions there were before, put back at shut-down. Not members: a signal
 // handler reaches no object, and the signals are the process's, caught before any show exists.
 volatile std::sig_atomic_t stop_signal = 0;
-struct sigaction before_int, before_term;
 bool signals_caught = false;
 
 void on_stop_signal(int sig)
@@ -30,12 +30,7 @@ void on_stop_signal(int sig)
 // has claimed): the loops end on the flag as on a quit request, and the status says which.
 void app_catch_stop_signals()
 {
-    struct sigaction action;
-    action.sa_handler = on_stop_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;
-    sigaction(SIGINT, &action, &before_int);
-    sigaction(SIGTERM, &action, &before_term);
+    catch_stop_signals(on_stop_signal, false);
     signals_caught = true;
 }
 
@@ -43,8 +38,7 @@ void app_release_stop_signals()
 {
     if (!signals_caught)
         return;
-    sigaction(SIGINT, &before_int, nullptr);
-    sigaction(SIGTERM, &before_term, nullptr);
+    release_stop_signals();
     signals_caught = false;
 }
 

@@ -12,6 +12,7 @@
 #include "orvalis/config.h"
 #include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
+#include "orvalis/platform.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
 #include "partcontent.h"
@@ -65,7 +66,8 @@ ContentReload::Stamp ContentReload::stamp_of(const std::string &path)
         return s;
     s.exists = true;
     s.size = st.st_size;
-    s.mtime_ns = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    const struct timespec modified = stat_modified(st);
+    s.mtime_ns = std::int64_t(modified.tv_sec) * 1000000000 + modified.tv_nsec;
     return s;
 }
 

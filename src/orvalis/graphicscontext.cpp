@@ -16,6 +16,7 @@
 #include "orvalis/glext.h"
 #include "orvalis/log.h"
 #include "orvalis/picturearea.h"
+#include "orvalis/platform.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/syscaps.h"
 
@@ -108,14 +109,18 @@ void driver_size_limit(int &width, int &height)
 
 // Left to itself SDL tries every video driver it has, down to those that draw into the terminal:
 // they switch it to another screen and never give it back, and no GL context comes of them. So
-// X11 it is, unless the user names a driver. True when the driver is X11.
+// X11 it is on Linux (Windows' SDL picks its own), unless the user names a driver. True when the
+// driver is X11.
 bool choose_video_driver()
 {
     const char *driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && *driver)
         return strcasecmp(driver, "x11") == 0;
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    return true;
+    const char *chosen = default_video_driver();
+    if (!chosen)
+        return false;
+    set_environment("SDL_VIDEODRIVER", chosen);
+    return strcasecmp(chosen, "x11") == 0;
 }
 
 // SDL says only "No available video device" when X11 cannot open the display; the display's

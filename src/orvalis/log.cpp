@@ -1,14 +1,14 @@
 // The engine log, the panic text of EngineException and the names of OpenGL error codes.
 #include "orvalis/log.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "orvalis/platform.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void start_engine_logs()
     extension_log_name = EXTENSION_LOG;
 
     // Not truncated at the open: the file may be another run's, still being written.
-    const int fd = open(ENGINE_LOG, O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd = open_append_descriptor(ENGINE_LOG);
     if (fd < 0) {
         report_unwritable_log(ENGINE_LOG, errno);
         std::remove(EXTENSION_LOG);
@@ -86,7 +86,7 @@ void start_engine_logs()
         std::remove(EXTENSION_LOG);
         return;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (!lock_descriptor(fd)) {
         close(fd);
         const std::string pid = std::to_string(getpid());
         engine_log_name = "orvalis." + pid + ".log";

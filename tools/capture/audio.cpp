@@ -54,14 +54,23 @@ void put_text(std::vector<unsigned char> &out, const char *text)
 std::string run(const std::vector<std::string> &args, const std::string &file)
 {
 #ifdef _WIN32
-    std::intptr_t process = spawn_program(args, -1);
+    ChildErrors errors;
+    std::intptr_t process = spawn_program(args, -1, errors.fd());
     if (process == -1)
         return std::string("could not start ffmpeg: ") + std::strerror(errno);
     int status = wait_program(process);
     if (status == -1)
         return std::string("could not wait for ffmpeg: ") + std::strerror(errno);
-    if (status == 0)
+    const std::string said = errors.take();
+    if (status == 0) {
+        ChildErrors::relay(said);
         return "";
+    }
+    remove_unfinished(file);
+    const std::string reason = system_reason(said);
+    if (!reason.empty())
+        return "could not write " + file + ": " + reason;
+    ChildErrors::relay(said);
     return "ffmpeg could not add the sound (status " + std::to_string(status) + ")";
 #else
     std::vector<std::string> copy = args;

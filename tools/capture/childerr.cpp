@@ -5,14 +5,15 @@
 #include <cerrno>
 #include <cstdio>
 
-#include <sys/mman.h>
 #include <unistd.h>
+
+#include "orvalis/platform.h"
 
 namespace capture {
 
 ChildErrors::ChildErrors()
 {
-    memory = memfd_create("ffmpeg-stderr", MFD_CLOEXEC);
+    memory = open_memory_file("ffmpeg-stderr");
 }
 
 ChildErrors::~ChildErrors()
@@ -28,7 +29,7 @@ std::string ChildErrors::take()
         return text;
     char buffer[4096];
     for (;;) {
-        ssize_t n = pread(memory, buffer, sizeof buffer, taken);
+        long n = read_at(memory, buffer, sizeof buffer, taken);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)

@@ -30,6 +30,7 @@
 #include "outfile.h"
 #include "outputs.h"
 #include "orvalis/config.h"
+#include "orvalis/platform.h"
 #include "orvalis/renderstate.h"
 #include "pngout.h"
 #include "sheet.h"
@@ -86,24 +87,6 @@ void on_stop_signal(int sig)
 {
     if (!stop_signal)
         stop_signal = sig;
-}
-
-// Installed before SDL starts: SDL keeps a handler that is already there instead of turning the
-// signal into a quit event, which would end the capture as if it had finished.
-void catch_stop_signals()
-{
-#ifdef _WIN32
-    std::signal(SIGINT, on_stop_signal);
-    std::signal(SIGTERM, on_stop_signal);
-#else
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = on_stop_signal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;  // a frame being written is finished, not cut by EINTR
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-#endif
 }
 
 // Why the frame loop ended.
@@ -261,7 +244,10 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    catch_stop_signals();
+    // Before SDL starts: SDL keeps a handler that is already there instead of turning the signal
+    // into a quit event, which would end the capture as if it had finished. Calls restart: a
+    // frame being written is finished, not cut by EINTR.
+    catch_stop_signals(on_stop_signal, true);
     keep_gl_driver_loaded();
     ShowDesc desc;
     desc.time = &fixed_step;

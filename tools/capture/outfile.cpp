@@ -5,9 +5,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "orvalis/platform.h"
 
 namespace capture {
 
@@ -20,7 +21,7 @@ std::string check_can_write(const std::string &path)
         if (!S_ISREG(st.st_mode))
             return "";
         // Opened without truncating: the file stays as it is until the capture writes it.
-        int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        int fd = open_write_descriptor(path.c_str(), false);
         if (fd < 0)
             return "cannot write " + path + ": " + std::strerror(errno);
         close(fd);
@@ -28,9 +29,9 @@ std::string check_can_write(const std::string &path)
     }
     if (errno != ENOENT)
         return "cannot write " + path + ": " + std::strerror(errno);
-    if (lstat(path.c_str(), &st) == 0)
+    if (link_stat(path.c_str(), st) == 0)
         return "";  // a link to a file yet to be made, where the writer will make it
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
+    int fd = open_write_descriptor(path.c_str(), true);
     if (fd < 0)
         return "cannot create " + path + ": " + std::strerror(errno);
     close(fd);
@@ -52,7 +53,7 @@ std::string check_can_take_video(const std::string &path)
 void remove_unfinished(const std::string &path)
 {
     struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (link_stat(path.c_str(), st) == 0 && S_ISREG(st.st_mode))
         unlink(path.c_str());
 }
 

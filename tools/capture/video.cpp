@@ -97,7 +97,7 @@ std::string VideoPipe::open(const std::string &ffmpeg, const std::string &file, 
     int fds[2];
     if (_pipe(fds, 1 << 20, _O_BINARY | _O_NOINHERIT) != 0)
         return std::string("could not make a pipe: ") + std::strerror(errno);
-    std::intptr_t process = spawn_program(args, fds[0]);
+    std::intptr_t process = spawn_program(args, fds[0], errors->fd());
     int e = errno;
     ::close(fds[0]);
     if (process == -1) {
@@ -176,8 +176,16 @@ std::string VideoPipe::close()
     child = -1;
     if (status == -1)
         return std::string("could not wait for ffmpeg: ") + std::strerror(errno);
-    if (status == 0)
+    const std::string said = errors ? errors->take() : "";
+    if (status == 0) {
+        ChildErrors::relay(said);
         return "";
+    }
+    remove_unfinished(file);
+    fault = system_reason(said);
+    if (!fault.empty())
+        return "could not write " + shown + ": " + fault;
+    ChildErrors::relay(said);
     return "ffmpeg failed with status " + std::to_string(status);
 #else
     int status = 0;

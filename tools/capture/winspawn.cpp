@@ -32,7 +32,42 @@ std::string quote_argument(const std::string &arg)
 }
 
 #ifdef _WIN32
-std::intptr_t spawn_program(const std::vector<std::string> &args, int stdin_fd)
+namespace {
+
+// Descriptor `target` of this program made `fd` for a while, and then given back.
+class Redirect {
+public:
+    Redirect(int fd, int target) : target(target)
+    {
+        if (fd < 0)
+            return;
+        active = true;
+        saved = _dup(target);
+        _dup2(fd, target);
+    }
+    ~Redirect()
+    {
+        if (!active)
+            return;
+        if (saved >= 0) {
+            _dup2(saved, target);
+            _close(saved);
+        } else {
+            _close(target);
+        }
+    }
+    Redirect(const Redirect &) = delete;
+    Redirect &operator=(const Redirect &) = delete;
+
+private:
+    int target;
+    bool active = false;
+    int saved = -1;
+};
+
+}  // namespace
+
+std::intptr_t spawn_program(const std::vector<std::string> &args, int stdin_fd, int stderr_fd)
 {
     std::vector<std::string> quoted;
     for (const std::string &a : args)
@@ -41,21 +76,15 @@ std::intptr_t spawn_program(const std::vector<std::string> &args, int stdin_fd)
     for (const std::string &a : quoted)
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    // The child's standard input is this program's descriptor 0 at the moment it starts.
-    int saved = -1;
-    if (stdin_fd >= 0) {
-        saved = _dup(0);
-        _dup2(stdin_fd, 0);
-    }
-    std::intptr_t process = _spawnv(_P_NOWAIT, args[0].c_str(), argv.data());
-    int e = errno;
-    if (stdin_fd >= 0) {
-        if (saved >= 0) {
-            _dup2(saved, 0);
-            _close(saved);
-        } else {
-            _close(0);
-        }
+    // The child's standard input and error are this program's descriptors 0 and 2 at the moment
+    // it starts.
+    std::intptr_t process;
+    int e;
+    {
+        Redirect in(stdin_fd, 0);
+        Redirect err(stderr_fd, 2);
+        process = _spawnv(_P_NOWAIT, args[0].c_str(), argv.data());
+        e = errno;
     }
     errno = e;
     return process;

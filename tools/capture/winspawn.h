@@ -14,9 +14,10 @@ namespace capture {
 std::string quote_argument(const std::string &arg);
 
 #ifdef _WIN32
-// Starts args[0] with the arguments `args`, with `stdin_fd` (-1: this program's own) as its
-// standard input, without waiting. The process handle, or -1 with errno set.
-std::intptr_t spawn_program(const std::vector<std::string> &args, int stdin_fd);
+// Starts args[0] with the arguments `args`, with `stdin_fd` as its standard input and
+// `stderr_fd` as its standard error (-1: this program's own), without waiting. The process
+// handle, or -1 with errno set.
+std::intptr_t spawn_program(const std::vector<std::string> &args, int stdin_fd, int stderr_fd);
 
 // Waits for a started program: its exit status, or -1 with errno set.
 int wait_program(std::intptr_t process);

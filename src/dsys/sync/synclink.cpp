@@ -2,17 +2,11 @@
 #include "dsys/sync/synclink.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "orvalis/platform.h"
 
 namespace dsys {
 namespace sync {
@@ -95,8 +89,7 @@ SyncLink::SyncLink(std::string h, std::uint16_t p, std::vector<Track> *t, SyncHo
 
 SyncLink::~SyncLink()
 {
-    if (fd >= 0)
-        close(fd);
+    socket_close(fd);
 }
 
 std::string SyncLink::state() const
@@ -107,8 +100,7 @@ std::string SyncLink::state() const
 
 void SyncLink::drop(const std::string &why)
 {
-    if (fd >= 0)
-        close(fd);
+    socket_close(fd);
     fd = -1;
     const bool was_connected = phase == CONNECTED;
     phase = IDLE;
@@ -129,29 +121,18 @@ void SyncLink::start_connect()
     attempt_at = attempt_began + RETRY;
     // An address, or a name the resolver answers from its files: a name server that does not
     // answer would hold the frame, so only numbers and /etc/hosts names are looked up here.
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *found = nullptr;
-    const std::string service = std::to_string(port);
-    if (getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found) {
+    ConnectStart how;
+    fd = tcp_connect_start(host, port, how);
+    if (how == ConnectStart::NO_HOST) {
         if (!said_waiting)
             say("sync: cannot find the editor's host " + host + "; trying again every " +
                 std::to_string(RETRY.count()) + " s");
         said_waiting = true;
         return;
     }
-    fd = socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                found->ai_protocol);
-    if (fd < 0) {
-        freeaddrinfo(found);
+    if (how == ConnectStart::NO_SOCKET)
         return;
-    }
-    const int r = connect(fd, found->ai_addr, found->ai_addrlen);
-    freeaddrinfo(found);
-    if (r != 0 && errno != EINPROGRESS) {
-        close(fd);
-        fd = -1;
+    if (how == ConnectStart::REFUSED) {
         if (!said_waiting)
             say("sync: no editor at " + host + ":" + std::to_string(port) +
                 " yet; trying again every " + std::to_string(RETRY.count()) + " s");
@@ -163,10 +144,9 @@ void SyncLink::start_connect()
 
 void SyncLink::attach(int socket)
 {
-    if (fd >= 0)
-        close(fd);
+    socket_close(fd);
     fd = socket;
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    socket_set_nonblocking(fd);
     out.assign(DEMO_GREETING, sizeof DEMO_GREETING - 1);
     pending_size = 0;
     phase = GREETING;
@@ -175,11 +155,12 @@ void SyncLink::attach(int socket)
 bool SyncLink::flush()
 {
     while (!out.empty()) {
-        const ssize_t n = send(fd, out.data(), out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        std::string fault;
+        const long n = socket_send(fd, out.data(), out.size(), fault);
         if (n < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            if (fault.empty())
                 return true;
-            drop(std::string("the editor's link failed: ") + std::strerror(errno));
+            drop("the editor's link failed: " + fault);
             return false;
         }
         out.erase(0, std::size_t(n));
@@ -192,8 +173,9 @@ bool SyncLink::receive()
     for (;;) {
         if (pending_size == sizeof pending)
             return true;  // taken once the commands before are
-        const ssize_t n =
-            recv(fd, pending + pending_size, sizeof pending - pending_size, MSG_DONTWAIT);
+        std::string fault;
+        const long n =
+            socket_receive(fd, pending + pending_size, sizeof pending - pending_size, fault);
         if (n > 0) {
             pending_size += std::size_t(n);
             continue;
@@ -202,9 +184,9 @@ bool SyncLink::receive()
             drop("the editor closed the link");
             return false;
         }
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+        if (fault.empty())
             return true;
-        drop(std::string("the editor's link failed: ") + std::strerror(errno));
+        drop("the editor's link failed: " + fault);
         return false;
     }
 }
@@ -290,17 +272,13 @@ void SyncLink::update(std::uint32_t row)
             return;
     }
     if (phase == CONNECTING) {
-        pollfd p{fd, POLLOUT, 0};
-        if (poll(&p, 1, 0) <= 0) {
+        if (!socket_wait(fd, true, 0)) {
             if (now - attempt_began > RETRY)
                 drop("");  // the attempt is bounded; the next one comes
             return;
         }
-        int error = 0;
-        socklen_t length = sizeof error;
-        getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
-        if (error != 0) {
-            close(fd);
+        if (socket_error(fd) != 0) {
+            socket_close(fd);
             fd = -1;
             phase = IDLE;
             if (!said_waiting)
@@ -309,8 +287,7 @@ void SyncLink::update(std::uint32_t row)
             said_waiting = true;
             return;
         }
-        const int on = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        socket_set_no_delay(fd);
         out.assign(DEMO_GREETING, sizeof DEMO_GREETING - 1);
         pending_size = 0;
         phase = GREETING;
@@ -352,8 +329,7 @@ bool SyncLink::fetch(std::chrono::milliseconds quiet, std::chrono::milliseconds 
     attempt_at = began;
     while (std::chrono::steady_clock::now() - began < limit) {
         update(0);
-        pollfd p{fd, POLLIN, 0};
-        if (fd >= 0 && poll(&p, 1, 10) > 0) {
+        if (fd >= 0 && socket_wait(fd, false, 10)) {
             last_heard = std::chrono::steady_clock::now();
             continue;
         }
@@ -363,8 +339,7 @@ bool SyncLink::fetch(std::chrono::milliseconds quiet, std::chrono::milliseconds 
             // Not there yet: the next attempt soon, not in RETRY, until the limit.
             attempt_at = std::min(
                 attempt_at, std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
-            struct timespec nap = {0, 20 * 1000 * 1000};
-            nanosleep(&nap, nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
     return phase == CONNECTED;
