@@ -207,7 +207,7 @@ printf 'pcm.!default { type null }\n' >"$work/alsa-null.conf"
 clock_of() {  # SDL_AUDIODRIVER (or ""), ALSA configuration; prints the log's clock line
     local w
     w=$(show_copy "sound")
-    (cd "$w" && env ${1:+SDL_AUDIODRIVER=$1} ALSA_CONFIG_PATH="$2" WINEDEBUG=-all,trace+dsound \
+    (cd "$w" && env -u SDL_AUDIODRIVER ${1:+SDL_AUDIODRIVER=$1} ALSA_CONFIG_PATH="$2" WINEDEBUG=-all,trace+dsound \
         wine "$win/brakmoor.exe" --from 60000 --to 60500 >/dev/null 2>"$work/sound.err" || true)
     sed -n 's/^\[ORVALIS\] Clock: //p' "$w/orvalis.log"
 }
