@@ -29,10 +29,12 @@ bool ends_with(const std::string &s, const char *tail)
 
 }  // namespace
 
-ContentReload::ContentReload(std::vector<std::unique_ptr<dsys::Part>> &p, Report r)
-    : parts(p), report(std::move(r))
+ContentReload::ContentReload(std::vector<std::unique_ptr<dsys::Part>> &p, Report r,
+                             std::function<void()> script)
+    : parts(p), report(std::move(r)), script_changed(std::move(script))
 {
-    std::vector<std::string> paths = {showcontent::CONFIG_FILE, showcontent::LOADING_PICTURE.path(),
+    std::vector<std::string> paths = {showcontent::CONFIG_FILE, showcontent::SCRIPT_FILE,
+                                      showcontent::LOADING_PICTURE.path(),
                                       showcontent::FONT_PICTURE.path()};
     for (const PartEntry &e : show_parts())
         paths.insert(paths.end(), e.files.begin(), e.files.end());
@@ -115,7 +117,10 @@ bool ContentReload::apply(unsigned long now, const std::function<void(unsigned l
         return false;
     bool any = false, reseek = false;
     for (const std::string &path : taken) {
-        if (path == showcontent::CONFIG_FILE) {
+        if (path == showcontent::SCRIPT_FILE) {
+            if (script_changed)
+                script_changed();
+        } else if (path == showcontent::CONFIG_FILE) {
             reseek |= reload_settings(now, seek);
             any = true;
         } else if (path == music_path) {

@@ -22,9 +22,11 @@ class ContentReload {
 public:
     // Each problem goes to `report` with the file it is about, as one line without a line end;
     // a file that loads again after a problem is reported with an empty line. `parts` are the
-    // show's, in the table's order: a rebuilt part takes its place there.
+    // show's, in the table's order: a rebuilt part takes its place there. The demo script is
+    // looked at too: `script_changed` is called, between frames, when it changed.
     using Report = std::function<void(const std::string &file, const std::string &line)>;
-    ContentReload(std::vector<std::unique_ptr<dsys::Part>> &parts, Report report);
+    ContentReload(std::vector<std::unique_ptr<dsys::Part>> &parts, Report report,
+                  std::function<void()> script_changed);
     ~ContentReload();
 
     // Between frames: brings in what changed since the last call. A rebuilt part or a reloaded
@@ -58,6 +60,7 @@ private:
 
     std::vector<std::unique_ptr<dsys::Part>> &parts;
     Report report;
+    std::function<void()> script_changed;
     std::vector<Watched> files;  // the watcher thread's alone
     std::string music_path;  // the piece playing, as orvalis.conf named it
     bool mipmaps = false;

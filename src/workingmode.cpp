@@ -9,7 +9,6 @@
 #include "check.h"
 #include "dsys/part.h"
 #include "orvalis/contentfile.h"
-#include "orvalis/platform.h"
 #include "timedisplay.h"
 
 namespace {
@@ -45,15 +44,16 @@ WorkingMode::WorkingMode(Show &show, PlayRange &r) : ShowLayer(show), range(r)
         take_script(false, range.start());
     }
     content = std::make_unique<ContentReload>(
-        show.parts(), [this](const std::string &file, const std::string &line) {
+        show.parts(),
+        [this](const std::string &file, const std::string &line) {
             if (line.empty())
                 problem_fixed(file);
             else
                 problem(file, line);
-        });
+        },
+        [this] { reload(); });
     // Even at 0: the snapshot plays from the top.
     show.seek(range.start());
-    last_check = Clock::now();
 }
 
 WorkingMode::~WorkingMode()
@@ -66,8 +66,8 @@ WorkingMode::~WorkingMode()
 
 bool WorkingMode::before_frame()
 {
-    watch_file();
-    // What a part was built from is brought in between frames, the show kept at its time.
+    // The script and what a part was built from are brought in between frames, the show kept
+    // at its time; the files are looked at on the reload's own thread.
     content->apply(range.now(), [this](unsigned long ms) { show.seek(ms); });
     return true;
 }
@@ -97,11 +97,6 @@ bool WorkingMode::take_script(bool report, unsigned long at)
     std::string why;
     bool ok = false;
     const std::string text = read_script(script_path, ok, why);
-    struct stat st;
-    if (stat(script_path.c_str(), &st) == 0) {
-        seen_mtime = stat_modified(st);
-        seen_size = st.st_size;
-    }
     if (!ok) {
         // At start-up the show has said it already.
         if (report)
@@ -175,20 +170,6 @@ bool WorkingMode::reload()
         return false;
     go_to(at);
     return true;
-}
-
-void WorkingMode::watch_file()
-{
-    Clock::time_point t = Clock::now();
-    if (t - last_check < std::chrono::seconds(1))
-        return;
-    last_check = t;
-    struct stat st;
-    if (stat(script_path.c_str(), &st) != 0)
-        return;
-    if (stat_modified(st).tv_sec != seen_mtime.tv_sec ||
-        stat_modified(st).tv_nsec != seen_mtime.tv_nsec || st.st_size != seen_size)
-        reload();
 }
 
 void WorkingMode::hold_at_end()

@@ -9,7 +9,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 #include "contentreload.h"
 #include "playrange.h"
@@ -49,7 +48,6 @@ private:
     // take over at, which its end must lie after.
     bool take_script(bool report, unsigned long at);
     void hold_at_end();
-    void watch_file();
     // Prints `line` on stderr and shows it as the last problem, about `file` ("" for a line that
     // is no problem of a file).
     void problem(const std::string &file, const std::string &line);
@@ -58,9 +56,6 @@ private:
     PlayRange &range;
     std::string script_path = showcontent::SCRIPT_FILE;
     std::string snapshot;  // the last good script, which the demo reads
-    struct timespec seen_mtime = {0, 0};
-    off_t seen_size = -1;
-    std::chrono::steady_clock::time_point last_check;
     bool held = false;  // paused at the end; a seek or Space plays on
     std::unique_ptr<ContentReload> content;
     std::string problem_file, problem_line;
