@@ -35,7 +35,8 @@ const char *show_help()
            "                   [ and ]     set the loop's start / end at the current time\n"
            "                   L           loop on / off\n"
            "                   R           reload the demo script\n"
-           "                   F1          time display: m:ss.mmm, running parts, fps, frame ms\n";
+           "                   F1          time display: m:ss.mmm, music row and bar:beat, running\n"
+           "                               parts, fps, frame ms\n";
 }
 
 std::string parse_show_options(int argc, char **argv, ShowOptions &o)

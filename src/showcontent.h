@@ -46,6 +46,13 @@ inline constexpr int FONT_CELL_H = 16;
 inline constexpr int FONT_COLUMNS = 16;
 inline constexpr int FONT_ROWS = 8;
 inline constexpr DataFile MUSIC = data_file("brakmoor.xm");  // orvalis.conf names it
+// The piece's grid, written here once: the content maker writes the piece at this tempo and the
+// show counts its rows and beats by it. A row is MUSIC_SPEED ticks of 2.5 / MUSIC_BPM s.
+inline constexpr int MUSIC_SPEED = 6;
+inline constexpr int MUSIC_BPM = 120;
+inline constexpr double MUSIC_ROW_MS = 2500.0 * MUSIC_SPEED / MUSIC_BPM;  // 125 ms
+inline constexpr int MUSIC_ROWS_PER_BEAT = 4;
+inline constexpr int MUSIC_BEATS_PER_BAR = 4;
 
 // spheres.ase: two unit spheres the hairy and the volumetric parts share.
 namespace spheres {

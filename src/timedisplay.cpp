@@ -29,12 +29,23 @@ std::string format_demo_time(unsigned long ms)
     return text;
 }
 
+std::string format_music_row(unsigned long ms)
+{
+    const unsigned long row = static_cast<unsigned long>(double(ms) / showcontent::MUSIC_ROW_MS);
+    const unsigned long beat = row / showcontent::MUSIC_ROWS_PER_BEAT;
+    char text[64];
+    std::snprintf(text, sizeof text, "row %lu  bar %lu:%lu", row,
+                  beat / showcontent::MUSIC_BEATS_PER_BAR + 1,
+                  beat % showcontent::MUSIC_BEATS_PER_BAR + 1);
+    return text;
+}
+
 std::vector<std::string> time_display_lines(unsigned long ms, const std::vector<std::string> &parts,
                                             double fps, double frame_ms, bool paused, bool looping,
                                             unsigned long loop_from, unsigned long loop_to)
 {
     std::vector<std::string> lines;
-    std::string first = format_demo_time(ms);
+    std::string first = format_demo_time(ms) + "  " + format_music_row(ms);
     if (paused)
         first += "  paused";
     if (looping)

@@ -14,6 +14,9 @@
 
 // "m:ss.mmm" for a demo time in ms.
 std::string format_demo_time(unsigned long ms);
+// "row R  bar B:b" for a demo time in ms, on the music's grid (showcontent::MUSIC_ROW_MS):
+// rows from 0, bars and beats from 1, as a tracker counts them.
+std::string format_music_row(unsigned long ms);
 
 // The display's lines for the given state.
 std::vector<std::string> time_display_lines(unsigned long ms, const std::vector<std::string> &parts,

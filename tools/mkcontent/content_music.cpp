@@ -52,10 +52,10 @@ const PartEvents PART_EVENTS[3] = {
 
 namespace {
 
-constexpr int SPEED = 6, BPM = 120;
+constexpr int SPEED = showcontent::MUSIC_SPEED, BPM = showcontent::MUSIC_BPM;
 constexpr double TICK_MS = 1000.0 * 2.5 / BPM;
 constexpr double ROW_MS = TICK_MS * SPEED;
-constexpr int BAR = 16;
+constexpr int BAR = showcontent::MUSIC_ROWS_PER_BEAT * showcontent::MUSIC_BEATS_PER_BAR;
 constexpr int RISER_ROWS = 2 * BAR - 1;  // ends one row before the cut it leads into
 constexpr int REVERSE_ROWS = 8;  // the reverse swell peaks as the break before the cut starts
 
