@@ -12,7 +12,6 @@
 #include "dsys/script.h"
 #include "orvalis/config.h"
 #include "orvalis/contentfile.h"
-#include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
 #include "orvalis/platform.h"
 #include "orvalis/printable.h"

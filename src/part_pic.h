@@ -13,41 +13,10 @@
 #include "orvalis/curve.h"
 #include "orvalis/geometry.h"
 #include "orvalis/light.h"
+#include "part_pic_timeline.h"
 
 class SceneObject;
 class Texture;
-
-namespace part_pic {
-
-// ---- the timeline, as functions of the part time T in ms (the times are in part_pic.cpp's table)
-
-// Fade in from black at the start: the black overlay's alpha 1 - u.
-bool fading_in(unsigned long T);
-float fade_alpha(unsigned long T);
-// The additive blur sweep: amount 2 sin(pi d), centre (d / 2 + 0.25, 0.5), d running 0..1.
-bool blur_sweep(unsigned long T);
-float blur_amount(unsigned long T);
-Vector2 blur_center(unsigned long T);
-// The plane ripples from a time on: the height added to a rest vertex at time T.
-bool rippling(unsigned long T);
-float ripple_height(const Vector3 &rest, unsigned long T);
-// The plane's alpha is written only while fading out (1 - u), and kept after.
-bool fading_out(unsigned long T);
-float plane_alpha(unsigned long T);
-// Near the end of its flight the camera is held at the end of its path.
-bool camera_held(unsigned long T);
-// The title band: its alpha, and its corners (shrinking towards the middle for a while).
-bool title_shown(unsigned long T);
-float title_alpha(unsigned long T);
-void title_corners(unsigned long T, Vector2 &corner1, Vector2 &corner2);
-// Path parameter of particle q (delay factor `delay`) at time T: the flight's progress in
-// unsigned arithmetic, less q * delay, clamped to [0, 1].
-float particle_param(unsigned long T, int q, float delay);
-
-const int PATHS = 5;
-const int PARTICLES = 10;
-
-}  // namespace part_pic
 
 class PartPic : public dsys::Part, public dsys::SeekablePart {
 public:

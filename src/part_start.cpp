@@ -17,22 +17,14 @@
 #include "partcontent.h"
 #include "showcontent.h"
 
+using part_start::ALPHA_AT_LOAD;
+using part_start::CENTRE_FADE;
+
 namespace {
 
 using dsys::Window;
 
 namespace content = showcontent::start;
-
-// ---- timeline, in ms of part time ----
-// The centre's alpha would reach 1 at the ramp's end; it is written only while fading, and kept.
-const Window CENTRE_FADE{2000, 6000};
-const Window CENTRE_ALPHA_RAMP{2000, 8000};
-const float ALPHA_AT_LOAD = 0.0f;
-const Window FIRST_BLUR{7000, 11000};
-const Window SECOND_BLUR{18000, 21000};
-// Each orbiting object shows from its window's start on.
-const Window ORBITERS[3] = {
-    {12000, dsys::UNTIL_END}, {14000, dsys::UNTIL_END}, {16000, dsys::UNTIL_END}};
 
 // ---- the scene ----
 const Vector3 LIGHT_POSITIONS[2] = {Vector3(100, 100, -100), Vector3(-100, 30, -80)};
@@ -43,67 +35,8 @@ const int FLOOR_SUBDIVISIONS = 20;
 const Vector3 CENTRE_SCALE(3, 3, 3);
 const int GRID_SIZE = 128;  // the floor's texture, in pixels
 const int GRID_SPACING = 6;  // a line every this many pixels
-// The floor wave: phase speed in ms per radian, phase per unit of x and y, height.
-const float WAVE_MS = 500.0f;
-const float WAVE_LENGTH = 10.0f;
-const float WAVE_HEIGHT = 4.0f;
 
 }  // namespace
-
-// ---- the timeline ----
-
-namespace part_start {
-
-bool centre_fading(unsigned long T)
-{
-    return CENTRE_FADE.contains(T);
-}
-
-float centre_alpha(unsigned long T)
-{
-    return CENTRE_ALPHA_RAMP.progress(T);
-}
-
-bool renders_to_texture(unsigned long T)
-{
-    return first_blur(T) || second_blur(T);
-}
-
-bool first_blur(unsigned long T)
-{
-    return FIRST_BLUR.contains(T);
-}
-
-float first_blur_amount(unsigned long T)
-{
-    const float u = FIRST_BLUR.progress(T);
-    return 2.0f * std::sin(PI * u);
-}
-
-bool second_blur(unsigned long T)
-{
-    return SECOND_BLUR.contains(T);
-}
-
-float second_blur_amount(unsigned long T)
-{
-    const float u = SECOND_BLUR.progress(T);
-    return 2.0f * u;
-}
-
-bool orbiter_shown(int i, unsigned long T)
-{
-    return i >= 0 && i < 3 && ORBITERS[i].reached(T);
-}
-
-Vector3 floor_wave(const Vector3 &rest, unsigned long T)
-{
-    const float w = T / WAVE_MS;
-    const float h = std::cos(rest.x / WAVE_LENGTH + w) + std::sin(rest.y / WAVE_LENGTH + w);
-    return Vector3(rest.x, rest.y, rest.z + WAVE_HEIGHT * h);
-}
-
-}  // namespace part_start
 
 // ---- set-up ----
 

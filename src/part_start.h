@@ -13,29 +13,11 @@
 #include "orvalis/camera.h"
 #include "orvalis/geometry.h"
 #include "orvalis/light.h"
+#include "part_start_timeline.h"
 #include "showcontent.h"
+
 class SceneObject;
 class Texture;
-
-// The timeline, as functions of the part time T in ms (the times are in part_start.cpp's table).
-namespace part_start {
-
-// The centre object fades in: its alpha is written only while fading, and kept after.
-bool centre_fading(unsigned long T);
-float centre_alpha(unsigned long T);
-// The picture goes into t0 during either blur.
-bool renders_to_texture(unsigned long T);
-// The first blur swells and ebbs (2 sin(pi u)); the second grows (2 u), u running 0..1 over each.
-bool first_blur(unsigned long T);
-float first_blur_amount(unsigned long T);
-bool second_blur(unsigned long T);
-float second_blur_amount(unsigned long T);
-// Orbiting object i (0..2) shows from its own time on, one after another.
-bool orbiter_shown(int i, unsigned long T);
-// A floor vertex at rest position `rest`, waved for T.
-Vector3 floor_wave(const Vector3 &rest, unsigned long T);
-
-}  // namespace part_start
 
 class PartStart : public dsys::Part, public dsys::SeekablePart {
 public:

@@ -19,14 +19,15 @@
 #include "partcontent.h"
 #include "showcontent.h"
 
+using part_statues::BLUR;
+
 namespace {
 
-// ---- the part's table: its windows of part time (ms), its content and its constants ----
+// ---- the part's table: its flight window (ms; the blur windows are in
+// part_statues_timeline.h), its content and its constants ----
 
 namespace content = showcontent::statues;
 
-// The two blurs; each is on only strictly inside its window (Window::inside).
-const dsys::Window BLUR[2] = {{7000, 11000}, {22500, 28000}};
 // The camera's flight along the path, held at both ends.
 const dsys::Window FLIGHT = {0, 32000};
 
@@ -51,36 +52,6 @@ const MorphPass MORPH_PASSES[2] = {
 // ---- the timeline ----
 
 namespace part_statues {
-
-Blur blur(unsigned long T)
-{
-    Blur b;
-    for (int w = 0; w < 2; ++w) {
-        if (BLUR[w].inside(T)) {
-            b.on = true;
-            b.interval = w;
-            b.u = BLUR[w].fraction(T);
-            b.amount = std::sin(b.u * PI);
-        }
-    }
-    return b;
-}
-
-bool negative(unsigned long T, bool negative_on)
-{
-    Blur b = blur(T);
-    if (b.on && b.u > 0.5f)
-        return b.interval == 0;
-    return negative_on;
-}
-
-MorphPhase morph_phase(std::uint32_t T, std::uint32_t half_period)
-{
-    MorphPhase p;
-    p.back = T % (2 * half_period) >= half_period;
-    p.f = float(T % half_period) / float(half_period);
-    return p;
-}
 
 void morph_vertices(const Vertex *shape1, const Vertex *shape2, Vertex *out, unsigned n,
                     std::uint32_t T, std::uint32_t half_period)

@@ -8,6 +8,7 @@
 
 #include "dsys/part.h"
 #include "dsys/seek.h"
+#include "part_statues_timeline.h"
 
 class Camera;
 class Curve;
@@ -17,31 +18,8 @@ struct Vertex;
 
 namespace part_statues {
 
-// ---- the timeline, as functions of the part time T in ms (the times in part_statues.cpp's table)
-
-// The blur of one frame: `on` only strictly inside one of the two blur windows; then `interval`
-// (0 or 1) names it, u runs 0..1 through it and amount = sin(u * pi).
-struct Blur {
-    bool on = false;
-    int interval = -1;
-    float u = 0.0f;
-    float amount = 0.0f;
-};
-Blur blur(unsigned long T);
-
-// The negative switch after the frame at T, given its value before: set past the middle of the
-// first blur window, cleared past the middle of the second, kept elsewhere.
-bool negative(unsigned long T, bool negative_on);
-
-// ---- the morph, and the camera's rig
-
-// Where a morph pass stands: `back` in the second half of each period (second knot towards
-// the first), f in [0, 1) the fraction of the current half.
-struct MorphPhase {
-    bool back = false;
-    float f = 0.0f;
-};
-MorphPhase morph_phase(std::uint32_t T, std::uint32_t half_period);  // half_period > 0
+// ---- the morph's vertices, and the camera's rig (the timeline and the morph's phase are in
+// part_statues_timeline.h)
 
 // Writes the positions of n vertices of `out`: the blend of the two shapes for T, scaled by the
 // morph scale. Other vertex fields are left alone.

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "support/glcontext.h"
+#include "support/stderrcapture.h"
 #include "support/runcommand.h"
 
 namespace {

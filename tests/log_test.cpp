@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "orvalis/log.h"
-#include "support/glcontext.h"
+#include "support/stderrcapture.h"
 
 namespace {
 

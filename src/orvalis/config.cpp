@@ -296,3 +296,121 @@ GraphicsInitParameters LoadGraphicsContextConfig(const char *path)
     cfg_free();
     return gip;
 }
+
+namespace {
+
+std::string resolution_text(const GraphicsInitParameters &gip)
+{
+    return std::to_string(gip.x) + "x" + std::to_string(gip.y);
+}
+
+}  // namespace
+
+std::string resolution_failure(const GraphicsInitParameters &gip)
+{
+    if (gip.x <= 0 || gip.y <= 0)
+        return "Resolution " + resolution_text(gip) + " has no pixels";
+    if (gip.x > MAX_WINDOW_SIDE || gip.y > MAX_WINDOW_SIDE)
+        return "Resolution " + resolution_text(gip) + " is larger than a window can be (at most " +
+               std::to_string(MAX_WINDOW_SIDE) + "x" + std::to_string(MAX_WINDOW_SIDE) + ")";
+    // SDL keeps a row's length in bytes in 16 bits; past that it fails once and then hands out
+    // a surface whose rows are too short for the picture.
+    const int bytes_per_pixel = gip.bpp > 0 ? (gip.bpp + 7) / 8 : 4;
+    const int widest = MAX_ROW_BYTES / bytes_per_pixel;
+    if (gip.x > widest)
+        return "Resolution " + resolution_text(gip) + " is wider than a window can be at " +
+               std::to_string(gip.bpp) + " bpp (at most " + std::to_string(widest) + " pixels)";
+    return "";
+}
+
+std::string driver_resolution_failure(const GraphicsInitParameters &gip, int max_width,
+                                      int max_height, bool out_of_memory)
+{
+    if ((max_width > 0 && gip.x > max_width) || (max_height > 0 && gip.y > max_height))
+        return "Resolution " + resolution_text(gip) +
+               " is larger than the driver can draw (at most " + std::to_string(max_width) + "x" +
+               std::to_string(max_height) + ")";
+    if (out_of_memory)
+        return "Resolution " + resolution_text(gip) +
+               " is larger than the driver could make room for";
+    return "";
+}
+
+bool channel_bits_for_bpp(int bpp, int &red, int &green, int &blue)
+{
+    if (bpp == 16) {
+        red = 6;  // 6-5-6, not 5-6-5: within one bit of either 16-bit layout
+        green = 5;
+        blue = 6;
+        return true;
+    }
+    if (bpp == 32) {
+        red = green = blue = 8;
+        return true;
+    }
+    return false;
+}
+
+std::string exactness_failure(const GraphicsInitParameters &want, const ObtainedMode &got)
+{
+    // A request the configuration has no key for is the default: what the driver offers passes
+    // when it is at least as much, and a refusal names the key that was left out.
+    auto defaulted = [&](std::uint16_t flag) { return (want.defaulted_flags & flag) != 0; };
+    auto no_key = [](const std::string &what, const std::string &key, const std::string &offered) {
+        return "Could not set " + what + " (no " + key +
+               " key in the configuration; the driver offered " + offered + ")";
+    };
+    if (!(want.dont_care_flags & DONT_CARE_BPP)) {
+        int r = 0, g = 0, b = 0;
+        if (!channel_bits_for_bpp(want.bpp, r, g, b))
+            return "Tried to set unsupported pixel format: " + std::to_string(want.bpp) + " bpp";
+        // One channel no more than a bit short of its request is enough; more bits than asked
+        // (a 16-bit desktop whose driver grants 8-8-8) never make a channel fall short.
+        if (got.red < r - 1 && got.green < g - 1 && got.blue < b - 1) {
+            if (defaulted(DONT_CARE_BPP))
+                // In a window the depth asked for is the desktop's, not the default.
+                return no_key("the bpp mode of " + std::to_string(want.bpp) + " bpp", "bpp",
+                              std::to_string(got.red) + "-" + std::to_string(got.green) + "-" +
+                                  std::to_string(got.blue) + " bits");
+            return "Could not set requested exact bpp mode";
+        }
+    }
+    if (!(want.dont_care_flags & DONT_CARE_DEPTH)) {
+        bool same = got.depth == want.depth_bits || (want.depth_bits == 32 && got.depth == 24) ||
+                    (want.depth_bits == 24 && got.depth == 32);
+        if (defaulted(DONT_CARE_DEPTH)) {
+            if (got.depth < want.depth_bits)
+                return no_key(
+                    "the default zbuffer depth of " + std::to_string(want.depth_bits) + " bits",
+                    "zbuffer", std::to_string(got.depth));
+        } else if (!same) {
+            return "Could not set requested exact zbuffer depth";
+        }
+    }
+    if (!(want.dont_care_flags & DONT_CARE_STENCIL)) {
+        if (defaulted(DONT_CARE_STENCIL)) {
+            if (got.stencil < want.stencil_bits)
+                return no_key(
+                    "the default stencil format of " + std::to_string(want.stencil_bits) + " bits",
+                    "stencil", std::to_string(got.stencil));
+        } else if (got.stencil != want.stencil_bits) {
+            return "Could not set exact stencil format";
+        }
+    }
+    return "";
+}
+
+std::string texture_unit_failure(int units)
+{
+    if (units < 2)
+        return "Your system does not meet the minimum requirements (at least 2 texture units)";
+    return "";
+}
+
+std::string video_mode_request_text(const GraphicsInitParameters &gip)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, "%dx%dx%d, d:%d s:%d %s", gip.x, gip.y, gip.bpp,
+                  gip.depth_bits, gip.stencil_bits, gip.fullscreen ? "fullscreen" : "windowed");
+    return text;
+}

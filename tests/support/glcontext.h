@@ -1,4 +1,5 @@
-// Test helpers: the one real window and OpenGL context of a test program, and stderr capture.
+// Test helpers: the one real window and OpenGL context of a test program (and, through
+// stderrcapture.h, stderr capture and file reading).
 #ifndef TESTS_SUPPORT_GLCONTEXT_H
 #define TESTS_SUPPORT_GLCONTEXT_H
 
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "orvalis/config.h"
+#include "support/stderrcapture.h"
 
 namespace glcontext {
 
@@ -47,32 +49,5 @@ protected:
     virtual int width() const { return 640; }
     virtual int height() const { return 480; }
 };
-
-// Captures what the process writes to the standard error stream (C stdio, C++ streams and raw
-// writes to fd 2) from construction until finish() or destruction.
-class StderrCapture {
-public:
-    StderrCapture();
-    ~StderrCapture();
-    // Stops capturing and returns the text; later calls return the same text.
-    std::string finish();
-
-    StderrCapture(const StderrCapture &) = delete;
-    StderrCapture &operator=(const StderrCapture &) = delete;
-
-private:
-    int saved_fd = -1;
-    int file_fd = -1;
-    bool done = false;
-    std::string text;
-};
-
-namespace glcontext {
-
-// Whole contents of a file; "" when it cannot be read.
-std::string read_text_file(const std::string &path);
-bool file_exists(const std::string &path);
-
-}  // namespace glcontext
 
 #endif
