@@ -187,6 +187,30 @@ TEST_F(LoadersInfo, NamesReachJsonAsUtf8WithOnlyWhatJsonMustEscape)
     EXPECT_TRUE(has(r.out, "{\"name\":\"Cube\",\"vertices\":3")) << r.out;  // UTF-8: no bytes
 }
 
+// The text report escapes what a terminal would act on or what is not UTF-8, in file names from
+// the command line and in names inside the files, on stdout and in the messages alike.
+TEST_F(LoadersInfo, TextNamesWithControlOrOtherBytesAreEscaped)
+{
+    const std::string name = "esc\x1b[31m\xe9.png";
+    std::remove(name.c_str());
+    ASSERT_EQ(symlink((SEEDS + "png/rgb.png").c_str(), name.c_str()), 0);
+    std::ofstream("broken\x1b].png", std::ios::binary) << "not a picture";
+    ToolRun r = run("'" + name + "' 'broken\x1b].png'");
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_TRUE(has(r.out, "esc\\x1b[31m\\xe9.png: PNG picture")) << r.out;
+    EXPECT_TRUE(has(r.err, "broken\\x1b].png")) << r.err;
+
+    std::ifstream seed(SEEDS + "ase/two_objects.ase", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(seed)), std::istreambuf_iterator<char>());
+    text.replace(text.find("*NODE_NAME \"Ball\""), 17, "*NODE_NAME \"B\x1b[2J\xe4ll\"");
+    std::ofstream("escaped.ase", std::ios::binary) << text;
+    r = run("escaped.ase");
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    EXPECT_TRUE(has(r.out, "object \"B\\x1b[2J\\xe4ll\"")) << r.out;
+    std::remove(name.c_str());
+}
+
 // A folder, a FIFO without a writer, an endless device and a sparse file far past the loaders'
 // bound: each gets one line and its document, is neither waited on nor read, and the file after
 // it is still reported. Run bounded in time and, outside the sanitizer build (which reserves far

@@ -136,18 +136,31 @@ TEST(MessageEscaping, TheCheckEscapesNamesAndTheFileName)
               "data/\\x1b[1mscript:2: invalid line: unknown command '\\x9b6n'\n");
 }
 
-// The option parser's complaint names the option as given.
-TEST(MessageEscaping, TheProgramEscapesAnUnknownOption)
+// The programs' complaints name what was given on the command line, escaped: an unknown option,
+// and an output path the capture tool cannot create (tried before anything is drawn).
+TEST(MessageEscaping, TheProgramsEscapeWhatTheCommandLineGave)
 {
-    const std::string command = std::string("'") + ORVALIS_BUILD_DIR +
-                                "/brakmoor' \"$(printf '%s\\033[2J' --)\" 2>&1 >/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE *)> out(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(out);
-    std::string said;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out.get())) > 0;)
-        said.append(buffer, n);
-    EXPECT_EQ(said.rfind("brakmoor: unknown option '--\\x1b[2J'\n", 0), 0u) << said;
+    struct Case {
+        std::string program, args, said;
+    };
+    const Case cases[] = {
+        {"brakmoor", "\"$(printf '%s\\033[2J' --)\"", "brakmoor: unknown option '--\\x1b[2J'\n"},
+        {"brakmoor-capture", "--sheet \"$(printf '/nonexistent\\033[2J/s.png')\"",
+         "brakmoor-capture: --sheet: cannot create /nonexistent\\x1b[2J/s.png: "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string command = std::string("'") + ORVALIS_BUILD_DIR + "/" + c.program + "' " +
+                                    c.args + " 2>&1 >/dev/null";
+        std::unique_ptr<FILE, int (*)(FILE *)> out(popen(command.c_str(), "r"), pclose);
+        ASSERT_TRUE(out);
+        std::string said;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out.get())) > 0;)
+            said.append(buffer, n);
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << said;
+    }
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "outfile.h"
 #include "outputs.h"
 #include "orvalis/config.h"
+#include "orvalis/printable.h"
 #include "orvalis/platform.h"
 #include "orvalis/renderstate.h"
 #include "pngout.h"
@@ -188,7 +189,7 @@ int main(int argc, char *argv[])
     capture::Options &o = cap.options;
     std::string why = capture::parse_options(argc, argv, o);
     if (!why.empty()) {
-        std::fprintf(stderr, "brakmoor-capture: %s; %s\n", why.c_str(),
+        std::fprintf(stderr, "brakmoor-capture: %s; %s\n", printable(why).c_str(),
                      capture::usage_text().c_str());
         return 2;
     }
@@ -217,14 +218,15 @@ int main(int argc, char *argv[])
         std::filesystem::create_directories(o.out_dir, ec);
         if (ec || !std::filesystem::is_directory(o.out_dir)) {
             std::fprintf(stderr, "brakmoor-capture: could not make the folder %s: %s\n",
-                         o.out_dir.c_str(), ec ? ec.message().c_str() : "it is not a folder");
+                         printable(o.out_dir).c_str(),
+                         ec ? ec.message().c_str() : "it is not a folder");
             return 1;
         }
     }
 
     std::string cannot = cap.check();
     if (!cannot.empty()) {
-        std::fprintf(stderr, "brakmoor-capture: %s\n", cannot.c_str());
+        std::fprintf(stderr, "brakmoor-capture: %s\n", printable(cannot).c_str());
         return 1;
     }
 
@@ -239,7 +241,7 @@ int main(int argc, char *argv[])
 
     std::string too_large = cap.check_sheet_size(end_ms);
     if (!too_large.empty()) {
-        std::fprintf(stderr, "brakmoor-capture: %s; %s\n", too_large.c_str(),
+        std::fprintf(stderr, "brakmoor-capture: %s; %s\n", printable(too_large).c_str(),
                      capture::usage_text().c_str());
         return 2;
     }
@@ -342,7 +344,7 @@ int main(int argc, char *argv[])
     }
 
     if (!cap.error.empty())
-        std::fprintf(stderr, "brakmoor-capture: %s\n", cap.error.c_str());
+        std::fprintf(stderr, "brakmoor-capture: %s\n", printable(cap.error).c_str());
     show.shut_down();
     // The shell's convention for a program ended by a signal: 128 + its number.
     if (stop_signal)

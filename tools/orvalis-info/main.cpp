@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -21,11 +22,38 @@
 #include "orvalis/image.h"
 #include "orvalis/light.h"
 #include "orvalis/object.h"
+#include "orvalis/printable.h"
 #include "orvalis/scene.h"
 #include "orvalis/sceneloader.h"
 #include "report.h"
 
 namespace {
+
+// The text report and the messages on the terminal: bytes of names and paths taken from the
+// files or the command line that a terminal would act on, or that are not UTF-8, as \xNN.
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void say(std::FILE *out, const char *format, ...)
+{
+    char fixed[1024];
+    std::va_list args;
+    va_start(args, format);
+    std::va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(fixed, sizeof fixed, format, args);
+    va_end(args);
+    std::string text;
+    if (n >= 0 && std::size_t(n) < sizeof fixed) {
+        text.assign(fixed, std::size_t(n));
+    } else if (n >= 0) {
+        text.resize(std::size_t(n) + 1);
+        std::vsnprintf(&text[0], text.size(), format, again);
+        text.resize(std::size_t(n));
+    }
+    va_end(again);
+    std::fputs(printable_lines(text).c_str(), out);
+}
 
 struct Options {
     bool json = false;
@@ -83,9 +111,9 @@ void print_problems(const Problems &problems)
 {
     if (problems.empty())
         return;
-    std::printf("  %zu problem%s:\n", problems.size(), problems.size() == 1 ? "" : "s");
+    say(stdout, "  %zu problem%s:\n", problems.size(), problems.size() == 1 ? "" : "s");
     for (const std::string &p : problems)
-        std::printf("    %s\n", p.c_str());
+        say(stdout, "    %s\n", p.c_str());
 }
 
 // The 3DS and ASE loaders take files up to this size; the tool reads no more of a file than they
@@ -292,7 +320,7 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
     const Color &a = scene->get_ambient_light();
     j.set("ambient", json_vector(Vector3(a.r, a.g, a.b)));
     if (!o.json)
-        std::printf("%s: 3DS scene\n  ambient light (%g, %g, %g)\n", path.c_str(), a.r, a.g, a.b);
+        say(stdout, "%s: 3DS scene\n  ambient light (%g, %g, %g)\n", path.c_str(), a.r, a.g, a.b);
 
     Json objects = Json::array();
     for (const SceneObject *object : scene->get_object_list()) {
@@ -308,10 +336,10 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         ObjectExtent extent = object_extent(*object, has_uv);
         set_extent(&oj, extent);
         if (!o.json)
-            std::printf("  object \"%s\": %u vertices, %u triangles, material \"%s\"\n    %s\n",
-                        object->name.c_str(), mesh.get_vertex_array().get_count(),
-                        mesh.get_triangle_array().get_count(), material.c_str(),
-                        extent_text(extent).c_str());
+            say(stdout, "  object \"%s\": %u vertices, %u triangles, material \"%s\"\n    %s\n",
+                object->name.c_str(), mesh.get_vertex_array().get_count(),
+                mesh.get_triangle_array().get_count(), material.c_str(),
+                extent_text(extent).c_str());
         Json textures = Json::array();
         for (const SceneMaterialInfo &m : materials) {
             if (m.name != material)
@@ -321,8 +349,8 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
                 PictureInfo p = inspect_picture(file_path);
                 textures.add(texture_json(map.slot, map.file, file_path, p));
                 if (!o.json)
-                    std::printf("    texture slot %d: %s: %s\n", map.slot, file_path.c_str(),
-                                load_text(p).c_str());
+                    say(stdout, "    texture slot %d: %s: %s\n", map.slot, file_path.c_str(),
+                        load_text(p).c_str());
                 if (!p.loads)
                     problems.push_back("object \"" + object->name + "\": texture slot " +
                                        std::to_string(map.slot) + ": " + file_path + " " +
@@ -345,7 +373,7 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         set_name(&lj, "name", light->name);
         lights.add(lj.set("position", json_vector(p)));
         if (!o.json)
-            std::printf("  light \"%s\" at %s\n", light->name.c_str(), format_vector(p).c_str());
+            say(stdout, "  light \"%s\" at %s\n", light->name.c_str(), format_vector(p).c_str());
     }
     j.set("lights", lights);
 
@@ -360,9 +388,9 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
         cj.set("target", json_vector(target)).set("fov", Json::number(camera->get_fov()));
         cameras.add(cj);
         if (!o.json)
-            std::printf("  camera \"%s\" at %s, target %s, field of view %g rad\n",
-                        camera->name.c_str(), format_vector(p).c_str(),
-                        format_vector(target).c_str(), camera->get_fov());
+            say(stdout, "  camera \"%s\" at %s, target %s, field of view %g rad\n",
+                camera->name.c_str(), format_vector(p).c_str(), format_vector(target).c_str(),
+                camera->get_fov());
     }
     j.set("cameras", cameras);
 
@@ -370,12 +398,12 @@ bool report_3ds(const std::string &path, const std::vector<unsigned char> &bytes
     for (const Curve *curve : scene->get_curve_list()) {
         Json points = Json::array();
         if (!o.json)
-            std::printf("  curve \"%s\": %d control points\n", curve->name.c_str(),
-                        curve->get_point_count());
+            say(stdout, "  curve \"%s\": %d control points\n", curve->name.c_str(),
+                curve->get_point_count());
         for (int i = 0; i < curve->get_point_count(); ++i) {
             points.add(json_vector(curve->get_control_point(i)));
             if (!o.json)
-                std::printf("    %s\n", format_vector(curve->get_control_point(i)).c_str());
+                say(stdout, "    %s\n", format_vector(curve->get_control_point(i)).c_str());
         }
         Json kj = Json::object();
         set_name(&kj, "name", curve->name);
@@ -408,8 +436,8 @@ bool report_ase(const std::string &path, bool text_is_ase, const Options &o)
     Problems problems;
     Json j = base_json(path, "ase");
     if (!o.json)
-        std::printf("%s: ASE file, %d objects, material count %d\n", path.c_str(), count,
-                    ase_get_material_count(file));
+        say(stdout, "%s: ASE file, %d objects, material count %d\n", path.c_str(), count,
+            ase_get_material_count(file));
     Json objects = Json::array(), refused = Json::array();
     for (int i = 0; i < count; ++i) {
         AseObject *object = ase_get_object(file, nullptr, i);
@@ -418,7 +446,7 @@ bool report_ase(const std::string &path, bool text_is_ase, const Options &o)
             refused.add(Json::number(i));
             problems.push_back("object " + std::to_string(i) + ": refused");
             if (!o.json)
-                std::printf("  object %d: refused (see the message above)\n", i);
+                say(stdout, "  object %d: refused (see the message above)\n", i);
             continue;
         }
         Json oj = Json::object();
@@ -433,9 +461,9 @@ bool report_ase(const std::string &path, bool text_is_ase, const Options &o)
             extent = object_extent(*built, object->channels[0].tvert_count() > 0);
         set_extent(&oj, extent);
         if (!o.json)
-            std::printf("  object \"%s\": %d vertices, %d faces, material %d\n    %s\n",
-                        object->name.c_str(), object->vertex_count, object->face_count,
-                        object->material_ref, extent_text(extent).c_str());
+            say(stdout, "  object \"%s\": %d vertices, %d faces, material %d\n    %s\n",
+                object->name.c_str(), object->vertex_count, object->face_count,
+                object->material_ref, extent_text(extent).c_str());
         Json maps = Json::array();
         if (object->material_ref != -1) {
             AseMaterial *m = ase_get_material(file, nullptr, object->material_ref);
@@ -444,7 +472,7 @@ bool report_ase(const std::string &path, bool text_is_ase, const Options &o)
                 problems.push_back("object \"" + object->name + "\": material " +
                                    std::to_string(object->material_ref) + " not found or refused");
                 if (!o.json)
-                    std::printf("    material %d: not found or refused\n", object->material_ref);
+                    say(stdout, "    material %d: not found or refused\n", object->material_ref);
             } else {
                 set_name(&oj, "material", m->name);
                 // Slot 0 becomes the texture map, slot 1 the environment map (texture slot 2).
@@ -456,9 +484,9 @@ bool report_ase(const std::string &path, bool text_is_ase, const Options &o)
                     PictureInfo p = inspect_picture(file_path);
                     maps.add(texture_json(texture_slot[s], m->maps[s]->file, file_path, p));
                     if (!o.json)
-                        std::printf("    %s map \"%s\": %s: %s\n",
-                                    s == 0 ? "diffuse" : "reflection", m->maps[s]->name.c_str(),
-                                    file_path.c_str(), load_text(p).c_str());
+                        say(stdout, "    %s map \"%s\": %s: %s\n",
+                            s == 0 ? "diffuse" : "reflection", m->maps[s]->name.c_str(),
+                            file_path.c_str(), load_text(p).c_str());
                     if (!p.loads)
                         problems.push_back("object \"" + object->name +
                                            "\": " + (s == 0 ? "diffuse" : "reflection") +
@@ -486,7 +514,7 @@ bool report_png(const std::string &path, const Options &o)
 {
     PictureInfo p = inspect_picture(path);
     if (!p.png) {
-        std::fprintf(stderr, "orvalis-info: %s: %s\n", path.c_str(), p.reason.c_str());
+        say(stderr, "orvalis-info: %s: %s\n", path.c_str(), p.reason.c_str());
         print_refused_json(path, "png", {p.reason}, o);
         return false;
     }
@@ -498,12 +526,12 @@ bool report_png(const std::string &path, const Options &o)
         finish_json(&j, p.loads, p.loads ? Problems() : Problems{p.reason});
         std::printf("%s\n", j.text().c_str());
     } else {
-        std::printf("%s: PNG picture, %u x %u, %s, %d bits per channel; the image loader %s\n",
-                    path.c_str(), p.width, p.height, color_type_name(p.color_type), p.bit_depth,
-                    p.loads ? "takes it" : "refuses it");
+        say(stdout, "%s: PNG picture, %u x %u, %s, %d bits per channel; the image loader %s\n",
+            path.c_str(), p.width, p.height, color_type_name(p.color_type), p.bit_depth,
+            p.loads ? "takes it" : "refuses it");
     }
     if (!p.loads)
-        std::fprintf(stderr, "orvalis-info: %s: %s\n", path.c_str(), p.reason.c_str());
+        say(stderr, "orvalis-info: %s: %s\n", path.c_str(), p.reason.c_str());
     return p.loads;
 }
 
@@ -523,7 +551,7 @@ std::string lower_extension(const std::string &path)
 bool report_unread(const std::string &path, const char *format, const std::string &problem,
                    const Options &o)
 {
-    std::fprintf(stderr, "orvalis-info: %s: %s\n", path.c_str(), problem.c_str());
+    say(stderr, "orvalis-info: %s: %s\n", path.c_str(), problem.c_str());
     print_refused_json(path, format, {problem}, o);
     return false;
 }
@@ -577,7 +605,7 @@ std::string usage_line()
 
 void print_help()
 {
-    std::printf(
+    say(stdout,
         "%s\n"
         "Prints what the loaders see in 3DS scenes, ASE files and PNG pictures, and what is wrong\n"
         "with them: parts of a file the loader leaves out, textures that are missing or "
@@ -587,9 +615,9 @@ void print_help()
         std::string left =
             std::string("  --") + row.name + (row.value ? std::string(" ") + row.value : "");
         left.resize(left.size() < 18 ? 18 : left.size() + 2, ' ');
-        std::printf("%s%s\n", left.c_str(), row.meaning);
+        say(stdout, "%s%s\n", left.c_str(), row.meaning);
     }
-    std::printf(
+    say(stdout,
         "\nExit status: 0 when every file loads, 1 when one cannot be read or its loader refuses "
         "it\n"
         "or a part of it (textures it names that do not load are listed, but do not count), 2 for\n"
@@ -640,7 +668,7 @@ int main(int argc, char **argv)
     std::vector<std::string> files;
     std::string why = parse_command_line(argc, argv, o, files);
     if (!why.empty()) {
-        std::fprintf(stderr, "orvalis-info: %s\n%s\n", why.c_str(), usage_line().c_str());
+        say(stderr, "orvalis-info: %s\n%s\n", why.c_str(), usage_line().c_str());
         return 2;
     }
     if (o.help) {
