@@ -14,6 +14,7 @@
 #include "orvalis/xformnode.h"
 #include "partcontent.h"
 #include "showcontent.h"
+#include "showtracks.h"
 
 using part_volsph::CREDITS;
 using part_volsph::SHELLS;
@@ -26,7 +27,6 @@ using showcontent::spheres::MODELS;
 // ---- the scene ----
 const Vector3 LIGHT_POSITION(10, 10, -20);
 const Vector3 CAMERA_POSITION(0, 0, -6);
-const float BLUR_AMOUNT = 0.2f;
 
 }  // namespace
 
@@ -40,6 +40,7 @@ PartVolSph::PartVolSph() : Part()
     state.camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
 
     set_load_path(showcontent::DATA_DIR, PATH_MODELS);
+    state.blur = &showtracks::show_track(content::BLUR);
 
     state.shell = partcontent::ase_object(
         content::SHELL, MODELS.name(),
@@ -99,7 +100,8 @@ void PartVolSph::draw()
     state.light.set_gl_light(0, XFORM_LOCAL_PRS);
 
     draw_ball(dsys::seconds(T));
-    dsys::radial_blur(dsys::rt_tex[0], BLUR_AMOUNT, Vector2(0.5f, 0.5f), false);
+    const float blur = float(state.blur->value(showtracks::row_at(demo_time_of_frame())));
+    dsys::radial_blur(dsys::rt_tex[0], blur, Vector2(0.5f, 0.5f), false);
 
     if (part_volsph::credits_shown(T))
         draw_credits(part_volsph::credits_time(T));

@@ -13,6 +13,11 @@
 
 class SceneObject;
 class Texture;
+namespace dsys {
+namespace sync {
+class Track;
+}
+}  // namespace dsys
 
 class PartVolSph : public dsys::Part {
 public:
@@ -48,6 +53,7 @@ private:
         Texture *credits[part_volsph::CREDITS] = {};  // none where one is missing
         Camera camera;
         PointLight light{Vector3(0, 0, 0), Color(1.0f, 1.0f, 1.0f, 1.0f)};
+        const dsys::sync::Track *blur = nullptr;  // the show's track, read each frame
         bool built = false;  // set last, once the objects and lava pictures are there
     };
     State state;

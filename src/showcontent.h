@@ -7,6 +7,8 @@
 
 #include <cstddef>
 
+#include "dsys/sync/track.h"
+
 namespace showcontent {
 
 // The folder the parts set as their model and texture path.
@@ -54,6 +56,22 @@ inline constexpr double MUSIC_ROW_MS = 2500.0 * MUSIC_SPEED / MUSIC_BPM;  // 125
 inline constexpr int MUSIC_ROWS_PER_BEAT = 4;
 inline constexpr int MUSIC_BEATS_PER_BAR = 4;
 
+// A part's synced value as the show ships it: its name, "PART:VALUE" (the editor groups the
+// tracks by the part before the colon), and its keys on the piece's rows (MUSIC_ROW_MS each,
+// from the demo's start), in row order.
+struct TrackContent {
+    const char *name;
+    const dsys::sync::Key *keys;
+    std::size_t count;
+};
+template <std::size_t N>
+constexpr TrackContent track(const char *name, const dsys::sync::Key (&keys)[N])
+{
+    return {name, keys, N};
+}
+// The path the exported track files start with: + encoded name + ".track".
+inline constexpr char SYNC_TRACK_BASE[] = "data/sync/brakmoor";
+
 // spheres.ase: two unit spheres the hairy and the volumetric parts share.
 namespace spheres {
 inline constexpr DataFile MODELS = data_file("spheres.ase");
@@ -95,6 +113,10 @@ inline constexpr const char *SHELL = spheres::LOW;
 inline constexpr const char *CORE = spheres::MEDIUM;
 inline constexpr DataFile SHELL_TEXTURE = data_file("vol/lava02.png");
 inline constexpr DataFile CORE_TEXTURE = data_file("lavacr_s.png");
+// The synced values.
+inline constexpr char BLUR[] = "volsph:blur";  // the radial blur's amount
+inline constexpr dsys::sync::Key BLUR_KEYS[] = {{0, 0.2f, dsys::sync::STEP}};
+inline constexpr TrackContent TRACKS[] = {track(BLUR, BLUR_KEYS)};
 inline constexpr int CREDIT_COUNT = 5;
 inline constexpr DataFile CREDITS[CREDIT_COUNT] = {
     data_file("credits/credit0.png"), data_file("credits/credit1.png"),
@@ -151,6 +173,17 @@ inline constexpr DataFile OVERLAY = data_file("overlay1.png");
 // maker read the names from here; src/parttable.cpp adds, row for row, how each part is made.
 // Adding a part is one row here and one there.
 
+// A run of a part's tracks: every track of an array.
+struct TrackRun {
+    const TrackContent *first = nullptr;
+    std::size_t count = 0;
+};
+template <std::size_t N>
+constexpr TrackRun every_track(const TrackContent (&tracks)[N])
+{
+    return {tracks, N};
+}
+
 // A run of data files: one file, or every file of an array.
 struct FileRun {
     const DataFile *first = nullptr;
@@ -177,6 +210,7 @@ struct PartContent {
     // the sanitizer builds cannot compare a constant's address with null at compile time.
     const DataFile *scene;
     FileRun files[MAX_PART_FILE_RUNS];  // the other files it reads; the unused runs are empty
+    TrackRun tracks = {};  // its synced values, as shipped
 
     constexpr bool has_scene() const { return scene->file[0] != '\0'; }
 };
@@ -185,7 +219,8 @@ inline constexpr PartContent SHOW_PARTS[] = {
     {volsph::PART,
      &NO_SCENE,
      {one(spheres::MODELS), one(volsph::SHELL_TEXTURE), one(volsph::CORE_TEXTURE),
-      every(volsph::CREDITS)}},
+      every(volsph::CREDITS)},
+     every_track(volsph::TRACKS)},
     {start::PART, &NO_SCENE, {one(start::MODELS), every(start::TEXTURES), one(start::REFLECTION)}},
     {hairy::PART,
      &NO_SCENE,

@@ -142,6 +142,11 @@ Part *find(PartSet &set, const char *name)
 
 }  // namespace
 
+unsigned long Part::demo_time_of_frame() const
+{
+    return static_cast<std::uint32_t>(timer.started() - demo.clock.started() + time);
+}
+
 bool init(const char *script_path)
 {
     create_render_targets();

@@ -35,6 +35,10 @@ public:
     void set_name(const char *name);  // stores a copy; none is allowed
     const char *get_name() const;  // none when the part has no name
     unsigned long get_elapsed() const { return timer.get_msec(); }  // ms since start(), read now
+    // The demo clock's time of this frame: the demo time the part started at plus `time`, on
+    // the ticks both clocks read, so it is exact in a seek's replay and a capture alike. What
+    // the show's synced tracks are read at.
+    unsigned long demo_time_of_frame() const;
     // Byte order of the names (strcmp); a part without a name sorts before every named one.
     bool operator<(const Part &other) const;
 

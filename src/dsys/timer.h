@@ -73,6 +73,7 @@ public:
 
     void start();  // the start tick becomes the current tick
     unsigned long get_msec() const;  // current - start in 32-bit arithmetic: right across the wrap
+    std::uint32_t started() const { return start_tick; }  // the tick start() took
 
 private:
     std::uint32_t start_tick = 0;
