@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dsys/sync/trackfile.h"
@@ -93,6 +96,7 @@ TEST_F(ShowTracks, ShippedKeysGiveTheValuesThePartsHadAsConstants)
         {sc::tunnel::ROLL_SPEED, U, 9000, 1.0f},
         {sc::tunnel::AMBIENT, U, 0, 0.2f},
         {sc::tunnel::OVERLAY_LEVEL, U, 17999, 1.0f},
+        {sc::tunnel::LOOK_AHEAD, U, 0, 0.8f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.track << " at part time " << c.T);
@@ -177,6 +181,33 @@ TEST(ShowTrackFiles, ListedAsTheReaderNamesThem)
     EXPECT_EQ(listed.count(sc::ROCKET_DOCUMENT), 1u);
     // The encoding of a byte the file name does not keep.
     EXPECT_STREQ(sc::track_file("a b\xff:c").path(), "data/sync/brakmoor_a-20b-FF-3Ac.track");
+}
+
+// The keys are written from where the script starts each part: the script must agree.
+TEST(ShowTrackFiles, TheScriptStartsThePartsWhereTheirKeysCountFrom)
+{
+    const char *dir = std::getenv("ORVALIS_SHOW_DIR");
+    const fs::path show = dir ? dir : ORVALIS_BUILD_DIR "/show";
+    std::ifstream in(show / sc::SCRIPT_FILE);
+    std::map<std::string, unsigned long> starts;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        unsigned long ms;
+        std::string command, name;
+        if (words >> ms >> command >> name && command == "start_part" && !starts.count(name))
+            starts[name] = ms;
+    }
+    // The lava ball runs under the name the script gives it.
+    const std::pair<const char *, unsigned long> parts[] = {
+        {sc::start::PART, sc::start::SCRIPT_START_MS},
+        {sc::tunnel::PART, sc::tunnel::SCRIPT_START_MS},
+        {sc::hairy::PART, sc::hairy::SCRIPT_START_MS},
+        {"bg_volsph", sc::volsph::SCRIPT_START_MS}};
+    for (const auto &p : parts) {
+        ASSERT_EQ(starts.count(p.first), 1u) << p.first;
+        EXPECT_EQ(starts[p.first], p.second) << p.first;
+    }
 }
 
 // The generated show holds every track as shipped, and the editor's document every key.
