@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "dsys/script.h"
 #include "support/capture_helpers.h"
 #include "support/pngfixture.h"
+#include "support/showscript.h"
 
 namespace fs = std::filesystem;
 using namespace capture_test;
@@ -29,9 +31,24 @@ Settings quick()
     return s;
 }
 
+// Where the show's script starts `part` (0 for a part it starts only under another name): its
+// synced tracks are on the music's rows, so its timeline plays as written only from there.
+unsigned long show_start(const std::string &part)
+{
+    unsigned long ms = 0;
+    showscript::first_time(showscript::read(show_dir() + "/data/demoscript"), dsys::CMD_START_PART,
+                           ms, part);
+    return ms;
+}
+
+// The frame of `part` started alone where the show starts it, at part time `ms`.
 Picture part_frame(const std::string &part, unsigned long ms)
 {
-    Frame f = render_part_time(part, ms, quick());
+    const unsigned long from = show_start(part);
+    Settings s = quick();
+    s.show = make_show("part_show_" + part, std::to_string(from) + " start_part " + part + "\n" +
+                                                std::to_string(from + ms + 60000) + " end.\n");
+    const Frame f = s.show.empty() ? Frame() : render_demo_time(from + ms, s);
     EXPECT_FALSE(part_missing(last_stderr(), part)) << part << " is not registered";
     EXPECT_FALSE(f.picture.empty()) << part << " at " << ms;
     return f.picture;
@@ -61,20 +78,22 @@ double blueness(const Picture &p, const Region &r)
     return m.b - (m.r + m.g) / 2.0;
 }
 
-// The frames of one run of `part` started alone at demo time 0, by part time in ms.
+// The frames of one run of `part` started alone where the show starts it, by part time in ms.
 std::map<unsigned long, Picture> run_part(const std::string &part, unsigned long from_ms,
                                           unsigned long to_ms, const std::string &fps,
                                           const std::string &show_name = "")
 {
-    std::string script = "0 start_part " + part + "\n" + std::to_string(to_ms + 1000) + " end.\n";
+    const unsigned long start = show_start(part);
+    std::string script = std::to_string(start) + " start_part " + part + "\n" +
+                         std::to_string(start + to_ms + 1000) + " end.\n";
     Settings s;
     s.fps = fps;
     s.show = make_show(show_name.empty() ? "show_" + part : show_name, script);
     std::map<unsigned long, Picture> out;
     if (s.show.empty())
         return out;
-    for (Frame &f : render_range(from_ms, to_ms, s))
-        out[static_cast<unsigned long>(std::lround(f.time_ms))] = std::move(f.picture);
+    for (Frame &f : render_range(start + from_ms, start + to_ms, s))
+        out[static_cast<unsigned long>(std::lround(f.time_ms)) - start] = std::move(f.picture);
     return out;
 }
 
