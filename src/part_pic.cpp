@@ -171,7 +171,7 @@ void PartPic::draw()
 
 void PartPic::place_camera(unsigned long T)
 {
-    if (part_pic::camera_held(T)) {
+    if (part_pic::camera_held(state.tracks, state.start, T)) {
         state.camera.set_position(CAMERA_HOLD, XFORM_LOCAL_PRS);
         state.camera.activate(XFORM_LOCAL_PRS);
     } else {

@@ -29,6 +29,7 @@ Tracks::Tracks()
       sweep_amount(&showtracks::show_track(content::SWEEP_AMOUNT)),
       ripple(&showtracks::show_track(content::RIPPLE)),
       flight(&showtracks::show_track(content::FLIGHT)),
+      camera_hold(&showtracks::show_track(content::CAMERA_HOLD)),
       fade_out(&showtracks::show_track(content::FADE_OUT)),
       title(&showtracks::show_track(content::TITLE_RISE)),
       title_shrink(&showtracks::show_track(content::TITLE_SHRINK)),
@@ -98,9 +99,9 @@ float plane_alpha(const Tracks &tracks, unsigned long start, unsigned long T)
     return within(*tracks.fade_out, start, T, w) ? 1.0f - w.progress(T) : 1.0f;
 }
 
-bool camera_held(unsigned long T)
+bool camera_held(const Tracks &tracks, unsigned long start, unsigned long T)
 {
-    return CAMERA_HELD.reached(T);
+    return double(T) >= double(trackwindow::value_at(*tracks.camera_hold, start, T));
 }
 
 bool title_shown(const Tracks &tracks, unsigned long start, unsigned long T)

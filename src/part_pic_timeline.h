@@ -16,6 +16,7 @@ struct Tracks {
     const dsys::sync::Track *sweep_amount;
     const dsys::sync::Track *ripple;
     const dsys::sync::Track *flight;
+    const dsys::sync::Track *camera_hold;
     const dsys::sync::Track *fade_out;
     const dsys::sync::Track *title;
     const dsys::sync::Track *title_shrink;
@@ -23,9 +24,6 @@ struct Tracks {
 
     Tracks();  // the show's tracks
 };
-
-// ---- the part's own window of part time (ms): off the rows' grid, so not a track
-const dsys::Window CAMERA_HELD{22900, dsys::UNTIL_END};
 
 // ---- the timeline, as functions of the part time T in ms of a part started at demo time
 // `start` (the tracks are on the piece's rows from the demo's start)
@@ -46,7 +44,7 @@ bool flight(const Tracks &tracks, unsigned long start, unsigned long T, dsys::Wi
 bool fading_out(const Tracks &tracks, unsigned long start, unsigned long T);
 float plane_alpha(const Tracks &tracks, unsigned long start, unsigned long T);
 // Near the end of its flight the camera is held at the end of its path.
-bool camera_held(unsigned long T);
+bool camera_held(const Tracks &tracks, unsigned long start, unsigned long T);
 // The title band: its alpha, and its corners (shrinking towards the middle for a while).
 bool title_shown(const Tracks &tracks, unsigned long start, unsigned long T);
 float title_alpha(const Tracks &tracks, unsigned long start, unsigned long T);

@@ -124,6 +124,10 @@ inline constexpr dsys::sync::Key RIPPLE_KEYS[] = {{1108, 0.0f, dsys::sync::STEP}
 inline constexpr char FLIGHT[] = "part_pic:flight";
 inline constexpr dsys::sync::Key FLIGHT_KEYS[] = {
     {1108, 0.0f, dsys::sync::STEP}, {1220, 1.0f, dsys::sync::STEP}, {1292, 0.0f, dsys::sync::STEP}};
+// The camera is held at its path's end from this part time (ms) on: a time off the rows' grid,
+// so kept in a key's value.
+inline constexpr char CAMERA_HOLD[] = "part_pic:camera_hold";
+inline constexpr dsys::sync::Key CAMERA_HOLD_KEYS[] = {{1108, 22900.0f, dsys::sync::STEP}};
 // The picture fades out, its alpha falling 1..0 through the window and kept after it.
 inline constexpr char FADE_OUT[] = "part_pic:fade_out";
 inline constexpr dsys::sync::Key FADE_OUT_KEYS[] = {
@@ -146,6 +150,7 @@ inline constexpr TrackContent TRACKS[] = {track(FADE_IN, FADE_IN_KEYS),
                                           track(SWEEP_AMOUNT, SWEEP_AMOUNT_KEYS),
                                           track(RIPPLE, RIPPLE_KEYS),
                                           track(FLIGHT, FLIGHT_KEYS),
+                                          track(CAMERA_HOLD, CAMERA_HOLD_KEYS),
                                           track(FADE_OUT, FADE_OUT_KEYS),
                                           track(TITLE_RISE, TITLE_RISE_KEYS),
                                           track(TITLE_SHRINK, TITLE_SHRINK_KEYS),

@@ -100,8 +100,8 @@ TEST(PicTimeline, RipplePlaneFadeAndCamera)
     EXPECT_TRUE(part_pic::fading_out(TRACKS, START, 22999));
     EXPECT_FALSE(part_pic::fading_out(TRACKS, START, 23000));
 
-    EXPECT_FALSE(part_pic::camera_held(22899));
-    EXPECT_TRUE(part_pic::camera_held(22900));
+    EXPECT_FALSE(part_pic::camera_held(TRACKS, START, 22899));
+    EXPECT_TRUE(part_pic::camera_held(TRACKS, START, 22900));
 }
 
 TEST(PicTimeline, TitleAlphaAndBand)

@@ -97,6 +97,7 @@ TEST(PartTracks, ShippedKeysGiveTheWindowsAndValuesThePartsHadBuiltIn)
         {"part_tunnel2:flash", TUNNEL2, 11000, 300.0f},
         {"part_tunnel2:band_sweep", TUNNEL2, 17500, 7.0f},
         {"part_pic:sweep_amount", PIC, 9000, 2.0f},
+        {"part_pic:camera_hold", PIC, 15000, 22900.0f},
     };
     for (const Value &v : values)
         EXPECT_EQ(trackwindow::value_at(track_named(v.track), v.start, v.T), v.value)
