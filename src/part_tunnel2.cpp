@@ -35,6 +35,7 @@ static_assert(part_tunnel2::TWIST_ZONES * ZONE_WIDTH >= content::THING_REACH,
 const float SPIN_STEP = 0.1f;  // radians per update
 const float RISE_DEPTH = 20.0f;  // how far below its place the thing starts
 const float RISE_SPEED = 10.0f;  // a second
+const float MAX_FLASH_MS = 600000.0f;  // a flash track's value beyond this is no flash
 
 }  // namespace
 
@@ -136,7 +137,10 @@ bool negative_band(const Tracks &tracks, unsigned long start, unsigned long T, V
     dsys::Window band;
     if (!trackwindow::window_at(*tracks.band, start, T, band) || !band.contains(T))
         return false;
-    float e = float(T - band.start) / 1000.0f / trackwindow::value_at(*tracks.band_sweep, start, T);
+    const float sweep_s = trackwindow::value_at(*tracks.band_sweep, start, T);
+    if (!(sweep_s > 0.0f))
+        return false;  // a band that never moves would stand at the left edge, unseen
+    float e = float(T - band.start) / 1000.0f / sweep_s;
     corner1 = Vector2(e - 0.3f, 0.3f);
     corner2 = Vector2(e, 0.7f);
     return true;
@@ -151,7 +155,7 @@ int flashes_near(const Tracks &tracks, unsigned long start, unsigned long T, Fla
     const std::size_t at = trackwindow::key_at(track, trackwindow::row_of(start, T));
     for (std::size_t i = at; i <= at + 1 && i < track.keys().size(); ++i) {
         const float length = track.keys()[i].value;
-        if (!(length >= 1.0f))
+        if (!(length >= 1.0f && length <= MAX_FLASH_MS))
             continue;
         Flash f;
         f.peak = trackwindow::part_ms(track.keys()[i].row, start);
