@@ -44,7 +44,8 @@ void BM_StatuesMorph(benchmark::State &state)
     std::vector<Vertex> out = a;
     std::uint32_t t = 0;
     for (auto _ : state) {
-        part_statues::morph_vertices(a.data(), b.data(), out.data(), unsigned(out.size()), t, 2000);
+        part_statues::morph_vertices(a.data(), b.data(), out.data(), unsigned(out.size()), t, 2000,
+                                     0.6f);
         t += 16;
         benchmark::DoNotOptimize(out[0].pos);
     }

@@ -19,12 +19,10 @@
 #include "orvalis/xformnode.h"
 #include "partcontent.h"
 #include "showcontent.h"
+#include "trackwindow.h"
 
-using part_pic::CAMERA_FLIGHT;
-using part_pic::FADE_OUT;
 using part_pic::PARTICLES;
 using part_pic::PATHS;
-using part_pic::RIPPLE;
 
 namespace {
 
@@ -46,6 +44,9 @@ const Vector3 CAMERA_PATH[5] = {
 const Vector3 CAMERA_HOLD(30, -10, -96);
 const float PARTICLE_X[4] = {1.3f, 0.9f, 0.4f, -0.2f};
 const float SPRITE_HALF = 0.04f;
+// The camera's flight until the first frame puts it in the flight track's window: the shipped
+// one.
+const Window CAMERA_FLIGHT{14000, 23000};
 
 }  // namespace
 
@@ -110,11 +111,12 @@ void PartPic::catch_up(const dsys::PartHistory &history)
 {
     // The plane keeps the last ripple and the last fade-out alpha written; all else is
     // computed anew each frame.
-    unsigned long T;
-    state.plane->get_material_ptr()->alpha = history.last_time_in(FADE_OUT.start, FADE_OUT.end, T)
-                                                 ? part_pic::plane_alpha(T)
-                                                 : state.plane_alpha_at_load;
-    if (history.last_time_in(RIPPLE.start, RIPPLE.end, T)) {
+    unsigned long T, start;
+    state.plane->get_material_ptr()->alpha =
+        last_time_in_windows(history, *state.tracks.fade_out, T, start)
+            ? part_pic::plane_alpha(state.tracks, start, T)
+            : state.plane_alpha_at_load;
+    if (last_time_in_windows(history, *state.tracks.ripple, T, start)) {
         ripple(T);
     } else {
         VertexArray &va = state.plane->get_mod_mesh().get_mod_vertex_array();
@@ -124,34 +126,59 @@ void PartPic::catch_up(const dsys::PartHistory &history)
     }
 }
 
+// The latest frame of `history` in a window of `track`: its part time and the demo time of its
+// run's part time 0.
+bool PartPic::last_time_in_windows(const dsys::PartHistory &history, const dsys::sync::Track &track,
+                                   unsigned long &T, unsigned long &start)
+{
+    const std::vector<dsys::PartRun> &runs = history.runs();
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        start = history.grid().tick(run->first_frame);
+        for (std::size_t w = track.keys().size(); w-- > 0;) {
+            if (!trackwindow::opens(track, w))
+                continue;
+            const Window window = trackwindow::stretch(track, w, start);
+            if (history.last_time_in(*run, window.start, window.end, T))
+                return true;
+        }
+    }
+    return false;
+}
+
 // ---- the frame ----
 
 void PartPic::draw()
 {
     const unsigned long T = time;
+    state.start = demo_time_of_frame() - time;
 
     place_camera(T);
     state.light.set_gl_light(0, XFORM_LOCAL_PRS);
 
-    if (part_pic::blur_sweep(T))
+    const bool sweep = part_pic::blur_sweep(state.tracks, state.start, T);
+    if (sweep)
         ::set_render_target(dsys::rt_tex[0]);
     draw_plane(T);
-    if (part_pic::blur_sweep(T))
+    if (sweep)
         sweep_onto_screen(T);
 
-    if (part_pic::fading_in(T))
+    if (part_pic::fading_in(state.tracks, state.start, T))
         fade_from_black(T);
-    if (part_pic::title_shown(T))
+    if (part_pic::title_shown(state.tracks, state.start, T))
         draw_title(T);
     draw_particles(T);
 }
 
 void PartPic::place_camera(unsigned long T)
 {
-    if (part_pic::camera_held(T)) {
+    if (part_pic::camera_held(state.tracks, state.start, T)) {
         state.camera.set_position(CAMERA_HOLD, XFORM_LOCAL_PRS);
         state.camera.activate(XFORM_LOCAL_PRS);
     } else {
+        Window flight;
+        if (part_pic::flight(state.tracks, state.start, T, flight))
+            for (MotionController &c : state.camera.get_controllers(CTRL_TRANSLATION))
+                c.set_time_range(uint32_t(flight.start), uint32_t(flight.end));
         // The hold position must not offset the path when the part is started again.
         state.camera.set_position(Vector3(0, 0, 0), XFORM_LOCAL_PRS);
         state.camera.activate(static_cast<uint32_t>(T));
@@ -162,10 +189,11 @@ void PartPic::place_camera(unsigned long T)
 void PartPic::draw_plane(unsigned long T)
 {
     // Outside the fade the alpha keeps the last value written.
-    if (part_pic::fading_out(T))
-        state.plane->get_material_ptr()->alpha = part_pic::plane_alpha(T);
+    if (part_pic::fading_out(state.tracks, state.start, T))
+        state.plane->get_material_ptr()->alpha =
+            part_pic::plane_alpha(state.tracks, state.start, T);
 
-    if (part_pic::rippling(T))
+    if (part_pic::rippling(state.tracks, state.start, T))
         ripple(T);
 
     state.plane->render(XFORM_LOCAL_PRS);
@@ -178,21 +206,24 @@ void PartPic::sweep_onto_screen(unsigned long T)
                   true);
     ::set_render_target(nullptr);
     clear(Color(0));
-    dsys::radial_blur(dsys::rt_tex[0], part_pic::blur_amount(T), part_pic::blur_center(T), true);
+    dsys::radial_blur(dsys::rt_tex[0], part_pic::blur_amount(state.tracks, state.start, T),
+                      part_pic::blur_center(state.tracks, state.start, T), true);
 }
 
 void PartPic::fade_from_black(unsigned long T)
 {
     dsys::overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f),
-                  Color(0.0f, 0.0f, 0.0f, part_pic::fade_alpha(T)), true);
+                  Color(0.0f, 0.0f, 0.0f, part_pic::fade_alpha(state.tracks, state.start, T)),
+                  true);
 }
 
 void PartPic::draw_title(unsigned long T)
 {
     Vector2 corner1, corner2;
-    part_pic::title_corners(T, corner1, corner2);
+    part_pic::title_corners(state.tracks, state.start, T, corner1, corner2);
     dsys::overlay(get_texture(TITLE_PICTURE), corner1, corner2,
-                  Color(1.0f, 1.0f, 1.0f, part_pic::title_alpha(T)), true);
+                  Color(1.0f, 1.0f, 1.0f, part_pic::title_alpha(state.tracks, state.start, T)),
+                  true);
 }
 
 // Added onto the picture, all of a frame's sparks in one draw.
@@ -204,7 +235,8 @@ void PartPic::draw_particles(unsigned long T)
         dsys::OverlayBatch sparks(state.sprite, false);
         for (int r = 0; r < PATHS; ++r)
             for (int q = 0; q < PARTICLES; ++q) {
-                const float x = part_pic::particle_param(T, q, state.delay[r][q]);
+                const float x =
+                    part_pic::particle_param(state.tracks, state.start, T, q, state.delay[r][q]);
                 const Vector3 P = state.paths[r].interpolate(x);
                 sparks.add_sprite(Vector2(P.x - SPRITE_HALF, P.y - SPRITE_HALF),
                                   Vector2(P.x + SPRITE_HALF, P.y + SPRITE_HALF), Color(1));

@@ -46,11 +46,16 @@ private:
     void fade_from_black(unsigned long T);
     void draw_title(unsigned long T);
     void draw_particles(unsigned long T);
+    static bool last_time_in_windows(const dsys::PartHistory &history,
+                                     const dsys::sync::Track &track, unsigned long &T,
+                                     unsigned long &start);
 
     // Everything the part keeps. The constructor fills it; after that draw() and catch_up()
-    // write only the plane's vertices and alpha, which carry over between frames, and the
-    // camera's own position.
+    // write only the plane's vertices and alpha, which carry over between frames, the camera's
+    // own position and flight window, and `start`.
     struct State {
+        part_pic::Tracks tracks;
+        unsigned long start = 0;  // the demo time of part time 0, for this frame's tracks
         std::unique_ptr<SceneObject> plane;
         std::vector<Vertex> plane_rest;  // the plane's vertices as made
         float plane_alpha_at_load = 1.0f;  // the constructor's, for a replay before the fade

@@ -18,21 +18,19 @@
 #include "orvalis/sceneloader.h"
 #include "partcontent.h"
 #include "showcontent.h"
-
-using part_statues::BLUR;
+#include "trackwindow.h"
 
 namespace {
 
-// ---- the part's table: its flight window (ms; the blur windows are in
-// part_statues_timeline.h), its content and its constants ----
+// ---- the part's table: its content and its constants (its timing and tuning are its synced
+// tracks, showcontent::statues::TRACKS) ----
 
 namespace content = showcontent::statues;
 
-// The camera's flight along the path, held at both ends.
+// The camera's flight along the path until the first frame puts it in the flight track's
+// window: the shipped one.
 const dsys::Window FLIGHT = {0, 32000};
 
-const float AMBIENT = 0.2f;
-const float MORPH_SCALE = 0.6f;
 const Vector2 BLUR_CENTRE(0.5f, 0.5f);
 
 // Two copies per morph pass, on opposite corners, the passes out of step with each other: the
@@ -54,13 +52,13 @@ const MorphPass MORPH_PASSES[2] = {
 namespace part_statues {
 
 void morph_vertices(const Vertex *shape1, const Vertex *shape2, Vertex *out, unsigned n,
-                    std::uint32_t T, std::uint32_t half_period)
+                    std::uint32_t T, std::uint32_t half_period, float scale)
 {
     MorphPhase p = morph_phase(T, half_period);
     const Vertex *from = p.back ? shape2 : shape1;
     const Vertex *to = p.back ? shape1 : shape2;
     for (unsigned i = 0; i < n; ++i)
-        out[i].pos = (from[i].pos + (to[i].pos - from[i].pos) * p.f) * MORPH_SCALE;
+        out[i].pos = (from[i].pos + (to[i].pos - from[i].pos) * p.f) * scale;
 }
 
 void rig_path_camera(Camera &cam, Curve &path)
@@ -103,8 +101,10 @@ PartStatues::PartStatues() : Part()
 
     Camera *camera = scene.get_active_camera();
     Curve *path = scene.get_curve(content::CAMERA_PATH);
-    if (camera && path)
+    if (camera && path) {
         part_statues::rig_path_camera(*camera, *path);
+        state.flying_camera = camera;
+    }
 
     for (int i = 0; i < 2; ++i) {
         state.stars[i] = scene.take_object(content::STARS[i]);
@@ -116,12 +116,13 @@ PartStatues::PartStatues() : Part()
         state.stars[i]->set_blending_mode(GL_ONE, GL_ONE);
     }
 
-    scene.set_ambient_light(Color(AMBIENT));
+    // Before the first frame: the value the ambient track starts with.
+    scene.set_ambient_light(Color(float(state.tracks.ambient->value(0.0))));
 }
 
 PartStatues::~PartStatues() = default;
 
-void PartStatues::morph_step(std::uint32_t T, std::uint32_t half_period)
+void PartStatues::morph_step(std::uint32_t T, std::uint32_t half_period, float scale)
 {
     SceneObject *morph = state.morph.get();
     const SceneObject *knot1 = state.knots[0].get(), *knot2 = state.knots[1].get();
@@ -134,7 +135,7 @@ void PartStatues::morph_step(std::uint32_t T, std::uint32_t half_period)
     part_statues::morph_vertices(knot1->get_mesh().get_vertex_array().get_data(),
                                  knot2->get_mesh().get_vertex_array().get_data(),
                                  morph->get_mod_mesh().get_mod_vertex_array().get_mod_data(), n, T,
-                                 half_period);
+                                 half_period, scale);
 }
 
 void PartStatues::catch_up(const dsys::PartHistory &history)
@@ -148,15 +149,22 @@ void PartStatues::catch_up(const dsys::PartHistory &history)
     if (!history.empty())
         state.scene->set_projection();
     state.negative_on = false;
+    const dsys::sync::Track &swells = *state.tracks.blur;
     const std::vector<dsys::PartRun> &runs = history.runs();
     for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
-        for (int w = 1; w >= 0; --w) {
-            unsigned long t;  // the last frame inside the window: [start + 1, end)
-            if (!history.last_time_in(*run, BLUR[w].start + 1, BLUR[w].end, t))
+        // The run's part time 0 is at this demo time, as demo_time_of_frame() has it.
+        const unsigned long start = history.grid().tick(run->first_frame);
+        for (std::size_t w = swells.keys().size(); w-- > 0;) {
+            if (!trackwindow::opens(swells, w))
                 continue;
-            part_statues::Blur b = part_statues::blur(t);
+            const dsys::Window swell = trackwindow::stretch(swells, w, start);
+            unsigned long t;  // the last frame inside the window: [start + 1, end)
+            if (swell.end <= swell.start + 1 ||
+                !history.last_time_in(*run, swell.start + 1, swell.end, t))
+                continue;
+            part_statues::Blur b = part_statues::blur(state.tracks, start, t);
             if (b.u > 0.5f) {
-                state.negative_on = part_statues::negative(t, false);
+                state.negative_on = b.negative_after;
                 return;
             }
         }
@@ -167,13 +175,22 @@ void PartStatues::draw()
 {
     if (!state.scene)
         return;
-    const part_statues::Blur blur = part_statues::blur(time);
-    state.negative_on = part_statues::negative(time, state.negative_on);
+    const unsigned long start = demo_time_of_frame() - time;
+    const part_statues::Tracks &tracks = state.tracks;
+    const part_statues::Blur blur = part_statues::blur(tracks, start, time);
+    state.negative_on = part_statues::negative(tracks, start, time, state.negative_on);
+
+    dsys::Window flight;
+    if (state.flying_camera && trackwindow::window_at(*tracks.flight, start, time, flight))
+        for (MotionController &c : state.flying_camera->get_controllers(CTRL_TRANSLATION))
+            c.set_time_range(std::uint32_t(flight.start), std::uint32_t(flight.end));
+    state.scene->set_ambient_light(Color(trackwindow::value_at(*tracks.ambient, start, time)));
 
     if (blur.on)
         ::set_render_target(dsys::rt_tex[0]);
     state.scene->render(std::uint32_t(time));
-    draw_stars_and_morphs(std::uint32_t(time));
+    draw_stars_and_morphs(std::uint32_t(time),
+                          trackwindow::value_at(*tracks.morph_scale, start, time));
     if (blur.on)
         blur_onto_screen(blur.amount);
 
@@ -181,7 +198,7 @@ void PartStatues::draw()
         dsys::negative(Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f));
 }
 
-void PartStatues::draw_stars_and_morphs(std::uint32_t t)
+void PartStatues::draw_stars_and_morphs(std::uint32_t t, float morph_scale)
 {
     ObjectRun run;
     for (const std::unique_ptr<SceneObject> &s : state.stars) {
@@ -191,7 +208,7 @@ void PartStatues::draw_stars_and_morphs(std::uint32_t t)
     SceneObject *morph = state.morph.get();
     if (morph && state.knots[0] && state.knots[1]) {
         for (const MorphPass &pass : MORPH_PASSES) {
-            morph_step(t + pass.lead, pass.half_period);
+            morph_step(t + pass.lead, pass.half_period, morph_scale);
             for (const Vector3 &place : pass.places) {
                 morph->set_position(place, XFORM_LOCAL_PRS);
                 run.render(*morph, XFORM_LOCAL_PRS);

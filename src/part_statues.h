@@ -22,12 +22,12 @@ namespace part_statues {
 // part_statues_timeline.h)
 
 // Writes the positions of n vertices of `out`: the blend of the two shapes for T, scaled by the
-// morph scale. Other vertex fields are left alone.
+// morph scale `scale`. Other vertex fields are left alone.
 void morph_vertices(const Vertex *shape1, const Vertex *shape2, Vertex *out, unsigned n,
-                    std::uint32_t T, std::uint32_t half_period);
+                    std::uint32_t T, std::uint32_t half_period, float scale);
 
 // Puts the camera at the origin (own values) and on `path` (arc-length parametrised) for the
-// part's flight window, held at the ends.
+// shipped flight window, held at the ends; each frame moves the window to the flight track's.
 void rig_path_camera(Camera &camera, Curve &path);
 
 }  // namespace part_statues
@@ -40,7 +40,7 @@ public:
     void draw() override;
     // What the part carries between frames, as a replay of `history` leaves it.
     void catch_up(const dsys::PartHistory &history) override;
-    void morph_step(std::uint32_t T, std::uint32_t half_period);
+    void morph_step(std::uint32_t T, std::uint32_t half_period, float scale);
 
     // For inspection; each may be none when the content lacks it.
     Scene *get_scene() const { return state.scene.get(); }
@@ -51,16 +51,19 @@ public:
 
 private:
     // The phases of a frame, in the order draw() runs them.
-    void draw_stars_and_morphs(std::uint32_t time);
+    void draw_stars_and_morphs(std::uint32_t time, float morph_scale);
     void blur_onto_screen(float amount);
 
     // Everything the part keeps. The constructor fills it from the content; after that draw()
-    // and catch_up() write only `negative_on`, which carries over between frames and runs.
+    // and catch_up() write only `negative_on`, which carries over between frames and runs, and
+    // the scene's ambient light and camera window, which each frame sets from the tracks.
     struct State {
+        part_statues::Tracks tracks;
         std::unique_ptr<Scene> scene;
         std::unique_ptr<SceneObject> knots[2];  // taken out of the scene
         std::unique_ptr<SceneObject> morph;  // a copy of the first knot
         std::unique_ptr<SceneObject> stars[2];  // taken out of the scene
+        Camera *flying_camera = nullptr;  // borrowed from `scene`: the one on the path
         bool negative_on = false;
     };
     State state;

@@ -4,28 +4,42 @@
 #include <cmath>
 
 #include "math/orvmath.h"
+#include "showcontent.h"
+#include "showtracks.h"
+#include "trackwindow.h"
 
 namespace part_statues {
 
-Blur blur(unsigned long T)
+namespace content = showcontent::statues;
+
+Tracks::Tracks()
+    : blur(&showtracks::show_track(content::BLUR)),
+      blur_amount(&showtracks::show_track(content::BLUR_AMOUNT)),
+      negative(&showtracks::show_track(content::NEGATIVE)),
+      ambient(&showtracks::show_track(content::AMBIENT)),
+      morph_scale(&showtracks::show_track(content::MORPH_SCALE)),
+      flight(&showtracks::show_track(content::FLIGHT))
+{
+}
+
+Blur blur(const Tracks &tracks, unsigned long start, unsigned long T)
 {
     Blur b;
-    for (int w = 0; w < 2; ++w) {
-        if (BLUR[w].inside(T)) {
-            b.on = true;
-            b.interval = w;
-            b.u = BLUR[w].fraction(T);
-            b.amount = std::sin(b.u * PI);
-        }
+    dsys::Window swell;
+    if (trackwindow::window_at(*tracks.blur, start, T, swell) && swell.inside(T)) {
+        b.on = true;
+        b.negative_after = trackwindow::value_at(*tracks.negative, start, T) != 0.0f;
+        b.u = swell.fraction(T);
+        b.amount = trackwindow::value_at(*tracks.blur_amount, start, T) * std::sin(b.u * PI);
     }
     return b;
 }
 
-bool negative(unsigned long T, bool negative_on)
+bool negative(const Tracks &tracks, unsigned long start, unsigned long T, bool negative_on)
 {
-    Blur b = blur(T);
+    Blur b = blur(tracks, start, T);
     if (b.on && b.u > 0.5f)
-        return b.interval == 0;
+        return b.negative_after;
     return negative_on;
 }
 

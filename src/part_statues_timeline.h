@@ -1,33 +1,44 @@
-// The statues' timeline: the blur windows, the negative switch and the morph's phase as
-// functions of part time, GL-free (the drawing is in part_statues.cpp).
+// The statues' timeline: the blur swells, the negative switch and the morph's phase as functions
+// of part time, read from the part's synced tracks, GL-free (the drawing is in part_statues.cpp).
 #ifndef BRAKMOOR_PART_STATUES_TIMELINE_H
 #define BRAKMOOR_PART_STATUES_TIMELINE_H
 
 #include <cstdint>
 
+#include "dsys/sync/track.h"
 #include "dsys/timeline.h"
 
 namespace part_statues {
 
-// ---- the part's table: its windows of part time (ms)
-// The two blurs; each is on only strictly inside its window (Window::inside).
-const dsys::Window BLUR[2] = {{7000, 11000}, {22500, 28000}};
+// ---- the part's synced values (showcontent::statues::TRACKS), looked up once by name
+struct Tracks {
+    const dsys::sync::Track *blur;  // the swells' windows
+    const dsys::sync::Track *blur_amount;
+    const dsys::sync::Track *negative;
+    const dsys::sync::Track *ambient;
+    const dsys::sync::Track *morph_scale;
+    const dsys::sync::Track *flight;  // the camera's window on its path
 
-// ---- the timeline, as functions of the part time T in ms (the times in the table above)
+    Tracks();  // the show's tracks
+};
 
-// The blur of one frame: `on` only strictly inside one of the two blur windows; then `interval`
-// (0 or 1) names it, u runs 0..1 through it and amount = sin(u * pi).
+// ---- the timeline, as functions of the part time T in ms of a part started at demo time
+// `start` (the tracks are on the piece's rows from the demo's start)
+
+// The blur of one frame: `on` only strictly inside a swell's window; then u runs 0..1 through
+// it, amount = peak sin(u * pi), and `negative_after` is what the negative switches to past the
+// swell's middle.
 struct Blur {
     bool on = false;
-    int interval = -1;
+    bool negative_after = false;
     float u = 0.0f;
     float amount = 0.0f;
 };
-Blur blur(unsigned long T);
+Blur blur(const Tracks &tracks, unsigned long start, unsigned long T);
 
-// The negative switch after the frame at T, given its value before: set past the middle of the
-// first blur window, cleared past the middle of the second, kept elsewhere.
-bool negative(unsigned long T, bool negative_on);
+// The negative switch after the frame at T, given its value before: set to the swell's
+// `negative_after` past its middle, kept elsewhere.
+bool negative(const Tracks &tracks, unsigned long start, unsigned long T, bool negative_on);
 
 // ---- the morph
 

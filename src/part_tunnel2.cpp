@@ -15,17 +15,14 @@
 #include "orvalis/sceneloader.h"
 #include "partcontent.h"
 #include "showcontent.h"
+#include "showtracks.h"
+#include "trackwindow.h"
 
 namespace {
 
-// ---- the part's table: its windows of part time (ms), its content and its constants ----
+// ---- the part's table: its content and its constants (its timing and tuning are its synced
+// tracks, showcontent::tunnel2::TRACKS) ----
 
-constexpr dsys::Window RISE = {0, 2000};  // the thing rises into place
-constexpr dsys::Window SLIDE = {0, 2000};  // the picture slides in from the left
-constexpr dsys::Window FLASH = {10850, 11150};  // a white flash, brightest at its peak
-constexpr unsigned long FLASH_PEAK = FLASH.start + FLASH.length() / 2;
-constexpr dsys::Window TORUS = {FLASH_PEAK, dsys::UNTIL_END};  // brought in by the flash
-constexpr dsys::Window BAND = {14000, 24000};  // the inverted band sweeps across
 const float TWIST_MIN_INTERVAL_MS = 33.3333f;  // twist updates come at most this often
 
 namespace content = showcontent::tunnel2;
@@ -36,7 +33,9 @@ constexpr float ZONE_WIDTH = 0.4f;
 static_assert(part_tunnel2::TWIST_ZONES * ZONE_WIDTH >= content::THING_REACH,
               "the rings fall short of the thing");
 const float SPIN_STEP = 0.1f;  // radians per update
-const float BAND_SWEEP_S = 7.0f;  // seconds for the band to cross the screen once
+const float RISE_DEPTH = 20.0f;  // how far below its place the thing starts
+const float RISE_SPEED = 10.0f;  // a second
+const float MAX_FLASH_MS = 600000.0f;  // a flash track's value beyond this is no flash
 
 }  // namespace
 
@@ -95,31 +94,77 @@ void twist_vertices(const TwistState &s, const Vertex *rest_vertices, Vertex *ou
 
 // ---- the timeline ----
 
-float thing_height(unsigned long T)
+Tracks::Tracks()
+    : rise(&showtracks::show_track(content::RISE)),
+      slide(&showtracks::show_track(content::SLIDE)),
+      flash(&showtracks::show_track(content::FLASH)),
+      torus(&showtracks::show_track(content::TORUS_SHOWN)),
+      band(&showtracks::show_track(content::BAND)),
+      band_sweep(&showtracks::show_track(content::BAND_SWEEP))
 {
-    const float t = dsys::seconds(T);
-    return t < dsys::seconds(RISE.end) ? 10.0f * t - 20.0f : 0.0f;
 }
 
-float slide(unsigned long T)
+float thing_height(const Tracks &tracks, unsigned long start, unsigned long T)
 {
-    const float t = dsys::seconds(T);
-    return SLIDE.contains(T) ? std::sin(PI * t / 4.0f) : 1.0f;
+    dsys::Window rise;
+    if (!trackwindow::window_at(*tracks.rise, start, T, rise))
+        return 0.0f;
+    if (T < rise.start)
+        return -RISE_DEPTH;
+    const float t = dsys::seconds(T) - dsys::seconds(rise.start);
+    return dsys::seconds(T) < dsys::seconds(rise.end) ? RISE_SPEED * t - RISE_DEPTH : 0.0f;
 }
 
-bool torus_shown(unsigned long T)
+float slide(const Tracks &tracks, unsigned long start, unsigned long T)
 {
-    return TORUS.reached(T);
+    dsys::Window in;
+    if (!trackwindow::window_at(*tracks.slide, start, T, in))
+        return 1.0f;
+    if (T < in.start)
+        return 0.0f;
+    const float t = dsys::seconds(T) - dsys::seconds(in.start);
+    return in.contains(T) ? std::sin(PI * t / 4.0f) : 1.0f;
 }
 
-bool negative_band(unsigned long T, Vector2 &corner1, Vector2 &corner2)
+bool torus_shown(const Tracks &tracks, unsigned long start, unsigned long T)
 {
-    if (!BAND.contains(T))
+    return trackwindow::value_at(*tracks.torus, start, T) != 0.0f;
+}
+
+bool negative_band(const Tracks &tracks, unsigned long start, unsigned long T, Vector2 &corner1,
+                   Vector2 &corner2)
+{
+    dsys::Window band;
+    if (!trackwindow::window_at(*tracks.band, start, T, band) || !band.contains(T))
         return false;
-    float e = float(T - BAND.start) / 1000.0f / BAND_SWEEP_S;
+    const float sweep_s = trackwindow::value_at(*tracks.band_sweep, start, T);
+    if (!(sweep_s > 0.0f))
+        return false;  // a band that never moves would stand at the left edge, unseen
+    float e = float(T - band.start) / 1000.0f / sweep_s;
     corner1 = Vector2(e - 0.3f, 0.3f);
     corner2 = Vector2(e, 0.7f);
     return true;
+}
+
+int flashes_near(const Tracks &tracks, unsigned long start, unsigned long T, Flash out[2])
+{
+    const dsys::sync::Track &track = *tracks.flash;
+    if (track.keys().empty())
+        return 0;
+    int count = 0;
+    const std::size_t at = trackwindow::key_at(track, trackwindow::row_of(start, T));
+    for (std::size_t i = at; i <= at + 1 && i < track.keys().size(); ++i) {
+        const float length = track.keys()[i].value;
+        if (!(length >= 1.0f && length <= MAX_FLASH_MS))
+            continue;
+        Flash f;
+        f.peak = trackwindow::part_ms(track.keys()[i].row, start);
+        f.length = static_cast<unsigned long>(length);
+        if (f.peak < f.length / 2)
+            continue;  // it would begin before the part
+        out[count++] = f;
+    }
+    return count;
 }
 
 }  // namespace part_tunnel2
@@ -203,19 +248,25 @@ void PartTunnel2::draw()
     if (!state.scene)
         return;
     const float t = dsys::seconds(time);
+    const unsigned long start = demo_time_of_frame() - time;
+    const part_tunnel2::Tracks &tracks = state.tracks;
 
     if (state.thing)
-        state.thing->set_position(Vector3(THING_X, part_tunnel2::thing_height(time), 0.0f),
-                                  XFORM_LOCAL_PRS);
+        state.thing->set_position(
+            Vector3(THING_X, part_tunnel2::thing_height(tracks, start, time), 0.0f),
+            XFORM_LOCAL_PRS);
     twist(std::uint32_t(time));
     draw_scene_upright();
-    draw_rolled_torus(t);
-    draw_sliding_picture();
+    draw_rolled_torus(t, part_tunnel2::torus_shown(tracks, start, time));
+    draw_sliding_picture(part_tunnel2::slide(tracks, start, time));
 
     Vector2 c1, c2;
-    if (part_tunnel2::negative_band(time, c1, c2))
+    if (part_tunnel2::negative_band(tracks, start, time, c1, c2))
         dsys::negative(c1, c2);
-    dsys::flash(time, FLASH_PEAK, FLASH.length());
+    part_tunnel2::Flash flashes[2];
+    const int n = part_tunnel2::flashes_near(tracks, start, time, flashes);
+    for (int i = 0; i < n; ++i)
+        dsys::flash(time, flashes[i].peak, flashes[i].length);
 }
 
 void PartTunnel2::draw_scene_upright()
@@ -225,25 +276,24 @@ void PartTunnel2::draw_scene_upright()
     state.scene->render(XFORM_LOCAL_PRS);
 }
 
-void PartTunnel2::draw_rolled_torus(float t)
+void PartTunnel2::draw_rolled_torus(float t, bool torus_shown)
 {
     // What follows is seen in a view rolled by t.
     if (state.camera) {
         state.camera->roll(t, XFORM_LOCAL_PRS);
         state.camera->activate(XFORM_LOCAL_PRS);
     }
-    if (state.torus && part_tunnel2::torus_shown(time)) {
+    if (state.torus && torus_shown) {
         state.torus->set_rotation(Vector3(0.0f, t, 0.0f), XFORM_LOCAL_PRS);
         state.torus->render(XFORM_LOCAL_PRS);
     }
 }
 
-void PartTunnel2::draw_sliding_picture()
+void PartTunnel2::draw_sliding_picture(float q)
 {
     // Without its picture the overlay would be a plain white screen.
     if (!state.overlay_picture)
         return;
-    const float q = part_tunnel2::slide(time);
     dsys::overlay(state.overlay_picture, Vector2(q - 1.0f, 0.0f), Vector2(q, 1.0f), Color(1.0f),
                   true);
 }

@@ -9,6 +9,7 @@
 
 #include "dsys/part.h"
 #include "dsys/seek.h"
+#include "dsys/sync/track.h"
 #include "math/orvmath.h"
 #include "orvalis/geometry.h"
 
@@ -53,12 +54,35 @@ int twist_zone_index(const TwistState &state, float r);
 // zone is reported on stderr and keeps its position. Other vertex fields are left alone.
 void twist_vertices(const TwistState &state, const Vertex *rest, Vertex *out, unsigned n);
 
-// ---- the timeline, as functions of the part time T in ms (the times in part_tunnel2.cpp's table)
-float thing_height(unsigned long T);  // rises from -20 to 0 through its window
-float slide(unsigned long T);  // right edge of the picture, 0..1 likewise
-bool torus_shown(unsigned long T);
+// ---- the part's synced values (showcontent::tunnel2::TRACKS), looked up once by name
+struct Tracks {
+    const dsys::sync::Track *rise;
+    const dsys::sync::Track *slide;
+    const dsys::sync::Track *flash;
+    const dsys::sync::Track *torus;
+    const dsys::sync::Track *band;
+    const dsys::sync::Track *band_sweep;
+
+    Tracks();  // the show's tracks
+};
+
+// ---- the timeline, as functions of the part time T in ms of a part started at demo time
+// `start` (the tracks are on the piece's rows from the demo's start)
+float thing_height(const Tracks &tracks, unsigned long start, unsigned long T);  // -20 up to 0
+// The right edge of the picture, 0..1, sliding in through its window.
+float slide(const Tracks &tracks, unsigned long start, unsigned long T);
+bool torus_shown(const Tracks &tracks, unsigned long start, unsigned long T);
 // The inverted band's corners, when there is one at T.
-bool negative_band(unsigned long T, Vector2 &corner1, Vector2 &corner2);
+bool negative_band(const Tracks &tracks, unsigned long start, unsigned long T, Vector2 &corner1,
+                   Vector2 &corner2);
+// A white flash: its peak (part time) and length in ms.
+struct Flash {
+    unsigned long peak = 0;
+    unsigned long length = 0;
+};
+// The flashes that can show at T: the one peaking at the flash track's key at or before T and
+// the one at the key after; `count` of them.
+int flashes_near(const Tracks &tracks, unsigned long start, unsigned long T, Flash out[2]);
 
 }  // namespace part_tunnel2
 
@@ -80,8 +104,8 @@ public:
 private:
     // The phases of a frame, in the order draw() runs them (after the twist).
     void draw_scene_upright();
-    void draw_rolled_torus(float t);
-    void draw_sliding_picture();
+    void draw_rolled_torus(float t, bool torus_shown);
+    void draw_sliding_picture(float slide);
 
     // Everything the part keeps. The constructor fills it from the content; after that only
     // twist() (from draw()) and catch_up() write, and only `twist` and the thing's vertices.
@@ -93,6 +117,7 @@ private:
         Texture *overlay_picture = nullptr;  // borrowed: the texture manager keeps it
         std::vector<Vertex> rest;  // the thing's vertices as loaded
         part_tunnel2::TwistState twist;  // carried over between frames and runs
+        part_tunnel2::Tracks tracks;
     };
     State state;
 };

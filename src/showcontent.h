@@ -182,6 +182,56 @@ inline constexpr char PART[] = "part_pic";
 inline constexpr DataFile PAINTING = data_file("apocalypse.png");
 inline constexpr DataFile TITLE = data_file("lumivex.png");
 inline constexpr DataFile PARTICLE = data_file("psys02.png");
+// The synced values. The part starts at row 1108 (138.5 s); the show ends at row 1360 (170 s).
+// Each window is from a key of 1 to the next key.
+// The picture comes out of black, the black's alpha falling 1..0 through the window.
+inline constexpr char FADE_IN[] = "part_pic:fade_in";
+inline constexpr dsys::sync::Key FADE_IN_KEYS[] = {{1108, 1.0f, dsys::sync::STEP},
+                                                   {1116, 0.0f, dsys::sync::STEP}};
+// The additive blur sweeps from left to right through the window.
+inline constexpr char BLUR_SWEEP[] = "part_pic:blur_sweep";
+inline constexpr dsys::sync::Key BLUR_SWEEP_KEYS[] = {
+    {1108, 0.0f, dsys::sync::STEP}, {1164, 1.0f, dsys::sync::STEP}, {1196, 0.0f, dsys::sync::STEP}};
+inline constexpr char SWEEP_AMOUNT[] = "part_pic:sweep_amount";  // the sweep's peak blur
+inline constexpr dsys::sync::Key SWEEP_AMOUNT_KEYS[] = {{1108, 2.0f, dsys::sync::STEP}};
+inline constexpr char RIPPLE[] = "part_pic:ripple";  // the plane ripples where 1
+inline constexpr dsys::sync::Key RIPPLE_KEYS[] = {{1108, 0.0f, dsys::sync::STEP},
+                                                  {1188, 1.0f, dsys::sync::STEP}};
+// The camera flies its path through the window, held at both ends.
+inline constexpr char FLIGHT[] = "part_pic:flight";
+inline constexpr dsys::sync::Key FLIGHT_KEYS[] = {
+    {1108, 0.0f, dsys::sync::STEP}, {1220, 1.0f, dsys::sync::STEP}, {1292, 0.0f, dsys::sync::STEP}};
+// The camera is held at its path's end from this part time (ms) on: a time off the rows' grid,
+// so kept in a key's value.
+inline constexpr char CAMERA_HOLD[] = "part_pic:camera_hold";
+inline constexpr dsys::sync::Key CAMERA_HOLD_KEYS[] = {{1108, 22900.0f, dsys::sync::STEP}};
+// The picture fades out, its alpha falling 1..0 through the window and kept after it.
+inline constexpr char FADE_OUT[] = "part_pic:fade_out";
+inline constexpr dsys::sync::Key FADE_OUT_KEYS[] = {
+    {1108, 0.0f, dsys::sync::STEP}, {1268, 1.0f, dsys::sync::STEP}, {1292, 0.0f, dsys::sync::STEP}};
+// The title band shows from the window on, its alpha rising to 1 through the window.
+inline constexpr char TITLE_RISE[] = "part_pic:title";
+inline constexpr dsys::sync::Key TITLE_RISE_KEYS[] = {
+    {1108, 0.0f, dsys::sync::STEP}, {1284, 1.0f, dsys::sync::STEP}, {1300, 0.0f, dsys::sync::STEP}};
+// The title band shrinks towards the middle through the window, full size again after it.
+inline constexpr char TITLE_SHRINK[] = "part_pic:title_shrink";
+inline constexpr dsys::sync::Key TITLE_SHRINK_KEYS[] = {
+    {1108, 0.0f, dsys::sync::STEP}, {1324, 1.0f, dsys::sync::STEP}, {1348, 0.0f, dsys::sync::STEP}};
+// The particles fly their paths through the window, each held back by its delay; before it
+// they wait at their paths' ends.
+inline constexpr char PARTICLE_FLIGHT[] = "part_pic:particles";
+inline constexpr dsys::sync::Key PARTICLE_FLIGHT_KEYS[] = {
+    {1108, 0.0f, dsys::sync::STEP}, {1284, 1.0f, dsys::sync::STEP}, {1324, 0.0f, dsys::sync::STEP}};
+inline constexpr TrackContent TRACKS[] = {track(FADE_IN, FADE_IN_KEYS),
+                                          track(BLUR_SWEEP, BLUR_SWEEP_KEYS),
+                                          track(SWEEP_AMOUNT, SWEEP_AMOUNT_KEYS),
+                                          track(RIPPLE, RIPPLE_KEYS),
+                                          track(FLIGHT, FLIGHT_KEYS),
+                                          track(CAMERA_HOLD, CAMERA_HOLD_KEYS),
+                                          track(FADE_OUT, FADE_OUT_KEYS),
+                                          track(TITLE_RISE, TITLE_RISE_KEYS),
+                                          track(TITLE_SHRINK, TITLE_SHRINK_KEYS),
+                                          track(PARTICLE_FLIGHT, PARTICLE_FLIGHT_KEYS)};
 }  // namespace pic
 
 namespace volsph {
@@ -244,6 +294,36 @@ inline constexpr DataFile ONYX_TEXTURE = data_file("onyx.png");
 inline constexpr DataFile PLINTH_TEXTURE = data_file("plinth.png");
 inline constexpr DataFile KNOT_TEXTURE = data_file("knot.png");
 inline constexpr DataFile STAR_TEXTURES[2] = {data_file("star1.png"), data_file("star2.png")};
+// The synced values. The part starts at row 312 (39 s) and ends at row 568 (71 s).
+// The radial blur swells where a key is 1, up to the next key: amount BLUR_AMOUNT sin(u pi), u
+// running 0..1 through the stretch, both ends excluded.
+inline constexpr char BLUR[] = "part_statues:blur";
+inline constexpr dsys::sync::Key BLUR_KEYS[] = {{312, 0.0f, dsys::sync::STEP},
+                                                {368, 1.0f, dsys::sync::STEP},
+                                                {400, 0.0f, dsys::sync::STEP},
+                                                {492, 1.0f, dsys::sync::STEP},
+                                                {536, 0.0f, dsys::sync::STEP}};
+inline constexpr char BLUR_AMOUNT[] = "part_statues:blur_amount";  // a swell's peak amount
+inline constexpr dsys::sync::Key BLUR_AMOUNT_KEYS[] = {{312, 1.0f, dsys::sync::STEP}};
+// What the picture's negative switches to (1 on, 0 off) as a swell passes its middle; kept
+// until the next swell's middle.
+inline constexpr char NEGATIVE[] = "part_statues:negative";
+inline constexpr dsys::sync::Key NEGATIVE_KEYS[] = {{368, 1.0f, dsys::sync::STEP},
+                                                    {492, 0.0f, dsys::sync::STEP}};
+inline constexpr char AMBIENT[] = "part_statues:ambient";  // the scene's grey ambient light
+inline constexpr dsys::sync::Key AMBIENT_KEYS[] = {{312, 0.2f, dsys::sync::STEP}};
+inline constexpr char MORPH_SCALE[] = "part_statues:morph_scale";  // the knots' size
+inline constexpr dsys::sync::Key MORPH_SCALE_KEYS[] = {{312, 0.6f, dsys::sync::STEP}};
+// The camera flies its path where a key is 1, from that key to the next, held at both ends.
+inline constexpr char FLIGHT[] = "part_statues:flight";
+inline constexpr dsys::sync::Key FLIGHT_KEYS[] = {{312, 1.0f, dsys::sync::STEP},
+                                                  {568, 0.0f, dsys::sync::STEP}};
+inline constexpr TrackContent TRACKS[] = {track(BLUR, BLUR_KEYS),
+                                          track(BLUR_AMOUNT, BLUR_AMOUNT_KEYS),
+                                          track(NEGATIVE, NEGATIVE_KEYS),
+                                          track(AMBIENT, AMBIENT_KEYS),
+                                          track(MORPH_SCALE, MORPH_SCALE_KEYS),
+                                          track(FLIGHT, FLIGHT_KEYS)};
 }  // namespace statues
 
 namespace tunnel {
@@ -289,6 +369,32 @@ inline constexpr DataFile THING_TEXTURE = data_file("thing.png");
 inline constexpr DataFile TORUS_TEXTURE = data_file("torus.png");
 inline constexpr DataFile HALL_TEXTURE = data_file("hall.png");
 inline constexpr DataFile OVERLAY = data_file("overlay1.png");
+// The synced values. The part starts at row 728 (91 s) and ends at row 924 (115.5 s).
+// The thing rises from 20 below its place, 10 a second, where a key is 1 up to the next key.
+inline constexpr char RISE[] = "part_tunnel2:rise";
+inline constexpr dsys::sync::Key RISE_KEYS[] = {{728, 1.0f, dsys::sync::STEP},
+                                                {744, 0.0f, dsys::sync::STEP}};
+// The picture slides in from the left (a quarter sine over 2 s) where a key is 1.
+inline constexpr char SLIDE[] = "part_tunnel2:slide";
+inline constexpr dsys::sync::Key SLIDE_KEYS[] = {{728, 1.0f, dsys::sync::STEP},
+                                                 {744, 0.0f, dsys::sync::STEP}};
+// A white flash peaks at every key of a value other than 0, lasting that many ms.
+inline constexpr char FLASH[] = "part_tunnel2:flash";
+inline constexpr dsys::sync::Key FLASH_KEYS[] = {{728, 0.0f, dsys::sync::STEP},
+                                                 {816, 300.0f, dsys::sync::STEP}};
+inline constexpr char TORUS_SHOWN[] = "part_tunnel2:torus";  // the torus shows where 1
+inline constexpr dsys::sync::Key TORUS_SHOWN_KEYS[] = {{728, 0.0f, dsys::sync::STEP},
+                                                       {816, 1.0f, dsys::sync::STEP}};
+// The inverted band sweeps across where a key is 1, from its left edge on.
+inline constexpr char BAND[] = "part_tunnel2:band";
+inline constexpr dsys::sync::Key BAND_KEYS[] = {
+    {728, 0.0f, dsys::sync::STEP}, {840, 1.0f, dsys::sync::STEP}, {920, 0.0f, dsys::sync::STEP}};
+inline constexpr char BAND_SWEEP[] = "part_tunnel2:band_sweep";  // s to cross the screen once
+inline constexpr dsys::sync::Key BAND_SWEEP_KEYS[] = {{728, 7.0f, dsys::sync::STEP}};
+inline constexpr TrackContent TRACKS[] = {
+    track(RISE, RISE_KEYS),   track(SLIDE, SLIDE_KEYS),
+    track(FLASH, FLASH_KEYS), track(TORUS_SHOWN, TORUS_SHOWN_KEYS),
+    track(BAND, BAND_KEYS),   track(BAND_SWEEP, BAND_SWEEP_KEYS)};
 }  // namespace tunnel2
 
 // The show's parts, in the order start-up makes them: the name each registers under, as the
@@ -360,12 +466,17 @@ inline constexpr PartContent SHOW_PARTS[] = {
     {statues::PART,
      &statues::SCENE,
      {one(statues::PLAZA_TEXTURE), one(statues::MARBLE_TEXTURE), one(statues::ONYX_TEXTURE),
-      one(statues::PLINTH_TEXTURE), one(statues::KNOT_TEXTURE), every(statues::STAR_TEXTURES)}},
+      one(statues::PLINTH_TEXTURE), one(statues::KNOT_TEXTURE), every(statues::STAR_TEXTURES)},
+     every_track(statues::TRACKS)},
     {tunnel2::PART,
      &tunnel2::SCENE,
      {one(tunnel2::THING_TEXTURE), one(tunnel2::TORUS_TEXTURE), one(tunnel2::HALL_TEXTURE),
-      one(tunnel2::OVERLAY)}},
-    {pic::PART, &NO_SCENE, {one(pic::PAINTING), one(pic::TITLE), one(pic::PARTICLE)}},
+      one(tunnel2::OVERLAY)},
+     every_track(tunnel2::TRACKS)},
+    {pic::PART,
+     &NO_SCENE,
+     {one(pic::PAINTING), one(pic::TITLE), one(pic::PARTICLE)},
+     every_track(pic::TRACKS)},
 };
 inline constexpr std::size_t SHOW_PART_COUNT = sizeof SHOW_PARTS / sizeof SHOW_PARTS[0];
 

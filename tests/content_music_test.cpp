@@ -571,13 +571,27 @@ TEST_F(MusicGoalsTest, CutsAreReachedInThreeWays)
 }
 
 // The moments the parts' own timelines mark, in part time: the statues' negative switching on
-// and off, the second tunnel's torus and its inverted band appearing, the finale's title.
-std::vector<std::pair<std::string, unsigned long>> picture_events()
+// and off, the second tunnel's torus and its inverted band appearing, the finale's title; each
+// part's synced tracks read where the script starts it.
+std::vector<std::pair<std::string, unsigned long>> picture_events(
+    const std::vector<Section> &sections)
 {
+    auto start_of = [&](const char *part) {
+        for (const Section &s : sections)
+            if (s.part == part)
+                return (unsigned long)s.from;
+        ADD_FAILURE() << part << " is not in the script";
+        return 0ul;
+    };
+    const unsigned long statues = start_of("part_statues"), tunnel2 = start_of("part_tunnel2"),
+                        pic = start_of("part_pic");
+    const part_statues::Tracks statues_tracks;
+    const part_tunnel2::Tracks tunnel2_tracks;
+    const part_pic::Tracks pic_tracks;
     std::vector<std::pair<std::string, unsigned long>> out;
     bool negative = false;
     for (unsigned long t = 0; t < 32000; ++t) {
-        bool now = part_statues::negative(t, negative);
+        bool now = part_statues::negative(statues_tracks, statues, t, negative);
         if (now != negative)
             out.push_back({"part_statues", t});
         negative = now;
@@ -590,18 +604,19 @@ std::vector<std::pair<std::string, unsigned long>> picture_events()
             }
         }
     };
-    first("part_tunnel2", [](unsigned long t) { return part_tunnel2::torus_shown(t); });
-    first("part_tunnel2", [](unsigned long t) {
+    first("part_tunnel2",
+          [&](unsigned long t) { return part_tunnel2::torus_shown(tunnel2_tracks, tunnel2, t); });
+    first("part_tunnel2", [&](unsigned long t) {
         Vector2 a, b;
-        return part_tunnel2::negative_band(t, a, b);
+        return part_tunnel2::negative_band(tunnel2_tracks, tunnel2, t, a, b);
     });
-    first("part_pic", [](unsigned long t) { return part_pic::title_shown(t); });
+    first("part_pic", [&](unsigned long t) { return part_pic::title_shown(pic_tracks, pic, t); });
     return out;
 }
 
 TEST_F(MusicGoalsTest, PicturesEventsGetAccents)
 {
-    std::vector<std::pair<std::string, unsigned long>> events = picture_events();
+    std::vector<std::pair<std::string, unsigned long>> events = picture_events(sections);
     ASSERT_EQ(events.size(), 5u) << "two negative switches, torus, band, title";
     int heard = 0;
     for (const Section &s : sections) {

@@ -18,6 +18,7 @@
 #include "orvalis/textures.h"
 #include "part_pic.h"
 #include "showcontent.h"
+#include "support/demostart.h"
 #include "support/glcontext.h"
 #include "support/partfixture.h"
 
@@ -26,6 +27,9 @@ using namespace partfixture;
 namespace {
 
 const float EPS = 1e-5f;
+// The part's shipped tracks, read where the script starts the part.
+const part_pic::Tracks TRACKS;
+const unsigned long START = 138500;
 
 // Content missing: first in this program (see expect_not_loaded_yet).
 class PicMissingContent : public MissingContentTest {};
@@ -51,11 +55,11 @@ TEST_F(PicMissingContent, WithoutItsPicturesDrawsUntextured)
 
 TEST(PicTimeline, FadeInAndBlurSweep)
 {
-    EXPECT_TRUE(part_pic::fading_in(0));
-    EXPECT_FLOAT_EQ(part_pic::fade_alpha(0), 1.0f);
-    EXPECT_FLOAT_EQ(part_pic::fade_alpha(500), 0.5f);
-    EXPECT_TRUE(part_pic::fading_in(999));
-    EXPECT_FALSE(part_pic::fading_in(1000));
+    EXPECT_TRUE(part_pic::fading_in(TRACKS, START, 0));
+    EXPECT_FLOAT_EQ(part_pic::fade_alpha(TRACKS, START, 0), 1.0f);
+    EXPECT_FLOAT_EQ(part_pic::fade_alpha(TRACKS, START, 500), 0.5f);
+    EXPECT_TRUE(part_pic::fading_in(TRACKS, START, 999));
+    EXPECT_FALSE(part_pic::fading_in(TRACKS, START, 1000));
 
     struct Case {
         unsigned long T;
@@ -70,11 +74,11 @@ TEST(PicTimeline, FadeInAndBlurSweep)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.T);
-        EXPECT_EQ(part_pic::blur_sweep(c.T), c.on);
+        EXPECT_EQ(part_pic::blur_sweep(TRACKS, START, c.T), c.on);
         if (!c.on)
             continue;
-        EXPECT_NEAR(part_pic::blur_amount(c.T), c.amount, 1e-4f);
-        Vector2 centre = part_pic::blur_center(c.T);
+        EXPECT_NEAR(part_pic::blur_amount(TRACKS, START, c.T), c.amount, 1e-4f);
+        Vector2 centre = part_pic::blur_center(TRACKS, START, c.T);
         EXPECT_NEAR(centre.x, c.cx, 1e-5f);
         EXPECT_FLOAT_EQ(centre.y, 0.5f);
     }
@@ -82,32 +86,32 @@ TEST(PicTimeline, FadeInAndBlurSweep)
 
 TEST(PicTimeline, RipplePlaneFadeAndCamera)
 {
-    EXPECT_FALSE(part_pic::rippling(9999));
-    EXPECT_TRUE(part_pic::rippling(10000));
+    EXPECT_FALSE(part_pic::rippling(TRACKS, START, 9999));
+    EXPECT_TRUE(part_pic::rippling(TRACKS, START, 10000));
     EXPECT_NEAR(part_pic::ripple_height(Vector3(0, 0, 0), 10000), 2.5f * std::sin(-30.0f), 1e-4f);
     EXPECT_NEAR(part_pic::ripple_height(Vector3(0, 0, 0), 10000), 2.47f, 0.01f);
     // The phase grows with the squared distance: at d^2 = 20 it is one radian ahead.
     EXPECT_NEAR(part_pic::ripple_height(Vector3(4, 2, 0), 10000), 2.5f * std::sin(1.0f - 30.0f),
                 1e-4f);
 
-    EXPECT_FALSE(part_pic::fading_out(19999));
-    EXPECT_FLOAT_EQ(part_pic::plane_alpha(20000), 1.0f);
-    EXPECT_NEAR(part_pic::plane_alpha(21500), 0.5f, EPS);
-    EXPECT_TRUE(part_pic::fading_out(22999));
-    EXPECT_FALSE(part_pic::fading_out(23000));
+    EXPECT_FALSE(part_pic::fading_out(TRACKS, START, 19999));
+    EXPECT_FLOAT_EQ(part_pic::plane_alpha(TRACKS, START, 20000), 1.0f);
+    EXPECT_NEAR(part_pic::plane_alpha(TRACKS, START, 21500), 0.5f, EPS);
+    EXPECT_TRUE(part_pic::fading_out(TRACKS, START, 22999));
+    EXPECT_FALSE(part_pic::fading_out(TRACKS, START, 23000));
 
-    EXPECT_FALSE(part_pic::camera_held(22899));
-    EXPECT_TRUE(part_pic::camera_held(22900));
+    EXPECT_FALSE(part_pic::camera_held(TRACKS, START, 22899));
+    EXPECT_TRUE(part_pic::camera_held(TRACKS, START, 22900));
 }
 
 TEST(PicTimeline, TitleAlphaAndBand)
 {
-    EXPECT_FALSE(part_pic::title_shown(21999));
-    EXPECT_TRUE(part_pic::title_shown(22000));
-    EXPECT_NEAR(part_pic::title_alpha(22000), 0.0f, EPS);
-    EXPECT_NEAR(part_pic::title_alpha(23000), 0.5f, EPS);
-    EXPECT_FLOAT_EQ(part_pic::title_alpha(24000), 1.0f);
-    EXPECT_FLOAT_EQ(part_pic::title_alpha(40000), 1.0f);
+    EXPECT_FALSE(part_pic::title_shown(TRACKS, START, 21999));
+    EXPECT_TRUE(part_pic::title_shown(TRACKS, START, 22000));
+    EXPECT_NEAR(part_pic::title_alpha(TRACKS, START, 22000), 0.0f, EPS);
+    EXPECT_NEAR(part_pic::title_alpha(TRACKS, START, 23000), 0.5f, EPS);
+    EXPECT_FLOAT_EQ(part_pic::title_alpha(TRACKS, START, 24000), 1.0f);
+    EXPECT_FLOAT_EQ(part_pic::title_alpha(TRACKS, START, 40000), 1.0f);
 
     struct Case {
         unsigned long T;
@@ -122,7 +126,7 @@ TEST(PicTimeline, TitleAlphaAndBand)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.T);
         Vector2 a, b;
-        part_pic::title_corners(c.T, a, b);
+        part_pic::title_corners(TRACKS, START, c.T, a, b);
         EXPECT_NEAR(a.x, c.x1, 1e-5f);
         EXPECT_NEAR(a.y, c.y1, 1e-5f);
         EXPECT_NEAR(b.x, c.x2, 1e-5f);
@@ -133,16 +137,16 @@ TEST(PicTimeline, TitleAlphaAndBand)
 TEST(PicTimeline, ParticleParameter)
 {
     // Before 22 s the unsigned difference wraps: every particle waits at its path's end.
-    EXPECT_FLOAT_EQ(part_pic::particle_param(0, 0, 0.05f), 1.0f);
-    EXPECT_FLOAT_EQ(part_pic::particle_param(21999, 9, 0.1f), 1.0f);
+    EXPECT_FLOAT_EQ(part_pic::particle_param(TRACKS, START, 0, 0, 0.05f), 1.0f);
+    EXPECT_FLOAT_EQ(part_pic::particle_param(TRACKS, START, 21999, 9, 0.1f), 1.0f);
     // The first particle of a path has no delay.
-    EXPECT_FLOAT_EQ(part_pic::particle_param(22000, 0, 0.07f), 0.0f);
-    EXPECT_NEAR(part_pic::particle_param(24500, 0, 0.07f), 0.5f, EPS);
+    EXPECT_FLOAT_EQ(part_pic::particle_param(TRACKS, START, 22000, 0, 0.07f), 0.0f);
+    EXPECT_NEAR(part_pic::particle_param(TRACKS, START, 24500, 0, 0.07f), 0.5f, EPS);
     // Later ones are held back by q times their delay, not below the start.
-    EXPECT_FLOAT_EQ(part_pic::particle_param(22500, 3, 0.05f), 0.0f);
-    EXPECT_NEAR(part_pic::particle_param(24500, 3, 0.05f), 0.35f, EPS);
-    EXPECT_FLOAT_EQ(part_pic::particle_param(27000, 0, 0.0f), 1.0f);
-    EXPECT_NEAR(part_pic::particle_param(27000, 9, 0.1f), 0.1f, EPS);
+    EXPECT_FLOAT_EQ(part_pic::particle_param(TRACKS, START, 22500, 3, 0.05f), 0.0f);
+    EXPECT_NEAR(part_pic::particle_param(TRACKS, START, 24500, 3, 0.05f), 0.35f, EPS);
+    EXPECT_FLOAT_EQ(part_pic::particle_param(TRACKS, START, 27000, 0, 0.0f), 1.0f);
+    EXPECT_NEAR(part_pic::particle_param(TRACKS, START, 27000, 9, 0.1f), 0.1f, EPS);
 }
 
 // ---- built from the show ----
@@ -213,6 +217,7 @@ TEST_F(PicInShow, KeepsItsOwnPathsWhenAnotherIsBuilt)
 TEST_F(PicInShow, RipplesFadesAndHoldsTheLastAlpha)
 {
     PartPic part;
+    demostart::place_part_start(START_TICK, START);
     start_at_zero(part);
     const VertexArray &va = part.get_plane()->get_mesh().get_vertex_array();
     const Vector3 before = va.get_data()[1000].pos;
@@ -237,6 +242,7 @@ TEST_F(PicInShow, RipplesFadesAndHoldsTheLastAlpha)
 TEST_F(PicInShow, CameraHoldsAtTheEndAndReplaysItsFlight)
 {
     PartPic part;
+    demostart::place_part_start(START_TICK, START);
     start_at_zero(part);
     frame_at(part, 15000);
     const Matrix4x4 flying = get_matrix(XFORM_VIEW);

@@ -19,6 +19,7 @@
 #include "orvalis/object.h"
 #include "orvalis/scene.h"
 #include "part_statues.h"
+#include "support/demostart.h"
 #include "support/glcontext.h"
 #include "support/partfixture.h"
 
@@ -26,33 +27,38 @@ using namespace partfixture;
 
 namespace {
 
+// The part's shipped tracks, read where the script starts the part.
+const part_statues::Tracks TRACKS;
+const unsigned long START = 39000;
+
 class StatuesPart : public ScenePartTest {};
 
 // ---- the timeline, the morph and the rig ----
 
 TEST(StatuesTimeline, BlurIntervalsAreOpenAndSwellToOneInTheirMiddles)
 {
+    // The first swell turns the negative on past its middle, the second off.
     struct Case {
         unsigned long t;
         bool on;
-        int interval;
+        bool negative_after;
         float amount;
     } cases[] = {
-        {0, false, -1, 0.0f},      {7000, false, -1, 0.0f},   {7001, true, 0, 0.0008f},
-        {8000, true, 0, 0.70711f}, {9000, true, 0, 1.0f},     {10999, true, 0, 0.0008f},
-        {11000, false, -1, 0.0f},  {15000, false, -1, 0.0f},  {22500, false, -1, 0.0f},
-        {25250, true, 1, 1.0f},    {27999, true, 1, 0.0006f}, {28000, false, -1, 0.0f},
-        {40000, false, -1, 0.0f},
+        {0, false, false, 0.0f},      {7000, false, false, 0.0f},    {7001, true, true, 0.0008f},
+        {8000, true, true, 0.70711f}, {9000, true, true, 1.0f},      {10999, true, true, 0.0008f},
+        {11000, false, false, 0.0f},  {15000, false, false, 0.0f},   {22500, false, false, 0.0f},
+        {25250, true, false, 1.0f},   {27999, true, false, 0.0006f}, {28000, false, false, 0.0f},
+        {40000, false, false, 0.0f},
     };
     for (const Case &c : cases) {
-        part_statues::Blur b = part_statues::blur(c.t);
+        part_statues::Blur b = part_statues::blur(TRACKS, START, c.t);
         EXPECT_EQ(b.on, c.on) << "T = " << c.t;
         if (!c.on)
             continue;
-        EXPECT_EQ(b.interval, c.interval) << "T = " << c.t;
+        EXPECT_EQ(b.negative_after, c.negative_after) << "T = " << c.t;
         EXPECT_NEAR(b.amount, c.amount, 2e-4f) << "T = " << c.t;
     }
-    EXPECT_FLOAT_EQ(part_statues::blur(9000).u, 0.5f);
+    EXPECT_FLOAT_EQ(part_statues::blur(TRACKS, START, 9000).u, 0.5f);
 }
 
 TEST(StatuesTimeline, NegativeRunsBetweenTheMiddlesOfTheBlurs)
@@ -62,7 +68,7 @@ TEST(StatuesTimeline, NegativeRunsBetweenTheMiddlesOfTheBlurs)
     unsigned long first_on = 0, first_off = 0;
     for (unsigned long t = 0; t <= 32000; ++t) {
         bool before = negative;
-        negative = part_statues::negative(t, negative);
+        negative = part_statues::negative(TRACKS, START, t, negative);
         if (t == 8999 || t == 9000) {
             EXPECT_FALSE(negative) << "T = " << t;
         }
@@ -85,7 +91,7 @@ TEST(StatuesTimeline, NegativeRunsBetweenTheMiddlesOfTheBlurs)
         {25251, true, false}, {30000, true, true},   {11000, false, false},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(part_statues::negative(c.t, c.before), c.after)
+        EXPECT_EQ(part_statues::negative(TRACKS, START, c.t, c.before), c.after)
             << "T = " << c.t << " from " << c.before;
 }
 
@@ -118,7 +124,7 @@ TEST(StatuesMorph, HalvesGoThereAndBackWithoutJumps)
         Vertex out[2];
         out[0].normal = Vector3(0, 0, -1);
         out[1].color = Color(0.25f, 0.5f, 0.75f, 1.0f);
-        part_statues::morph_vertices(a, b, out, 2, t, 2000);
+        part_statues::morph_vertices(a, b, out, 2, t, 2000, 0.6f);
         // Only the positions are written.
         EXPECT_EQ(out[0].normal, Vector3(0, 0, -1));
         EXPECT_EQ(out[1].color, Color(0.25f, 0.5f, 0.75f, 1.0f));
@@ -192,7 +198,7 @@ TEST_F(StatuesPart, TakeTheirObjectsOutOfTheSceneAndFlyThePath)
     }
 
     // The morph lands exactly on the second shape, at 0.6 of its size.
-    part.morph_step(2000, 2000);
+    part.morph_step(2000, 2000, 0.6f);
     const Vertex *m = morph->get_mesh().get_vertex_array().get_data();
     const Vertex *b = k2->get_mesh().get_vertex_array().get_data();
     unsigned n = morph->get_mesh().get_vertex_array().get_count();
@@ -216,6 +222,7 @@ TEST_F(StatuesPart, FramesAcrossTheTimelineRaiseNoGLErrorAndCarryTheNegative)
 {
     enter_show();
     PartStatues statues;
+    demostart::place_part_start(0, START);
     // Blur frames and the negative stretch among them.
     draw_at(statues, {0, 7001, 9000, 9001, 15000, 25251, 27999, 32000, 40000});
     EXPECT_FALSE(statues.get_negative_on());

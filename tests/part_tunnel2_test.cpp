@@ -21,12 +21,17 @@
 #include "orvalis/scene.h"
 #include "part_tunnel2.h"
 #include "showcontent.h"
+#include "support/demostart.h"
 #include "support/glcontext.h"
 #include "support/partfixture.h"
 
 using namespace partfixture;
 
 namespace {
+
+// The part's shipped tracks, read where the script starts the part.
+const part_tunnel2::Tracks TRACKS;
+const unsigned long START = 91000;
 
 class Tunnel2Part : public ScenePartTest {};
 
@@ -126,17 +131,18 @@ TEST(Tunnel2Timeline, RiseSlideTorusAndBand)
         float y;
     } heights[] = {{0, -20.0f}, {1000, -10.0f}, {1999, -0.01f}, {2000, 0.0f}, {30000, 0.0f}};
     for (const Height &h : heights)
-        EXPECT_NEAR(part_tunnel2::thing_height(h.t), h.y, 1e-4f) << "T = " << h.t;
+        EXPECT_NEAR(part_tunnel2::thing_height(TRACKS, START, h.t), h.y, 1e-4f) << "T = " << h.t;
 
-    EXPECT_NEAR(part_tunnel2::slide(0), 0.0f, 1e-6f);
-    EXPECT_NEAR(part_tunnel2::slide(1000) - 1.0f, -0.29289f, 1e-4f);  // the picture's left edge
-    EXPECT_NEAR(part_tunnel2::slide(1999), 1.0f, 1e-5f);
-    EXPECT_EQ(part_tunnel2::slide(2000), 1.0f);
-    EXPECT_EQ(part_tunnel2::slide(20000), 1.0f);
+    EXPECT_NEAR(part_tunnel2::slide(TRACKS, START, 0), 0.0f, 1e-6f);
+    EXPECT_NEAR(part_tunnel2::slide(TRACKS, START, 1000) - 1.0f, -0.29289f,
+                1e-4f);  // the picture's left edge
+    EXPECT_NEAR(part_tunnel2::slide(TRACKS, START, 1999), 1.0f, 1e-5f);
+    EXPECT_EQ(part_tunnel2::slide(TRACKS, START, 2000), 1.0f);
+    EXPECT_EQ(part_tunnel2::slide(TRACKS, START, 20000), 1.0f);
 
-    EXPECT_FALSE(part_tunnel2::torus_shown(0));
-    EXPECT_FALSE(part_tunnel2::torus_shown(10999));
-    EXPECT_TRUE(part_tunnel2::torus_shown(11000));
+    EXPECT_FALSE(part_tunnel2::torus_shown(TRACKS, START, 0));
+    EXPECT_FALSE(part_tunnel2::torus_shown(TRACKS, START, 10999));
+    EXPECT_TRUE(part_tunnel2::torus_shown(TRACKS, START, 11000));
 
     struct Band {
         unsigned long t;
@@ -149,7 +155,8 @@ TEST(Tunnel2Timeline, RiseSlideTorusAndBand)
     };
     for (const Band &b : bands) {
         Vector2 c1(9, 9), c2(9, 9);
-        ASSERT_EQ(part_tunnel2::negative_band(b.t, c1, c2), b.shown) << "T = " << b.t;
+        ASSERT_EQ(part_tunnel2::negative_band(TRACKS, START, b.t, c1, c2), b.shown)
+            << "T = " << b.t;
         if (!b.shown)
             continue;
         EXPECT_NEAR(c1.x, b.x0, 1e-4f) << "T = " << b.t;
@@ -185,6 +192,7 @@ TEST_F(Tunnel2Part, TwistsTheThingAndKeepsTheTorus)
     std::vector<std::uint32_t> times;
     for (std::uint32_t t = 0; t <= 3000; t += 40)
         times.push_back(t);
+    demostart::place_part_start(0, START);
     draw_at(*part, times);
     EXPECT_EQ(draw_err.finish(), "");
     EXPECT_EQ(thing->get_prs(XFORM_LOCAL_PRS).position, Vector3(-46.042f, 0.0f, 0.0f));
@@ -226,6 +234,7 @@ TEST_F(Tunnel2Part, FramesAcrossTheTimelineRaiseNoGLError)
     enter_show();
     PartTunnel2 tunnel2;
     // The flash, the torus and the band among them.
+    demostart::place_part_start(0, START);
     draw_at(tunnel2, {0, 1000, 2000, 10900, 11000, 11100, 14000, 21000, 24000, 30000});
 }
 

@@ -9,12 +9,13 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "dsys/script.h"
 #include "showcontent.h"
 #include "support/capture_helpers.h"
 #include "support/pngfixture.h"
+#include "support/showscript.h"
 
 namespace fs = std::filesystem;
 using namespace capture_test;
@@ -32,18 +33,17 @@ Settings quick()
 }
 
 // Where the demo script starts the part: its synced tracks key its events on the demo's rows.
+// The lava ball starts under another name, so the content contract says where; the others are
+// read from the script.
 unsigned long script_start(const std::string &part)
 {
     namespace sc = showcontent;
-    const std::pair<const char *, unsigned long> starts[] = {
-        {sc::start::PART, sc::start::SCRIPT_START_MS},
-        {sc::hairy::PART, sc::hairy::SCRIPT_START_MS},
-        {sc::tunnel::PART, sc::tunnel::SCRIPT_START_MS},
-        {sc::volsph::PART, sc::volsph::SCRIPT_START_MS}};
-    for (const auto &s : starts)
-        if (part == s.first)
-            return s.second;
-    return 0;
+    if (part == sc::volsph::PART)
+        return sc::volsph::SCRIPT_START_MS;
+    unsigned long ms = 0;
+    showscript::first_time(showscript::read(show_dir() + "/data/demoscript"), dsys::CMD_START_PART,
+                           ms, part);
+    return ms;
 }
 
 Picture part_frame(const std::string &part, unsigned long ms)
@@ -78,20 +78,22 @@ double blueness(const Picture &p, const Region &r)
     return m.b - (m.r + m.g) / 2.0;
 }
 
-// The frames of one run of `part` started alone at demo time 0, by part time in ms.
+// The frames of one run of `part` started alone where the show starts it, by part time in ms.
 std::map<unsigned long, Picture> run_part(const std::string &part, unsigned long from_ms,
                                           unsigned long to_ms, const std::string &fps,
                                           const std::string &show_name = "")
 {
-    std::string script = "0 start_part " + part + "\n" + std::to_string(to_ms + 1000) + " end.\n";
+    const unsigned long start = script_start(part);
+    std::string script = std::to_string(start) + " start_part " + part + "\n" +
+                         std::to_string(start + to_ms + 1000) + " end.\n";
     Settings s;
     s.fps = fps;
     s.show = make_show(show_name.empty() ? "show_" + part : show_name, script);
     std::map<unsigned long, Picture> out;
     if (s.show.empty())
         return out;
-    for (Frame &f : render_range(from_ms, to_ms, s))
-        out[static_cast<unsigned long>(std::lround(f.time_ms))] = std::move(f.picture);
+    for (Frame &f : render_range(start + from_ms, start + to_ms, s))
+        out[static_cast<unsigned long>(std::lround(f.time_ms)) - start] = std::move(f.picture);
     return out;
 }
 

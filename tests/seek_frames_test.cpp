@@ -20,6 +20,7 @@
 #include "orvalis/config.h"
 #include "orvalis/renderstate.h"
 #include "show.h"
+#include "showtracks.h"
 #include "support/capture_helpers.h"
 #include "support/faketick.h"
 #include "support/glcontext.h"
@@ -220,6 +221,54 @@ TEST_F(SeekFrames, SixtyFramesASecondAreTheReplays)
         }
     }
     dsys::set_script_name("data/demoscript");
+}
+
+// Windows moved as an editor moves them: a swell early in the statues turns the negative on
+// before the shipped ones do, and the finale fades its picture out early and keeps it gone. A
+// seek takes what the parts carry from the tracks' windows, as the frames did.
+TEST_F(SeekFrames, WithMovedWindowsTheSeeksAreTheReplays)
+{
+    struct Restore {
+        ~Restore() { showtracks::ship_keys(); }
+    } restore;
+    auto track = [](const char *name) -> dsys::sync::Track & {
+        for (dsys::sync::Track &t : showtracks::show_tracks())
+            if (t.name() == name)
+                return t;
+        ADD_FAILURE() << "no track " << name;
+        return showtracks::show_tracks().front();
+    };
+    const std::vector<showscript::Command> script =
+        showscript::read(capture_test::show_dir() + "/data/demoscript");
+    unsigned long statues = 0, pic = 0;
+    ASSERT_TRUE(showscript::first_time(script, dsys::CMD_START_PART, statues, "part_statues"));
+    ASSERT_TRUE(showscript::first_time(script, dsys::CMD_START_PART, pic, "part_pic"));
+    // Rows 330..346 (2.25-4.25 s into the statues) and 1200..1210 (11.5-12.75 s into the
+    // finale); both parts start on a row.
+    const dsys::FrameGrid grid{5.0, 1.0};
+    auto on_grid = [&grid](double ms) { return grid.tick(grid.first_at_or_after(ms)); };
+    const std::vector<unsigned long> times = {on_grid(double(statues + 5000)),
+                                              on_grid(double(pic + 13000))};
+    std::map<unsigned long, Kept> shipped;
+    for (unsigned long t : times) {
+        faketick::now = std::uint32_t(t);
+        ASSERT_EQ(show->seek(t, grid), 0);
+        shipped[t].pixels = frame_at(std::uint32_t(t));
+    }
+
+    track("part_statues:blur").set_key({330, 1.0f, dsys::sync::STEP});
+    track("part_statues:blur").set_key({346, 0.0f, dsys::sync::STEP});
+    track("part_pic:fade_out").set_key({1200, 1.0f, dsys::sync::STEP});
+    track("part_pic:fade_out").set_key({1210, 0.0f, dsys::sync::STEP});
+    std::map<unsigned long, Kept> want = replay(grid, times);
+    for (auto t = times.rbegin(); t != times.rend(); ++t) {
+        faketick::now = std::uint32_t(*t);
+        ASSERT_EQ(show->seek(*t, grid), 0);
+        const std::vector<std::uint8_t> got = frame_at(std::uint32_t(*t));
+        EXPECT_EQ(largest_difference(got, want[*t].pixels), 0) << "at " << *t << " ms";
+        // The moved window shows: the negative, the faded picture.
+        EXPECT_GT(largest_difference(got, shipped[*t].pixels), 100) << "at " << *t << " ms";
+    }
 }
 
 }  // namespace

@@ -2,11 +2,30 @@
 // the ending, where the shrinking title and the lava ball go dark before the title would return.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "dsys/script.h"
 #include "support/capture_helpers.h"
+#include "support/showscript.h"
 
 using namespace capture_test;
 
 namespace {
+
+// Where the show's script starts the finale: its synced tracks (the fade-in, the title) are on
+// the music's rows, so its timeline plays as written only from there.
+unsigned long finale_start()
+{
+    unsigned long ms = 0;
+    EXPECT_TRUE(showscript::first_time(showscript::read(show_dir() + "/data/demoscript"),
+                                       dsys::CMD_START_PART, ms, "part_pic"));
+    return ms;
+}
+
+std::string at(unsigned long ms)
+{
+    return std::to_string(ms);
+}
 
 Settings small(const std::string &show)
 {
@@ -23,22 +42,22 @@ Settings small(const std::string &show)
 TEST(ShowFade, EndingDarkensSteadilyAndHidesTheTitlesReturn)
 {
     // The finale's layers as the show stacks them, with its ending's fade at part time 27 s.
+    const unsigned long pic = finale_start();
     const std::string show = make_show("ending_show",
                                        "0 rename_part volsph bg_volsph\n"
-                                       "0 start_part bg_volsph\n"
-                                       "0 start_part part_pic\n"
-                                       "27000 fade 2900 1\n"
-                                       "31500 end.\n");
+                                       "0 start_part bg_volsph\n" +
+                                           at(pic) + " start_part part_pic\n" + at(pic + 27000) +
+                                           " fade 2900 1\n" + at(pic + 31500) + " end.\n");
     ASSERT_FALSE(show.empty());
-    std::vector<Frame> frames = render_range(26500, 31400, small(show));
+    std::vector<Frame> frames = render_range(pic + 26500, pic + 31400, small(show));
     ASSERT_EQ(frames.size(), 50u) << last_stderr();
     EXPECT_EQ(last_stderr().find("ERROR"), std::string::npos) << last_stderr();
     double previous = 1e9;
     for (const Frame &f : frames) {
         const double luma = mean_color(f.picture).luma();
-        if (f.time_ms < 26950) {
+        if (f.time_ms < pic + 26950) {
             EXPECT_GT(luma, 10.0) << "the title over the lava ball before the fade, " << f.time_ms;
-        } else if (f.time_ms < 29850) {
+        } else if (f.time_ms < pic + 29850) {
             // Darker every frame (the particles add a little; the veil takes far more).
             EXPECT_LT(luma, previous + 0.5) << f.time_ms;
         } else {
@@ -51,17 +70,20 @@ TEST(ShowFade, EndingDarkensSteadilyAndHidesTheTitlesReturn)
 
 TEST(ShowFade, LavaBallGoesThroughBlackIntoThePicture)
 {
-    const std::string show = make_show("dip_show",
-                                       "0 rename_part volsph bg_volsph\n"
-                                       "0 start_part bg_volsph\n"
-                                       "1200 fade 800 1\n"
-                                       "2000 fade 0 0\n"
-                                       "2000 start_part part_pic\n"
-                                       "4000 end.\n");
+    // The dip 2 s into the show's stretch of the lava ball, as the show has it before the
+    // finale; times below are from there.
+    const unsigned long from = finale_start() - 2000;
+    const std::string show =
+        make_show("dip_show",
+                  "0 rename_part volsph bg_volsph\n"
+                  "0 start_part bg_volsph\n" +
+                      at(from + 1200) + " fade 800 1\n" + at(from + 2000) + " fade 0 0\n" +
+                      at(from + 2000) + " start_part part_pic\n" + at(from + 4000) + " end.\n");
     ASSERT_FALSE(show.empty());
-    std::vector<Frame> frames = render_range(1000, 3000, small(show));
+    std::vector<Frame> frames = render_range(from + 1000, from + 3000, small(show));
     ASSERT_EQ(frames.size(), 21u) << last_stderr();
     auto luma_at = [&](double ms) {
+        ms += double(from);
         for (const Frame &f : frames)
             if (f.time_ms > ms - 1 && f.time_ms < ms + 1)
                 return mean_color(f.picture).luma();
