@@ -22,6 +22,7 @@
 #include "bench.h"
 #include "check.h"
 #include "dsys/part.h"
+#include "dsys/sync/synclink.h"
 #include "dsys/timer.h"
 #include "framestep.h"
 #include "glcount.h"
@@ -37,6 +38,7 @@
 #include "sheet.h"
 #include "show.h"
 #include "showcontent.h"
+#include "showtracks.h"
 #include "video.h"
 
 namespace {
@@ -178,6 +180,18 @@ Stop run_frames(Show &show, capture::Outputs &cap, dsys::FixedStep &fixed_step, 
     return stop;
 }
 
+// The editor's keys into the show's tracks, once: every frame is then made with them. The link's
+// own lines say what happened; false when no editor answered.
+bool take_editor_keys(const capture::Options &o)
+{
+    dsys::sync::SyncLink link(o.sync_host, o.sync_port, &showtracks::show_tracks(), {},
+                              [](const std::string &line) {
+                                  std::fprintf(stderr, "brakmoor-capture: %s\n",
+                                               printable(line).c_str());
+                              });
+    return link.fetch(std::chrono::milliseconds(500), std::chrono::seconds(10));
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -262,6 +276,9 @@ int main(int argc, char *argv[])
         return -1;
     cap.starting = false;
     capture::count_extension_calls();
+    if (o.sync && !take_editor_keys(o))
+        cap.fail("--sync: no sync-tracker editor answered at " + o.sync_host + ":" +
+                 std::to_string(o.sync_port));
 
     int status = 0;
     if (!cap.error.empty()) {
