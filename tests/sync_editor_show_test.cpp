@@ -2,7 +2,7 @@
 // user would: the editor serves every track of the show's document; a capture with its keys is
 // the capture of its exported files, and one changed key changes only the frames it reaches;
 // under the test's X server a person's keys at the editor (driven by xdotool) pause and move the
-// show, export its keys for a plain run, and the editor killed and started again is found
+// show, key a value, export it for a plain run, and the editor killed and started again is found
 // again while the show plays on. Skipped, with one line, when the editor cannot be built.
 #include <gtest/gtest.h>
 
@@ -231,9 +231,7 @@ TEST_F(EditorShow, APersonAtTheEditorDrivesTheShowAndExportsWhatAPlainRunDraws)
         GTEST_SKIP() << "needs an X server and xdotool";
     const std::string dir = lava_show("person");
     const std::size_t blur = track_index("volsph:blur");
-    // The editor's document blurs the ball hard from row 16 on.
-    std::vector<Track> shipped = showtracks::show_tracks();
-    shipped[blur].set_keys({{0, 0.2f, dsys::sync::STEP}, {16, 1.5f, dsys::sync::STEP}});
+    const std::vector<Track> shipped = showtracks::show_tracks();
     const std::string doc = write_document(dir + "/doc.rocket", shipped);
     ASSERT_EQ(chdir(dir.c_str()), 0);
 
@@ -270,7 +268,7 @@ TEST_F(EditorShow, APersonAtTheEditorDrivesTheShowAndExportsWhatAPlainRunDraws)
     ASSERT_TRUE(pass_until(find_window)) << "no editor window";
     ASSERT_TRUE(pass_until([&] { return s->sync()->connected(); }));
     // Greeted as the editor greets: paused at its cursor, with its keys.
-    ASSERT_TRUE(pass_until([&] { return show.paused() && tracks[blur].keys().size() == 2; }));
+    ASSERT_TRUE(pass_until([&] { return show.paused() && !tracks[blur].keys().empty(); }));
     EXPECT_EQ(tracks[blur].keys(), shipped[blur].keys());
     ASSERT_NE(xdo("windowfocus --sync " + window), "");
 
@@ -287,11 +285,23 @@ TEST_F(EditorShow, APersonAtTheEditorDrivesTheShowAndExportsWhatAPlainRunDraws)
     EXPECT_EQ(at % 125, 0u);
     const std::uint32_t row = std::uint32_t(at / 125);
     pass_until([] { return false; }, 0.1);
-    // The editor's keys at that row are in the picture: its blur, not the shipped one.
-    const std::vector<std::uint8_t> keyed = last_picture;
-    ASSERT_GE(row, 16u) << "Page Down moves a page of rows";
+    const std::vector<std::uint8_t> before = last_picture;
 
-    // Ctrl+E writes every track file, with the editor's keys.
+    // A value typed at the cursor, on the lava ball's page of tracks (Ctrl+Tab from the first,
+    // the tracks of no group), is a key there, and the picture at that row changes.
+    xdo("key ctrl+Tab");
+    xdo("key 3 Return");
+    EXPECT_TRUE(pass_until([&] {
+        for (const Key &k : tracks[blur].keys())
+            if (k.row == row && k.value == 3.0f)
+                return true;
+        return false;
+    }));
+    pass_until([] { return false; }, 0.1);
+    const std::vector<std::uint8_t> keyed = last_picture;
+    EXPECT_NE(keyed, before);
+
+    // Ctrl+E writes every track file, with the key typed.
     const std::string blur_file =
         dsys::sync::track_file_path(showcontent::SYNC_TRACK_BASE, tracks[blur].name());
     xdo("key ctrl+e");
@@ -310,10 +320,9 @@ TEST_F(EditorShow, APersonAtTheEditorDrivesTheShowAndExportsWhatAPlainRunDraws)
     faketick::now += 1000;
     ASSERT_TRUE(show.pass());
     EXPECT_EQ(s->range().now(), playing_from + 1000);
-    showtracks::ship_keys();
     editor = std::make_unique<rocketeditor::Editor>(doc, "xcb");
     EXPECT_TRUE(pass_until([&] { return s->sync()->connected(); }));
-    // Its keys again: the document's.
+    // Its keys again: the document's, without the key typed into the editor that went.
     EXPECT_TRUE(pass_until([&] { return tracks[blur].keys() == shipped[blur].keys(); }));
     editor.reset();
     s.reset();
