@@ -24,10 +24,8 @@ using showcontent::spheres::MODELS;
 
 // ---- the scene ----
 const Vector3 LIGHT_POSITION(0, 10, -20);
-const Vector3 CAMERA_POSITION(0, 0, -10);
 const Vector2 BACKDROP_SIZE(9.0f, 9.0f);
 const int SHELLS = 10;
-const float BLUR_AMOUNT = 0.2f;
 
 }  // namespace
 
@@ -36,9 +34,11 @@ const float BLUR_AMOUNT = 0.2f;
 PartHairy::PartHairy() : Part()
 {
     set_name(content::PART);
+    part_hairy::tracks();
 
     state.light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
-    state.camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
+    state.camera.set_position(Vector3(0.0f, 0.0f, -part_hairy::camera_distance(0)),
+                              XFORM_LOCAL_PRS);
 
     set_load_path(showcontent::DATA_DIR, PATH_MODELS);
 
@@ -87,11 +87,14 @@ void PartHairy::draw()
         return;
     const unsigned long T = time;
     const float t = dsys::seconds(T);
+    const unsigned long start = partcontent::demo_start(*this, part_hairy::SCRIPT_START);
 
+    state.camera.set_position(Vector3(0.0f, 0.0f, -part_hairy::camera_distance(T, start)),
+                              XFORM_LOCAL_PRS);
     state.camera.activate(XFORM_LOCAL_PRS);
     state.light.set_gl_light(0, XFORM_LOCAL_PRS);
 
-    displace(part_hairy::displace_amplitude(T), part_hairy::displace_speed(T));
+    displace(part_hairy::displace_amplitude(T, start), part_hairy::displace_speed(T, start));
     state.sphere->set_rotation(Vector3(t, t, 0.0f), XFORM_LOCAL_PRS);
 
     ::set_render_target(dsys::rt_tex[0]);
@@ -100,8 +103,8 @@ void PartHairy::draw()
     draw_fur_shells();
     ::set_render_target(nullptr);
 
-    blur_onto_screen();
-    if (part_hairy::greetings_shown(T))
+    blur_onto_screen(part_hairy::blur_amount(T, start));
+    if (part_hairy::greetings_shown(T, start))
         add_greetings();
 }
 
@@ -137,11 +140,11 @@ void PartHairy::draw_fur_shells()
     set_zbuffering(true);
 }
 
-void PartHairy::blur_onto_screen()
+void PartHairy::blur_onto_screen(float amount)
 {
     clear(Color(0));
     clear_zbuffer_stencil(1.0f, 0);
-    dsys::radial_blur(dsys::rt_tex[0], BLUR_AMOUNT, Vector2(0.5f, 0.5f), false);
+    dsys::radial_blur(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), false);
 }
 
 // Added onto the picture: black in the text adds nothing.

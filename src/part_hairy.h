@@ -38,7 +38,7 @@ public:
 private:
     void draw_backdrop(float t);
     void draw_fur_shells();
-    void blur_onto_screen();
+    void blur_onto_screen(float amount);
     void add_greetings();
 
     // Everything the part keeps, all of it filled by the constructor, which stops when the

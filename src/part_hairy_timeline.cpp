@@ -4,17 +4,26 @@
 #include <cmath>
 
 #include "dsys/timeline.h"
+#include "showtracks.h"
 
 namespace {
 
-// ---- timeline, in ms of part time ----
-using dsys::Window;
-const Window PULSING{3000, dsys::UNTIL_END};  // a calm swell before, fast pulsing from here on
-const Window GREETINGS{5000, dsys::UNTIL_END};  // the greetings text is added
+namespace content = showcontent::hairy;
+using showtracks::PartClock;
+using showtracks::show_track;
 
 }  // namespace
 
 namespace part_hairy {
+
+const Tracks &tracks()
+{
+    static const Tracks t{show_track(content::PULSE),          show_track(content::PULSE_DEPTH),
+                          show_track(content::PULSE_BASE),     show_track(content::SPEED),
+                          show_track(content::GREETINGS),      show_track(content::BLUR),
+                          show_track(content::CAMERA_DISTANCE)};
+    return t;
+}
 
 float usin(float x)
 {
@@ -26,17 +35,19 @@ float ucos(float x)
     return (std::cos(x) + 1.0f) / 2.0f;
 }
 
-float displace_amplitude(unsigned long T)
+float displace_amplitude(unsigned long T, unsigned long start)
 {
     const float t = dsys::seconds(T);
-    if (!PULSING.reached(T))
+    const PartClock clock{start, T};
+    if (!showtracks::on_at(tracks().pulse, clock))
         return usin(t / 2.0f);
-    return usin(10.0f * t) * 0.5f + 0.8f;
+    return usin(10.0f * t) * showtracks::value_at(tracks().pulse_depth, clock) +
+           showtracks::value_at(tracks().pulse_base, clock);
 }
 
-float displace_speed(unsigned long T)
+float displace_speed(unsigned long T, unsigned long start)
 {
-    return PULSING.reached(T) ? 14.0f : 1.0f;
+    return showtracks::value_at(tracks().speed, PartClock{start, T});
 }
 
 Vector3 displaced(const Vector3 &p, float amplitude, float speed, unsigned long T)
@@ -64,9 +75,19 @@ float shell_scale(int i)
     return scale;
 }
 
-bool greetings_shown(unsigned long T)
+bool greetings_shown(unsigned long T, unsigned long start)
 {
-    return GREETINGS.reached(T);
+    return showtracks::on_at(tracks().greetings, PartClock{start, T});
+}
+
+float blur_amount(unsigned long T, unsigned long start)
+{
+    return showtracks::value_at(tracks().blur, PartClock{start, T});
+}
+
+float camera_distance(unsigned long T, unsigned long start)
+{
+    return showtracks::value_at(tracks().camera_distance, PartClock{start, T});
 }
 
 }  // namespace part_hairy

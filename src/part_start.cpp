@@ -16,13 +16,11 @@
 #include "orvalis/xformnode.h"
 #include "partcontent.h"
 #include "showcontent.h"
+#include "showtracks.h"
 
 using part_start::ALPHA_AT_LOAD;
-using part_start::CENTRE_FADE;
 
 namespace {
-
-using dsys::Window;
 
 namespace content = showcontent::start;
 
@@ -43,6 +41,7 @@ const int GRID_SPACING = 6;  // a line every this many pixels
 PartStart::PartStart() : Part()
 {
     set_name(content::PART);
+    part_start::tracks();
 
     state.lights[0].set_position(LIGHT_POSITIONS[0], XFORM_LOCAL_PRS);
     state.lights[1].set_position(LIGHT_POSITIONS[1], XFORM_LOCAL_PRS);
@@ -134,10 +133,19 @@ void PartStart::catch_up(const dsys::PartHistory &history)
         return;
     // The latched alpha is that of the last frame inside the fade; every other value is
     // computed anew each frame.
-    unsigned long T;
+    const unsigned long start = partcontent::demo_start(*this, part_start::SCRIPT_START);
+    bool faded = false;
+    unsigned long last = 0;
+    showtracks::each_stretch_on(part_start::tracks().centre_fade, start,
+                                [&](unsigned long from, unsigned long to) {
+                                    unsigned long T;
+                                    if (history.last_time_in(from, to, T) && (!faded || T > last)) {
+                                        faded = true;
+                                        last = T;
+                                    }
+                                });
     state.objects[0]->get_material_ptr()->alpha =
-        history.last_time_in(CENTRE_FADE.start, CENTRE_FADE.end, T) ? part_start::centre_alpha(T)
-                                                                    : ALPHA_AT_LOAD;
+        faded ? part_start::centre_alpha(last, start) : ALPHA_AT_LOAD;
 }
 
 // ---- the frame ----
@@ -147,15 +155,17 @@ void PartStart::draw()
     if (!state.built)
         return;
     const unsigned long T = time;
+    const unsigned long start = partcontent::demo_start(*this, part_start::SCRIPT_START);
 
     set_up_view(static_cast<std::uint32_t>(T));
-    fade_centre(T);
-    if (part_start::renders_to_texture(T))
+    fade_centre(T, start);
+    const bool blurred = part_start::renders_to_texture(T, start);
+    if (blurred)
         ::set_render_target(dsys::rt_tex[0]);
     draw_floor(T);
-    draw_objects(T);
-    if (part_start::renders_to_texture(T))
-        blur_onto_screen(T);
+    draw_objects(T, start);
+    if (blurred)
+        blur_onto_screen(T, start);
 }
 
 void PartStart::set_up_view(std::uint32_t T32)
@@ -166,10 +176,10 @@ void PartStart::set_up_view(std::uint32_t T32)
 }
 
 // Outside the fade the alpha keeps the last value written.
-void PartStart::fade_centre(unsigned long T)
+void PartStart::fade_centre(unsigned long T, unsigned long start)
 {
-    if (part_start::centre_fading(T))
-        state.objects[0]->get_material_ptr()->alpha = part_start::centre_alpha(T);
+    if (part_start::centre_fading(T, start))
+        state.objects[0]->get_material_ptr()->alpha = part_start::centre_alpha(T, start);
 }
 
 // The floor waved from its rest shape, drawn behind everything.
@@ -191,7 +201,7 @@ void PartStart::draw_floor(unsigned long T)
 }
 
 // The centre object, then the orbiters that have come in, each turning at its own pace.
-void PartStart::draw_objects(unsigned long T)
+void PartStart::draw_objects(unsigned long T, unsigned long start)
 {
     const float t = dsys::seconds(T);
     state.objects[0]->set_scaling(CENTRE_SCALE, XFORM_LOCAL_PRS);
@@ -204,16 +214,17 @@ void PartStart::draw_objects(unsigned long T)
     set_auto_normalize(false);
 
     for (int i = 0; i < 3; ++i)
-        if (part_start::orbiter_shown(i, T))
+        if (part_start::orbiter_shown(i, T, start))
             state.objects[i + 1]->render(static_cast<std::uint32_t>(T));
 }
 
 // The picture of t0 back onto the screen through the blur of the stretch. The two stretches do
 // not overlap: at most one blur a frame.
-void PartStart::blur_onto_screen(unsigned long T)
+void PartStart::blur_onto_screen(unsigned long T, unsigned long start)
 {
-    const float amount = part_start::first_blur(T) ? part_start::first_blur_amount(T)
-                                                   : part_start::second_blur_amount(T);
+    const float amount = part_start::first_blur(T, start)
+                             ? part_start::first_blur_amount(T, start)
+                             : part_start::second_blur_amount(T, start);
     ::set_render_target(nullptr);
     clear(Color(0));
     dsys::radial_blur(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), false);

@@ -41,10 +41,11 @@ public:
 private:
     void build_floor();
     void set_up_view(std::uint32_t T32);
-    void fade_centre(unsigned long T);
+    // `start`: the part's start on the demo clock, which places T on the tracks' rows.
+    void fade_centre(unsigned long T, unsigned long start);
     void draw_floor(unsigned long T);
-    void draw_objects(unsigned long T);
-    void blur_onto_screen(unsigned long T);
+    void draw_objects(unsigned long T, unsigned long start);
+    void blur_onto_screen(unsigned long T, unsigned long start);
 
     // Everything the part keeps, all of it filled by the constructor, which stops at the first
     // missing object. After that draw() and catch_up() write the centre's alpha, which carries

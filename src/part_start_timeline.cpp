@@ -3,7 +3,13 @@
 
 #include <cmath>
 
+#include "showtracks.h"
+
 namespace {
+
+namespace content = showcontent::start;
+using showtracks::PartClock;
+using showtracks::show_track;
 
 // The floor wave: phase speed in ms per radian, phase per unit of x and y, height.
 const float WAVE_MS = 500.0f;
@@ -14,46 +20,56 @@ const float WAVE_HEIGHT = 4.0f;
 
 namespace part_start {
 
-bool centre_fading(unsigned long T)
+const Tracks &tracks()
 {
-    return CENTRE_FADE.contains(T);
+    static const Tracks t{show_track(content::CENTRE_FADE), show_track(content::CENTRE_ALPHA),
+                          show_track(content::FIRST_BLUR),  show_track(content::BLUR_PEAK),
+                          show_track(content::SECOND_BLUR), show_track(content::SECOND_BLUR_AMOUNT),
+                          show_track(content::ORBITERS)};
+    return t;
 }
 
-float centre_alpha(unsigned long T)
+bool centre_fading(unsigned long T, unsigned long start)
 {
-    return CENTRE_ALPHA_RAMP.progress(T);
+    return showtracks::on_at(tracks().centre_fade, PartClock{start, T});
 }
 
-bool renders_to_texture(unsigned long T)
+float centre_alpha(unsigned long T, unsigned long start)
 {
-    return first_blur(T) || second_blur(T);
+    return showtracks::value_at(tracks().centre_alpha, PartClock{start, T});
 }
 
-bool first_blur(unsigned long T)
+bool renders_to_texture(unsigned long T, unsigned long start)
 {
-    return FIRST_BLUR.contains(T);
+    return first_blur(T, start) || second_blur(T, start);
 }
 
-float first_blur_amount(unsigned long T)
+bool first_blur(unsigned long T, unsigned long start)
 {
-    const float u = FIRST_BLUR.progress(T);
-    return 2.0f * std::sin(PI * u);
+    return showtracks::on_at(tracks().first_blur, PartClock{start, T});
 }
 
-bool second_blur(unsigned long T)
+float first_blur_amount(unsigned long T, unsigned long start)
 {
-    return SECOND_BLUR.contains(T);
+    const PartClock clock{start, T};
+    const float u = showtracks::stretch_at(tracks().first_blur, clock).progress(T);
+    return showtracks::value_at(tracks().blur_peak, clock) * std::sin(PI * u);
 }
 
-float second_blur_amount(unsigned long T)
+bool second_blur(unsigned long T, unsigned long start)
 {
-    const float u = SECOND_BLUR.progress(T);
-    return 2.0f * u;
+    return showtracks::on_at(tracks().second_blur, PartClock{start, T});
 }
 
-bool orbiter_shown(int i, unsigned long T)
+float second_blur_amount(unsigned long T, unsigned long start)
 {
-    return i >= 0 && i < 3 && ORBITERS[i].reached(T);
+    return showtracks::value_at(tracks().second_blur_amount, PartClock{start, T});
+}
+
+bool orbiter_shown(int i, unsigned long T, unsigned long start)
+{
+    return i >= 0 && i < 3 &&
+           showtracks::value_at(tracks().orbiters, PartClock{start, T}) > float(i);
 }
 
 Vector3 floor_wave(const Vector3 &rest, unsigned long T)

@@ -13,19 +13,34 @@
 #include "orvalis/sceneloader.h"
 #include "partcontent.h"
 #include "showcontent.h"
+#include "showtracks.h"
 
 namespace {
 
-// ---- the part's table: its window of part time (ms), its content and its constants ----
-
-// The view rolls and the camera circles all along: the picture changes only with the time.
-const dsys::Window ROLLING{0, dsys::UNTIL_END};
+// ---- the part's content and its constants; its synced values are in showcontent::tunnel ----
 
 namespace content = showcontent::tunnel;
 using content::CIRCLE_RADIUS;  // the ring's centre line, as the content makes it
+using showtracks::PartClock;
 
 const float LOOK_AHEAD = 0.8f;  // seconds of the controllers' clock: radians along the circle
-const Color AMBIENT(0.2f, 0.2f, 0.2f, 1.0f);
+
+// The part's tracks, looked up once, by the first call (the part's constructor makes it).
+struct Tracks {
+    const dsys::sync::Track &roll, &roll_speed, &ambient, &overlay;
+};
+const Tracks &tracks()
+{
+    static const Tracks t{
+        showtracks::show_track(content::ROLL), showtracks::show_track(content::ROLL_SPEED),
+        showtracks::show_track(content::AMBIENT), showtracks::show_track(content::OVERLAY_LEVEL)};
+    return t;
+}
+
+Color grey(float level)
+{
+    return Color(level, level, level, 1.0f);
+}
 
 void add_circle_controllers(XFormNode &node, float phase)
 {
@@ -45,10 +60,23 @@ void add_circle_controllers(XFormNode &node, float phase)
 
 namespace part_tunnel {
 
-float roll(unsigned long T)
+float roll(unsigned long T, unsigned long start)
 {
-    const float t = dsys::seconds(T - ROLLING.start);
-    return 2.0f * std::cos(t / 2.0f) + std::sin(t) + std::cos(2.0f * t) / 2.0f;
+    const PartClock clock{start, T};
+    // The view rolls all along: the picture changes only with the time.
+    const float t = dsys::seconds(T) * showtracks::value_at(tracks().roll_speed, clock);
+    const float sway = 2.0f * std::cos(t / 2.0f) + std::sin(t) + std::cos(2.0f * t) / 2.0f;
+    return showtracks::value_at(tracks().roll, clock) * sway;
+}
+
+float ambient(unsigned long T, unsigned long start)
+{
+    return showtracks::value_at(tracks().ambient, PartClock{start, T});
+}
+
+float overlay_level(unsigned long T, unsigned long start)
+{
+    return showtracks::value_at(tracks().overlay, PartClock{start, T});
 }
 
 void rig_circle_camera(TargetCamera &cam)
@@ -66,6 +94,7 @@ void rig_circle_camera(TargetCamera &cam)
 PartTunnel::PartTunnel() : Part()
 {
     set_name(content::PART);
+    tracks();
     SetTexturePath(showcontent::DATA_DIR);
     state.scene = partcontent::scene(content::SCENE.path(), std::string("could not load scene \"") +
                                                                 content::SCENE.name() + "\"");
@@ -73,7 +102,7 @@ PartTunnel::PartTunnel() : Part()
         return;
     partcontent::report_scene_lacks(content::PART, content::SCENE.name(), *state.scene,
                                     {true, true, {}, {}});
-    state.scene->set_ambient_light(AMBIENT);
+    state.scene->set_ambient_light(grey(part_tunnel::ambient(0)));
 
     // The loader makes target cameras; any other kind has no target to rig.
     state.camera = dynamic_cast<TargetCamera *>(state.scene->get_active_camera());
@@ -97,16 +126,18 @@ void PartTunnel::draw()
     if (!state.scene)
         return;
     const std::uint32_t t = std::uint32_t(time);
+    const unsigned long start = partcontent::demo_start(*this, part_tunnel::SCRIPT_START);
     if (state.camera)
-        state.camera->roll(part_tunnel::roll(time), t);
+        state.camera->roll(part_tunnel::roll(time, start), t);
+    state.scene->set_ambient_light(grey(part_tunnel::ambient(time, start)));
     state.scene->render(t);
-    draw_overlay();
+    draw_overlay(part_tunnel::overlay_level(time, start));
 }
 
-void PartTunnel::draw_overlay()
+void PartTunnel::draw_overlay(float level)
 {
     // Without its picture the overlay would be a plain white screen over the tunnel.
     if (state.overlay_picture)
-        dsys::overlay(state.overlay_picture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(1.0f),
+        dsys::overlay(state.overlay_picture, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(level),
                       true);
 }

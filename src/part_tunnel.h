@@ -7,6 +7,7 @@
 
 #include "dsys/part.h"
 #include "dsys/seek.h"
+#include "showcontent.h"
 
 class Scene;
 class TargetCamera;
@@ -14,10 +15,17 @@ class Texture;
 
 namespace part_tunnel {
 
-// ---- the timeline, as functions of the part time T in ms (its window in part_tunnel.cpp's table)
+// ---- the timeline, as functions of the part time T in ms and of the part's start on the demo
+// clock, which places T on the synced tracks' rows (by default where the demo script starts it)
 
-// Roll of the view at T (radians, before the camera takes it modulo pi).
-float roll(unsigned long T);
+const unsigned long SCRIPT_START = showcontent::tunnel::SCRIPT_START_MS;
+
+// Roll of the view at T (radians, before the camera takes it modulo pi): the roll's track
+// times a sway of three waves, which the roll speed's track hurries.
+float roll(unsigned long T, unsigned long start = SCRIPT_START);
+// The scene's ambient grey and the overlay picture's brightness.
+float ambient(unsigned long T, unsigned long start = SCRIPT_START);
+float overlay_level(unsigned long T, unsigned long start = SCRIPT_START);
 
 // ---- the camera's rig
 
@@ -40,7 +48,7 @@ public:
     Scene *get_scene() const { return state.scene.get(); }  // none when it could not be loaded
 
 private:
-    void draw_overlay();
+    void draw_overlay(float level);
 
     // Everything the part keeps, all of it filled by the constructor from the content.
     struct State {

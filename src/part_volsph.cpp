@@ -26,7 +26,6 @@ using showcontent::spheres::MODELS;
 
 // ---- the scene ----
 const Vector3 LIGHT_POSITION(10, 10, -20);
-const Vector3 CAMERA_POSITION(0, 0, -6);
 
 }  // namespace
 
@@ -37,7 +36,9 @@ PartVolSph::PartVolSph() : Part()
     set_name(content::PART);
 
     state.light.set_position(LIGHT_POSITION, XFORM_LOCAL_PRS);
-    state.camera.set_position(CAMERA_POSITION, XFORM_LOCAL_PRS);
+    state.camera.set_position(Vector3(0.0f, 0.0f, -part_volsph::camera_distance(0)),
+                              XFORM_LOCAL_PRS);
+    part_volsph::tracks();
 
     set_load_path(showcontent::DATA_DIR, PATH_MODELS);
     state.blur = &showtracks::show_track(content::BLUR);
@@ -95,16 +96,19 @@ void PartVolSph::draw()
     if (!state.built)
         return;
     const unsigned long T = time;
+    const unsigned long start = partcontent::demo_start(*this, part_volsph::SCRIPT_START);
 
+    state.camera.set_position(Vector3(0.0f, 0.0f, -part_volsph::camera_distance(T, start)),
+                              XFORM_LOCAL_PRS);
     state.camera.activate(XFORM_LOCAL_PRS);
     state.light.set_gl_light(0, XFORM_LOCAL_PRS);
 
-    draw_ball(dsys::seconds(T));
+    draw_ball(dsys::seconds(T) * part_volsph::spin(T, start));
     const float blur = float(state.blur->value(showtracks::row_at(demo_time_of_frame())));
     dsys::radial_blur(dsys::rt_tex[0], blur, Vector2(0.5f, 0.5f), false);
 
-    if (part_volsph::credits_shown(T))
-        draw_credits(part_volsph::credits_time(T));
+    if (part_volsph::credits_shown(T, start))
+        draw_credits(part_volsph::credits_time(T, start), part_volsph::slide_at(T, start));
 }
 
 // Into t0: the shells' inner sides, the core, then the shells' outer sides.
@@ -148,7 +152,7 @@ void PartVolSph::shell_pass()
     }
 }
 
-void PartVolSph::draw_credits(unsigned long ms)
+void PartVolSph::draw_credits(unsigned long ms, const part_volsph::Slide &slide)
 {
     set_alpha_blending(true);
     set_blend_func(GL_SRC_ALPHA, GL_ONE);
@@ -157,9 +161,10 @@ void PartVolSph::draw_credits(unsigned long ms)
         dsys::OverlayBatch lines(state.credits[0], false);
         for (int i = 0; i < CREDITS; ++i) {
             Vector2 corner1, corner2;
-            part_volsph::credit_corners(i, ms, corner1, corner2);
+            part_volsph::credit_corners(i, ms, corner1, corner2, slide);
             lines.change_texture(state.credits[i]);
-            lines.add(corner1, corner2, Color(0.0f, 0.0f, 0.0f, part_volsph::credit_alpha(i, ms)));
+            lines.add(corner1, corner2,
+                      Color(0.0f, 0.0f, 0.0f, part_volsph::credit_alpha(i, ms, slide)));
         }
     }
     set_alpha_blending(false);

@@ -26,7 +26,7 @@ public:
 
     void draw() override;
     // The credit pictures for a time in ms since they began.
-    void draw_credits(unsigned long ms);
+    void draw_credits(unsigned long ms, const part_volsph::Slide &slide);
 
     // True once the objects and both lava textures are there: draw() draws nothing before.
     bool complete() const { return state.built; }

@@ -4,13 +4,16 @@
 #include <cmath>
 
 #include "dsys/timeline.h"
+#include "showtracks.h"
 
 using part_volsph::CREDITS;
 
 namespace {
 
-// ---- timeline, in ms of part time ----
-const dsys::Window CREDIT_ROLL{1000, dsys::UNTIL_END};  // the credits slide in one by one
+namespace content = showcontent::volsph;
+using showtracks::PartClock;
+using showtracks::show_track;
+
 // The credits' heights.
 const float CREDIT_Y[CREDITS] = {-0.25f, 0.3f, -0.13f, 0.24f, 0.0f};
 
@@ -18,31 +21,57 @@ const float CREDIT_Y[CREDITS] = {-0.25f, 0.3f, -0.13f, 0.24f, 0.0f};
 
 namespace part_volsph {
 
-bool credits_shown(unsigned long T)
+const Tracks &tracks()
 {
-    return CREDIT_ROLL.reached(T);
+    static const Tracks t{show_track(content::CREDITS_ROLL), show_track(content::CREDIT_PACE),
+                          show_track(content::CREDIT_GAP), show_track(content::CAMERA_DISTANCE),
+                          show_track(content::SPIN)};
+    return t;
 }
 
-unsigned long credits_time(unsigned long T)
+bool credits_shown(unsigned long T, unsigned long start)
 {
-    return T - CREDIT_ROLL.start;
+    return showtracks::on_at(tracks().credits, PartClock{start, T});
 }
 
-float credit_x(int i, unsigned long ms)
+// From the key that turned the credits on.
+unsigned long credits_time(unsigned long T, unsigned long start)
+{
+    return showtracks::stretch_at(tracks().credits, PartClock{start, T}).since(T);
+}
+
+Slide slide_at(unsigned long T, unsigned long start)
+{
+    const PartClock clock{start, T};
+    return {showtracks::value_at(tracks().credit_pace, clock),
+            showtracks::value_at(tracks().credit_gap, clock)};
+}
+
+float camera_distance(unsigned long T, unsigned long start)
+{
+    return showtracks::value_at(tracks().camera_distance, PartClock{start, T});
+}
+
+float spin(unsigned long T, unsigned long start)
+{
+    return showtracks::value_at(tracks().spin, PartClock{start, T});
+}
+
+float credit_x(int i, unsigned long ms, const Slide &slide)
 {
     const float u = dsys::seconds(ms);
-    return 1.3f - u / 1.2f + 2.5f * i;
+    return 1.3f - u / slide.pace + slide.gap * i;
 }
 
-float credit_alpha(int i, unsigned long ms)
+float credit_alpha(int i, unsigned long ms, const Slide &slide)
 {
-    const float a = clamp(credit_x(i, ms), 0.0f, 1.0f);
+    const float a = clamp(credit_x(i, ms, slide), 0.0f, 1.0f);
     return Color(0.0f, 0.0f, 0.0f, std::cos(a * PI)).a;
 }
 
-void credit_corners(int i, unsigned long ms, Vector2 &corner1, Vector2 &corner2)
+void credit_corners(int i, unsigned long ms, Vector2 &corner1, Vector2 &corner2, const Slide &slide)
 {
-    const Vector2 offset(credit_x(i, ms) / 10.0f, CREDIT_Y[i]);
+    const Vector2 offset(credit_x(i, ms, slide) / 10.0f, CREDIT_Y[i]);
     corner1 = Vector2(0.3f, 0.4f) + offset;
     corner2 = Vector2(0.8f, 0.6f) + offset;
 }

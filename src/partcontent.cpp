@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "dsys/part.h"
 #include "orvalis/aseimport.h"
 #include "orvalis/object.h"
 #include "orvalis/scene.h"
@@ -95,6 +96,11 @@ Texture *optional_texture(const std::string &path)
         return nullptr;
     std::fclose(f);
     return get_texture(path);
+}
+
+unsigned long demo_start(const dsys::Part &part, unsigned long script_start)
+{
+    return dsys::demo_running() ? part.demo_time_of_start() : script_start;
 }
 
 }  // namespace partcontent

@@ -11,6 +11,9 @@
 class Scene;
 class SceneObject;
 class Texture;
+namespace dsys {
+class Part;
+}
 
 namespace partcontent {
 
@@ -52,6 +55,11 @@ Texture *texture(const std::string &path, const std::string &missing);
 Texture *texture(const std::string &path);
 // Looked for quietly: none, and nothing read or printed, when the file does not exist.
 Texture *optional_texture(const std::string &path);
+
+// Where `part` started on the demo clock, which places its time on the synced tracks' rows;
+// `script_start`, where the demo script starts it, while no demo runs (a part drawn on its own,
+// or warmed up before the demo starts).
+unsigned long demo_start(const dsys::Part &part, unsigned long script_start);
 
 }  // namespace partcontent
 

@@ -24,6 +24,7 @@
 #include "partcontent.h"
 #include "parttable.h"
 #include "showcontent.h"
+#include "showtracks.h"
 
 namespace {
 
@@ -133,6 +134,12 @@ int Show::start()
     // The loading screen stays on view while the parts load their content.
     draw_loading_screen();
     flip();
+
+    // The exported tracks, before the parts that read them are made: a track whose file is
+    // missing or damaged plays its shipped keys.
+    showtracks::load_track_files(showcontent::SYNC_TRACK_BASE, [](const std::string &line) {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    });
 
     // START-UP: construct the parts in the table's order, appending each to `parts_` at once.
     for (const PartEntry &entry : show_parts())

@@ -6,6 +6,7 @@
 #define BRAKMOOR_SHOWCONTENT_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "dsys/sync/track.h"
 
@@ -71,6 +72,18 @@ constexpr TrackContent track(const char *name, const dsys::sync::Key (&keys)[N])
 }
 // The path the exported track files start with: + encoded name + ".track".
 inline constexpr char SYNC_TRACK_BASE[] = "data/sync/brakmoor";
+// The sync-tracker editor's document of every track, which the content maker writes.
+inline constexpr char ROCKET_DOCUMENT[] = "data/brakmoor.rocket";
+
+// A key at demo time `ms`, which must fall on a row of the piece: a time off the grid does not
+// compile (the throw cannot be evaluated at compile time).
+constexpr dsys::sync::Key key_at(unsigned long ms, float value,
+                                 dsys::sync::Interpolation interpolation = dsys::sync::STEP)
+{
+    const auto row = static_cast<std::uint32_t>(double(ms) / MUSIC_ROW_MS);
+    return double(row) * MUSIC_ROW_MS == double(ms) ? dsys::sync::Key{row, value, interpolation}
+                                                    : throw "a key off the piece's rows";
+}
 
 // spheres.ase: two unit spheres the hairy and the volumetric parts share.
 namespace spheres {
@@ -89,6 +102,40 @@ inline constexpr DataFile TEXTURES[OBJECT_COUNT] = {
     data_file("brakmoor.png"), data_file("zendrik.png"), data_file("grelmot.png"),
     data_file("sovin.png")};
 inline constexpr DataFile REFLECTION = data_file("envmoor.png");  // every object's reflection map
+// The synced values. The keys are written at the part's times from where the demo script starts
+// it; a stretch's keys are its start and end (a step from 1 back to 0).
+inline constexpr unsigned long SCRIPT_START_MS = 0;
+constexpr dsys::sync::Key key(unsigned long part_ms, float value,
+                              dsys::sync::Interpolation interpolation = dsys::sync::STEP)
+{
+    return key_at(SCRIPT_START_MS + part_ms, value, interpolation);
+}
+// While 1 the centre's alpha follows CENTRE_ALPHA; after, it keeps the last value written.
+inline constexpr char CENTRE_FADE[] = "part_start:centre_fade";
+inline constexpr dsys::sync::Key CENTRE_FADE_KEYS[] = {key(0, 0), key(2000, 1), key(6000, 0)};
+inline constexpr char CENTRE_ALPHA[] = "part_start:centre_alpha";  // the centre emblem's alpha
+inline constexpr dsys::sync::Key CENTRE_ALPHA_KEYS[] = {key(2000, 0, dsys::sync::LINEAR),
+                                                        key(8000, 1)};
+// The first blur: while 1 the picture swells into the blur and ebbs, up to BLUR_PEAK.
+inline constexpr char FIRST_BLUR[] = "part_start:first_blur";
+inline constexpr dsys::sync::Key FIRST_BLUR_KEYS[] = {key(0, 0), key(7000, 1), key(11000, 0)};
+inline constexpr char BLUR_PEAK[] = "part_start:blur_peak";
+inline constexpr dsys::sync::Key BLUR_PEAK_KEYS[] = {key(0, 2)};
+// The second blur: while 1 the picture goes through a blur of SECOND_BLUR_AMOUNT.
+inline constexpr char SECOND_BLUR[] = "part_start:second_blur";
+inline constexpr dsys::sync::Key SECOND_BLUR_KEYS[] = {key(0, 0), key(18000, 1), key(21000, 0)};
+inline constexpr char SECOND_BLUR_AMOUNT[] = "part_start:second_blur_amount";
+inline constexpr dsys::sync::Key SECOND_BLUR_AMOUNT_KEYS[] = {key(18000, 0, dsys::sync::LINEAR),
+                                                              key(21000, 2)};
+// How many of the three orbiting objects show.
+inline constexpr char ORBITERS[] = "part_start:orbiters";
+inline constexpr dsys::sync::Key ORBITERS_KEYS[] = {key(0, 0), key(12000, 1), key(14000, 2),
+                                                    key(16000, 3)};
+inline constexpr TrackContent TRACKS[] = {
+    track(CENTRE_FADE, CENTRE_FADE_KEYS), track(CENTRE_ALPHA, CENTRE_ALPHA_KEYS),
+    track(FIRST_BLUR, FIRST_BLUR_KEYS),   track(BLUR_PEAK, BLUR_PEAK_KEYS),
+    track(SECOND_BLUR, SECOND_BLUR_KEYS), track(SECOND_BLUR_AMOUNT, SECOND_BLUR_AMOUNT_KEYS),
+    track(ORBITERS, ORBITERS_KEYS)};
 }  // namespace start
 
 namespace hairy {
@@ -98,6 +145,36 @@ inline constexpr DataFile FUR = data_file("fur.png");
 inline constexpr DataFile GREETZ_BACKGROUND = data_file("greetz-background.png");
 inline constexpr DataFile GREETZ_TEXT = data_file("full-greetz-without-background.png");
 inline constexpr DataFile GREETZ_SURROUND = data_file("greetz-surround.png");  // used when present
+// The synced values, keyed at the part's times from where the demo script starts it.
+inline constexpr unsigned long SCRIPT_START_MS = 71000;
+constexpr dsys::sync::Key key(unsigned long part_ms, float value,
+                              dsys::sync::Interpolation interpolation = dsys::sync::STEP)
+{
+    return key_at(SCRIPT_START_MS + part_ms, value, interpolation);
+}
+// 0: a calm swell; 1: fast pulsing of PULSE_DEPTH around PULSE_BASE.
+inline constexpr char PULSE[] = "part_hairy:pulse";
+inline constexpr dsys::sync::Key PULSE_KEYS[] = {key(0, 0), key(3000, 1)};
+inline constexpr char PULSE_DEPTH[] = "part_hairy:pulse_depth";
+inline constexpr dsys::sync::Key PULSE_DEPTH_KEYS[] = {key(0, 0.5f)};
+inline constexpr char PULSE_BASE[] = "part_hairy:pulse_base";
+inline constexpr dsys::sync::Key PULSE_BASE_KEYS[] = {key(0, 0.8f)};
+// The displacement's speed: how fast the bumps travel over the ball.
+inline constexpr char SPEED[] = "part_hairy:speed";
+inline constexpr dsys::sync::Key SPEED_KEYS[] = {key(0, 1), key(3000, 14)};
+inline constexpr char GREETINGS[] = "part_hairy:greetings";  // 1: the greetings text is added
+inline constexpr dsys::sync::Key GREETINGS_KEYS[] = {key(0, 0), key(5000, 1)};
+inline constexpr char BLUR[] = "part_hairy:blur";  // the radial blur's amount
+inline constexpr dsys::sync::Key BLUR_KEYS[] = {key(0, 0.2f)};
+inline constexpr char CAMERA_DISTANCE[] = "part_hairy:camera_distance";  // from the ball
+inline constexpr dsys::sync::Key CAMERA_DISTANCE_KEYS[] = {key(0, 10)};
+inline constexpr TrackContent TRACKS[] = {track(PULSE, PULSE_KEYS),
+                                          track(PULSE_DEPTH, PULSE_DEPTH_KEYS),
+                                          track(PULSE_BASE, PULSE_BASE_KEYS),
+                                          track(SPEED, SPEED_KEYS),
+                                          track(GREETINGS, GREETINGS_KEYS),
+                                          track(BLUR, BLUR_KEYS),
+                                          track(CAMERA_DISTANCE, CAMERA_DISTANCE_KEYS)};
 }  // namespace hairy
 
 namespace pic {
@@ -113,10 +190,35 @@ inline constexpr const char *SHELL = spheres::LOW;
 inline constexpr const char *CORE = spheres::MEDIUM;
 inline constexpr DataFile SHELL_TEXTURE = data_file("vol/lava02.png");
 inline constexpr DataFile CORE_TEXTURE = data_file("lavacr_s.png");
-// The synced values.
+// The synced values, keyed at the part's times from where the demo script starts it (as
+// bg_volsph, the name the script gives it).
+inline constexpr unsigned long SCRIPT_START_MS = 115500;
+constexpr dsys::sync::Key key(unsigned long part_ms, float value,
+                              dsys::sync::Interpolation interpolation = dsys::sync::STEP)
+{
+    return key_at(SCRIPT_START_MS + part_ms, value, interpolation);
+}
 inline constexpr char BLUR[] = "volsph:blur";  // the radial blur's amount
-inline constexpr dsys::sync::Key BLUR_KEYS[] = {{0, 0.2f, dsys::sync::STEP}};
-inline constexpr TrackContent TRACKS[] = {track(BLUR, BLUR_KEYS)};
+inline constexpr dsys::sync::Key BLUR_KEYS[] = {key(0, 0.2f)};
+// 1: the credits slide in, one after another, from the key that turns it on.
+inline constexpr char CREDITS_ROLL[] = "volsph:credits";
+inline constexpr dsys::sync::Key CREDITS_ROLL_KEYS[] = {key(0, 0), key(1000, 1)};
+// The credits' pace: the seconds they take to slide one unit leftwards (the screen is 10 wide).
+inline constexpr char CREDIT_PACE[] = "volsph:credit_pace";
+inline constexpr dsys::sync::Key CREDIT_PACE_KEYS[] = {key(0, 1.2f)};
+// How far behind one another the credits come, in units of their slide.
+inline constexpr char CREDIT_GAP[] = "volsph:credit_gap";
+inline constexpr dsys::sync::Key CREDIT_GAP_KEYS[] = {key(0, 2.5f)};
+inline constexpr char CAMERA_DISTANCE[] = "volsph:camera_distance";  // from the ball
+inline constexpr dsys::sync::Key CAMERA_DISTANCE_KEYS[] = {key(0, 6)};
+inline constexpr char SPIN[] = "volsph:spin";  // the ball's turns, in radians per second
+inline constexpr dsys::sync::Key SPIN_KEYS[] = {key(0, 1)};
+inline constexpr TrackContent TRACKS[] = {track(BLUR, BLUR_KEYS),
+                                          track(CREDITS_ROLL, CREDITS_ROLL_KEYS),
+                                          track(CREDIT_PACE, CREDIT_PACE_KEYS),
+                                          track(CREDIT_GAP, CREDIT_GAP_KEYS),
+                                          track(CAMERA_DISTANCE, CAMERA_DISTANCE_KEYS),
+                                          track(SPIN, SPIN_KEYS)};
 inline constexpr int CREDIT_COUNT = 5;
 inline constexpr DataFile CREDITS[CREDIT_COUNT] = {
     data_file("credits/credit0.png"), data_file("credits/credit1.png"),
@@ -152,6 +254,24 @@ inline constexpr float CIRCLE_RADIUS = 50.0f;
 inline constexpr DataFile WALL_TEXTURE = data_file("tunwall.png");
 inline constexpr DataFile RIB_TEXTURE = data_file("tunrib.png");
 inline constexpr DataFile OVERLAY = data_file("overlay2.png");
+// The synced values, keyed at the part's times from where the demo script starts it.
+inline constexpr unsigned long SCRIPT_START_MS = 21000;
+constexpr dsys::sync::Key key(unsigned long part_ms, float value,
+                              dsys::sync::Interpolation interpolation = dsys::sync::STEP)
+{
+    return key_at(SCRIPT_START_MS + part_ms, value, interpolation);
+}
+inline constexpr char ROLL[] = "part_tunnel:roll";  // how far the view rolls: 1 as made
+inline constexpr dsys::sync::Key ROLL_KEYS[] = {key(0, 1)};
+inline constexpr char ROLL_SPEED[] = "part_tunnel:roll_speed";  // how fast: 1 as made
+inline constexpr dsys::sync::Key ROLL_SPEED_KEYS[] = {key(0, 1)};
+inline constexpr char AMBIENT[] = "part_tunnel:ambient";  // the scene's grey ambient light
+inline constexpr dsys::sync::Key AMBIENT_KEYS[] = {key(0, 0.2f)};
+inline constexpr char OVERLAY_LEVEL[] = "part_tunnel:overlay";  // the overlay picture's brightness
+inline constexpr dsys::sync::Key OVERLAY_LEVEL_KEYS[] = {key(0, 1)};
+inline constexpr TrackContent TRACKS[] = {
+    track(ROLL, ROLL_KEYS), track(ROLL_SPEED, ROLL_SPEED_KEYS), track(AMBIENT, AMBIENT_KEYS),
+    track(OVERLAY_LEVEL, OVERLAY_LEVEL_KEYS)};
 }  // namespace tunnel
 
 namespace tunnel2 {
@@ -221,14 +341,19 @@ inline constexpr PartContent SHOW_PARTS[] = {
      {one(spheres::MODELS), one(volsph::SHELL_TEXTURE), one(volsph::CORE_TEXTURE),
       every(volsph::CREDITS)},
      every_track(volsph::TRACKS)},
-    {start::PART, &NO_SCENE, {one(start::MODELS), every(start::TEXTURES), one(start::REFLECTION)}},
+    {start::PART,
+     &NO_SCENE,
+     {one(start::MODELS), every(start::TEXTURES), one(start::REFLECTION)},
+     every_track(start::TRACKS)},
     {hairy::PART,
      &NO_SCENE,
      {one(spheres::MODELS), one(hairy::FUR), one(hairy::GREETZ_BACKGROUND), one(hairy::GREETZ_TEXT),
-      one(hairy::GREETZ_SURROUND)}},
+      one(hairy::GREETZ_SURROUND)},
+     every_track(hairy::TRACKS)},
     {tunnel::PART,
      &tunnel::SCENE,
-     {one(tunnel::WALL_TEXTURE), one(tunnel::RIB_TEXTURE), one(tunnel::OVERLAY)}},
+     {one(tunnel::WALL_TEXTURE), one(tunnel::RIB_TEXTURE), one(tunnel::OVERLAY)},
+     every_track(tunnel::TRACKS)},
     {statues::PART,
      &statues::SCENE,
      {one(statues::PLAZA_TEXTURE), one(statues::MARBLE_TEXTURE), one(statues::ONYX_TEXTURE),
@@ -241,9 +366,72 @@ inline constexpr PartContent SHOW_PARTS[] = {
 };
 inline constexpr std::size_t SHOW_PART_COUNT = sizeof SHOW_PARTS / sizeof SHOW_PARTS[0];
 
+// A track's exported file, as dsys::sync::track_file_path names it: SYNC_TRACK_BASE + "_" + the
+// name with every byte but ASCII letters, digits, '.', '_' and '/' as '-' and two upper-case hex
+// digits, + ".track". Made at compile time, so that the list of generated files has them.
+struct TrackFile {
+    char full[96];
+    constexpr const char *path() const { return full; }
+};
+
+constexpr TrackFile track_file(const char *name)
+{
+    TrackFile f{};
+    std::size_t n = 0;
+    const auto put = [&f, &n](char c) {
+        // The last byte stays the terminator: a longer name does not compile.
+        f.full[n < sizeof f.full - 1 ? n++ : throw "a track name too long for its file name"] = c;
+    };
+    for (const char *c = SYNC_TRACK_BASE; *c; ++c)
+        put(*c);
+    put('_');
+    for (const char *c = name; *c; ++c) {
+        const auto b = static_cast<unsigned char>(*c);
+        const bool kept = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ||
+                          (b >= '0' && b <= '9') || b == '.' || b == '_' || b == '/';
+        if (kept) {
+            put(*c);
+        } else {
+            put('-');
+            put("0123456789ABCDEF"[b >> 4]);
+            put("0123456789ABCDEF"[b & 15]);
+        }
+    }
+    for (const char *c = ".track"; *c; ++c)
+        put(*c);
+    return f;
+}
+
+constexpr std::size_t count_tracks()
+{
+    std::size_t n = 0;
+    for (const PartContent &p : SHOW_PARTS)
+        n += p.tracks.count;
+    return n;
+}
+inline constexpr std::size_t TRACK_COUNT = count_tracks();
+
+template <std::size_t N>
+struct TrackFiles {
+    TrackFile files[N];
+};
+template <std::size_t N>
+constexpr TrackFiles<N> every_track_file()
+{
+    TrackFiles<N> all{};
+    std::size_t i = 0;
+    for (const PartContent &p : SHOW_PARTS)
+        for (std::size_t k = 0; k < p.tracks.count; ++k)
+            all.files[i++] = track_file(p.tracks.first[k].name);
+    return all;
+}
+// Every track's file, in the table's order of the tracks (as showtracks::show_tracks()).
+inline constexpr TrackFiles<TRACK_COUNT> TRACK_FILES = every_track_file<TRACK_COUNT>();
+
 // Files of the show as a whole, besides the parts' own.
-inline constexpr const char *SHOW_FILES[] = {CONFIG_FILE, SCRIPT_FILE, LOADING_PICTURE.path(),
-                                             FONT_PICTURE.path(), MUSIC.path()};
+inline constexpr const char *SHOW_FILES[] = {
+    CONFIG_FILE,         SCRIPT_FILE,  LOADING_PICTURE.path(),
+    FONT_PICTURE.path(), MUSIC.path(), ROCKET_DOCUMENT};
 
 namespace detail {
 
@@ -256,8 +444,8 @@ constexpr bool same_text(const char *a, const char *b)
     return *a == *b;
 }
 
-// Calls `f` with the path of every file of the show and of every part, in table order; a file
-// two parts share comes twice.
+// Calls `f` with the path of every file of the show and of every part, in table order, then
+// every track's file; a file two parts share comes twice.
 template <class F>
 constexpr void each_show_file(F &&f)
 {
@@ -270,6 +458,8 @@ constexpr void each_show_file(F &&f)
             for (std::size_t i = 0; i < run.count; ++i)
                 f(run.first[i].path());
     }
+    for (const TrackFile &t : TRACK_FILES.files)
+        f(t.path());
 }
 
 template <std::size_t N>

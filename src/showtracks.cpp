@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <algorithm>
+#include <cmath>
+
 #include "dsys/sync/trackfile.h"
+#include "dsys/timeline.h"
 #include "orvalis/printable.h"
 
 namespace showtracks {
@@ -40,7 +44,79 @@ std::vector<const sc::TrackContent *> contents()
     return all;
 }
 
+// A key's row as a part time of a part that started at demo time `start`.
+long part_ms(const Key &k, unsigned long start)
+{
+    return std::lround(double(k.row) * sc::MUSIC_ROW_MS) - long(start);
+}
+
 }  // namespace
+
+float Stretch::value(unsigned long T) const
+{
+    if (!key)
+        return next ? next->value : 0.0f;
+    if (!next || key->interpolation == dsys::sync::STEP)
+        return key->value;
+    float u = progress(T);
+    if (key->interpolation == dsys::sync::SMOOTH)
+        u = u * u * (3.0f - 2.0f * u);
+    else if (key->interpolation == dsys::sync::RAMP)
+        u = u * u;
+    return key->value + (next->value - key->value) * u;
+}
+
+float Stretch::progress(unsigned long T) const
+{
+    if (!key || !next)
+        return 0.0f;
+    const float from_s = from / 1000.0f;
+    return (dsys::seconds(T) - from_s) / (to / 1000.0f - from_s);
+}
+
+Stretch stretch_at(const Track &track, const PartClock &clock)
+{
+    const std::vector<Key> &keys = track.keys();
+    const double row = clock.row();
+    // The first key after `row`: the one before it is in force.
+    const auto next = std::upper_bound(keys.begin(), keys.end(), row,
+                                       [](double r, const Key &k) { return r < double(k.row); });
+    Stretch s;
+    if (next != keys.begin()) {
+        s.key = &*(next - 1);
+        s.from = part_ms(*s.key, clock.start);
+    }
+    if (next != keys.end()) {
+        s.next = &*next;
+        s.to = part_ms(*s.next, clock.start);
+    }
+    return s;
+}
+
+float value_at(const Track &track, const PartClock &clock)
+{
+    return stretch_at(track, clock).value(clock.T);
+}
+
+bool on_at(const Track &track, const PartClock &clock)
+{
+    return value_at(track, clock) != 0.0f;
+}
+
+void each_stretch_on(const Track &track, unsigned long start,
+                     const std::function<void(unsigned long from, unsigned long to)> &fn)
+{
+    const std::vector<Key> &keys = track.keys();
+    // Before the first key the track holds its value.
+    long from = 0;
+    for (std::size_t i = 0; i <= keys.size(); ++i) {
+        const long to = i < keys.size() ? part_ms(keys[i], start) : long(dsys::UNTIL_END);
+        const bool on = i == 0 ? !keys.empty() && keys[0].value != 0.0f : keys[i - 1].value != 0.0f;
+        if (on && to > 0 && to > from)
+            fn(static_cast<unsigned long>(std::max(from, 0L)), static_cast<unsigned long>(to));
+        from = to;
+    }
+}
 
 std::vector<Track> &show_tracks()
 {

@@ -40,6 +40,50 @@ inline double row_at(unsigned long ms)
     return double(ms) / showcontent::MUSIC_ROW_MS;
 }
 
+// A part's clock against the tracks' rows: the part started at demo time `start` and its own
+// time is `T` (ms). The parts' formulas run on their own time in float; a track read here
+// gives its keys' times as part times, so those formulas keep their arithmetic.
+struct PartClock {
+    unsigned long start;
+    unsigned long T;
+    double row() const { return row_at(start + T); }
+};
+
+// The keys of a track around a part's time: `key`, the one in force (none before the first
+// key), and `next` (none after the last), with their rows as part times in ms (negative for
+// a row before the part's start).
+struct Stretch {
+    const dsys::sync::Key *key = nullptr;
+    const dsys::sync::Key *next = nullptr;
+    long from = 0;  // key's time; 0 without it
+    long to = 0;  // next's time; 0 without it
+
+    // The track's value: the first key's before it, the last's after it, 0 with no keys; between
+    // two keys by the key's interpolation, in float on part seconds, as the formulas take it.
+    float value(unsigned long T) const;
+    // 0 at `from`, 1 at `to`: (T - from) / (to - from) in seconds, as dsys::Window::progress
+    // (0 outside a stretch between two keys).
+    float progress(unsigned long T) const;
+    // ms since `from`.
+    unsigned long since(unsigned long T) const
+    {
+        return static_cast<unsigned long>(long(T) - from);
+    }
+};
+
+// One binary search over the keys; allocates nothing.
+Stretch stretch_at(const dsys::sync::Track &track, const PartClock &clock);
+
+// The track's value at the part's time: stretch_at(track, clock).value(clock.T).
+float value_at(const dsys::sync::Track &track, const PartClock &clock);
+// Whether the track is other than 0 there: an event's stretch, keyed on with 1, off with 0.
+bool on_at(const dsys::sync::Track &track, const PartClock &clock);
+
+// `fn(from, to)` for every stretch of part time (ms, from 0 on) over which the track is other
+// than 0, in row order; `to` is dsys::UNTIL_END after the last key. For a seek's catch-up.
+void each_stretch_on(const dsys::sync::Track &track, unsigned long start,
+                     const std::function<void(unsigned long from, unsigned long to)> &fn);
+
 }  // namespace showtracks
 
 #endif

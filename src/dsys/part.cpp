@@ -147,6 +147,11 @@ unsigned long Part::demo_time_of_frame() const
     return static_cast<std::uint32_t>(timer.started() - demo.clock.started() + time);
 }
 
+unsigned long Part::demo_time_of_start() const
+{
+    return static_cast<std::uint32_t>(timer.started() - demo.clock.started());
+}
+
 bool init(const char *script_path)
 {
     create_render_targets();

@@ -39,6 +39,8 @@ public:
     // the ticks both clocks read, so it is exact in a seek's replay and a capture alike. What
     // the show's synced tracks are read at.
     unsigned long demo_time_of_frame() const;
+    // The demo clock's time the part started at (its `time` 0 there).
+    unsigned long demo_time_of_start() const;
     // Byte order of the names (strcmp); a part without a name sorts before every named one.
     bool operator<(const Part &other) const;
 

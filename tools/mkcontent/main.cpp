@@ -1,6 +1,7 @@
 // mkcontent: writes the complete show folder (configuration, demo script, pictures, ASE and
-// 3DS files, the music) from code. Usage: mkcontent SHOW_FOLDER [MODULE...], or mkcontent --list
-// for the files it writes (the contract's list, one per line; the build takes its outputs from it).
+// 3DS files, the music, the synced tracks) from code. Usage: mkcontent SHOW_FOLDER [MODULE...],
+// or mkcontent --list for the files it writes (the contract's list, one per line; the build
+// takes its outputs from it).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,7 +59,7 @@ int main(int argc, char **argv)
         std::fprintf(
             stderr,
             "usage: mkcontent SHOW_FOLDER "
-            "[loading|start|hairy|pic|volsph|statues|tunnel|tunnel2|script|music|font]...\n"
+            "[loading|start|hairy|pic|volsph|statues|tunnel|tunnel2|script|music|font|sync]...\n"
             "       mkcontent --list\n");
         return 2;
     }
@@ -70,7 +71,7 @@ int main(int argc, char **argv)
         {"script", make_script},   {"loading", make_loading}, {"volsph", make_volsph},
         {"start", make_start},     {"hairy", make_hairy},     {"tunnel", make_tunnel},
         {"statues", make_statues}, {"tunnel2", make_tunnel2}, {"pic", make_pic},
-        {"music", make_music},     {"font", make_font},
+        {"music", make_music},     {"font", make_font},       {"sync", make_sync},
     };
     auto t0 = std::chrono::steady_clock::now();
     // The modules share nothing but the folders, which are made first; each runs on a thread of

@@ -46,6 +46,7 @@ void make_tunnel2(Output &out);
 void make_script(Output &out);
 void make_font(Output &out);
 void make_music(Output &out);
+void make_sync(Output &out);  // the synced tracks' files and the editor's document
 
 // The script's cuts, for the music to follow: the times at which it starts parts (ms, increasing,
 // each once) and the time of its "end.".
