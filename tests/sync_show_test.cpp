@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -101,6 +102,15 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_NE(capture_test::enter_small_show("sync_show"), "");
+        // The export writes into a track folder of the test's own, not through a link into the
+        // generated show.
+        std::error_code ec;
+        const std::filesystem::path tracks = "data/sync";
+        if (std::filesystem::is_symlink(tracks, ec)) {
+            const std::filesystem::path generated = std::filesystem::read_symlink(tracks, ec);
+            std::filesystem::remove(tracks, ec);
+            std::filesystem::copy(generated, tracks, ec);
+        }
         glcontext::pin_gl_driver();
         ShowDesc desc;
         desc.time = &faketick::source;
