@@ -9,6 +9,7 @@
 #include "dsys/music.h"
 #include "dsys/musicdecoder.h"
 #include "dsys/part.h"
+#include "dsys/sync/trackfile.h"
 #include "orvalis/config.h"
 #include "orvalis/graphicscontext.h"
 #include "orvalis/log.h"
@@ -18,6 +19,7 @@
 #include "partcontent.h"
 #include "parttable.h"
 #include "showcontent.h"
+#include "showtracks.h"
 
 namespace {
 
@@ -38,6 +40,8 @@ ContentReload::ContentReload(std::vector<std::unique_ptr<dsys::Part>> &p, Report
                                       showcontent::FONT_PICTURE.path()};
     for (const PartEntry &e : show_parts())
         paths.insert(paths.end(), e.files.begin(), e.files.end());
+    for (const dsys::sync::Track &t : showtracks::show_tracks())
+        paths.push_back(dsys::sync::track_file_path(showcontent::SYNC_TRACK_BASE, t.name()));
     const GraphicsInitParameters &gip = get_graphics_init_parameters();
     music_path = gip.music;
     mipmaps = gip.mipmaps;
@@ -126,6 +130,10 @@ bool ContentReload::apply(unsigned long now, const std::function<void(unsigned l
         } else if (path == music_path) {
             reseek |= reload_music(path, now, seek);
             any = true;
+        } else if (ends_with(path, ".track")) {
+            const bool moved = reload_track(path);
+            reseek |= moved;
+            any |= moved;
         } else if (ends_with(path, ".png")) {
             reload_picture(path, any);
             if (!find_texture(path)) {
@@ -155,6 +163,27 @@ void ContentReload::reload_picture(const std::string &path, bool &changed_any)
     }
     if (!why.empty())
         report(path, why + "; the last good picture stays");
+}
+
+bool ContentReload::reload_track(const std::string &path)
+{
+    for (dsys::sync::Track &t : showtracks::show_tracks()) {
+        if (dsys::sync::track_file_path(showcontent::SYNC_TRACK_BASE, t.name()) != path)
+            continue;
+        std::vector<dsys::sync::Key> keys;
+        const std::string why = dsys::sync::read_track_file(path, keys);
+        if (!why.empty()) {
+            report(path, path + ": " + why + "; the last good keys stay");
+            return false;
+        }
+        report(path, "");
+        // The same keys again (the show's own export, say) move nothing.
+        if (keys == t.keys())
+            return false;
+        t.set_keys(std::move(keys));
+        return true;
+    }
+    return false;
 }
 
 bool ContentReload::rebuild_parts(const std::string &path)

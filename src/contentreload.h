@@ -1,7 +1,8 @@
 // The working mode's content reload: every file the show reads (pictures, ASE objects, 3DS
-// scenes and their normals caches, the music, orvalis.conf's music and mipmaps keys) is looked at
-// about once a second on a thread of its own, and what changed is brought in between frames on
-// the GL thread. A file that fails to load is reported and the last good content stays.
+// scenes and their normals caches, the music, orvalis.conf's music and mipmaps keys, the synced
+// tracks' files) is looked at about once a second on a thread of its own, and what changed is
+// brought in between frames on the GL thread. A file that fails to load is reported and the last
+// good content stays.
 #ifndef BRAKMOOR_CONTENTRELOAD_H
 #define BRAKMOOR_CONTENTRELOAD_H
 
@@ -54,6 +55,8 @@ private:
     void watch();
     void reload_picture(const std::string &path, bool &changed);
     bool rebuild_parts(const std::string &path);
+    // Takes a track file's keys for its track; true when they differ from the ones it had.
+    bool reload_track(const std::string &path);
     bool reload_settings(unsigned long now, const std::function<void(unsigned long)> &seek);
     bool reload_music(const std::string &path, unsigned long now,
                       const std::function<void(unsigned long)> &seek);

@@ -23,17 +23,16 @@ namespace content = showcontent::tunnel;
 using content::CIRCLE_RADIUS;  // the ring's centre line, as the content makes it
 using showtracks::PartClock;
 
-const float LOOK_AHEAD = 0.8f;  // seconds of the controllers' clock: radians along the circle
-
 // The part's tracks, looked up once, by the first call (the part's constructor makes it).
 struct Tracks {
-    const dsys::sync::Track &roll, &roll_speed, &ambient, &overlay;
+    const dsys::sync::Track &roll, &roll_speed, &ambient, &look_ahead, &overlay;
 };
 const Tracks &tracks()
 {
     static const Tracks t{
         showtracks::show_track(content::ROLL), showtracks::show_track(content::ROLL_SPEED),
-        showtracks::show_track(content::AMBIENT), showtracks::show_track(content::OVERLAY_LEVEL)};
+        showtracks::show_track(content::AMBIENT), showtracks::show_track(content::LOOK_AHEAD),
+        showtracks::show_track(content::OVERLAY_LEVEL)};
     return t;
 }
 
@@ -74,6 +73,17 @@ float ambient(unsigned long T, unsigned long start)
     return showtracks::value_at(tracks().ambient, PartClock{start, T});
 }
 
+float look_ahead(unsigned long T, unsigned long start)
+{
+    return showtracks::value_at(tracks().look_ahead, PartClock{start, T});
+}
+
+void look_ahead_by(TargetCamera &cam, float seconds)
+{
+    for (MotionController &c : cam.target.get_controllers(CTRL_TRANSLATION))
+        c.set_sin_func(1.0f, CIRCLE_RADIUS, seconds);
+}
+
 float overlay_level(unsigned long T, unsigned long start)
 {
     return showtracks::value_at(tracks().overlay, PartClock{start, T});
@@ -84,7 +94,7 @@ void rig_circle_camera(TargetCamera &cam)
     cam.set_position(Vector3(0, 0, 0), XFORM_LOCAL_PRS);
     cam.set_target(Vector3(0, 0, 0));
     add_circle_controllers(cam, 0.0f);
-    add_circle_controllers(cam.target, LOOK_AHEAD);
+    add_circle_controllers(cam.target, look_ahead(0));
 }
 
 }  // namespace part_tunnel
@@ -127,8 +137,10 @@ void PartTunnel::draw()
         return;
     const std::uint32_t t = std::uint32_t(time);
     const unsigned long start = partcontent::demo_start(*this, part_tunnel::SCRIPT_START);
-    if (state.camera)
+    if (state.camera) {
+        part_tunnel::look_ahead_by(*state.camera, part_tunnel::look_ahead(time, start));
         state.camera->roll(part_tunnel::roll(time, start), t);
+    }
     state.scene->set_ambient_light(grey(part_tunnel::ambient(time, start)));
     state.scene->render(t);
     draw_overlay(part_tunnel::overlay_level(time, start));

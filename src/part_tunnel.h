@@ -23,8 +23,10 @@ const unsigned long SCRIPT_START = showcontent::tunnel::SCRIPT_START_MS;
 // Roll of the view at T (radians, before the camera takes it modulo pi): the roll's track
 // times a sway of three waves, which the roll speed's track hurries.
 float roll(unsigned long T, unsigned long start = SCRIPT_START);
-// The scene's ambient grey and the overlay picture's brightness.
+// The scene's ambient grey, how far ahead the camera looks (seconds of its circling) and the
+// overlay picture's brightness.
 float ambient(unsigned long T, unsigned long start = SCRIPT_START);
+float look_ahead(unsigned long T, unsigned long start = SCRIPT_START);
 float overlay_level(unsigned long T, unsigned long start = SCRIPT_START);
 
 // ---- the camera's rig
@@ -33,6 +35,8 @@ float overlay_level(unsigned long T, unsigned long start = SCRIPT_START);
 // part time, the target a little ahead of it: the eye's own position and the target become
 // the origin and sine/cosine translation controllers carry both.
 void rig_circle_camera(TargetCamera &camera);
+// Puts the rigged camera's target `seconds` ahead of it.
+void look_ahead_by(TargetCamera &camera, float seconds);
 
 }  // namespace part_tunnel
 

@@ -267,11 +267,14 @@ inline constexpr char ROLL_SPEED[] = "part_tunnel:roll_speed";  // how fast: 1 a
 inline constexpr dsys::sync::Key ROLL_SPEED_KEYS[] = {key(0, 1)};
 inline constexpr char AMBIENT[] = "part_tunnel:ambient";  // the scene's grey ambient light
 inline constexpr dsys::sync::Key AMBIENT_KEYS[] = {key(0, 0.2f)};
+// How far ahead on the ring the camera looks: seconds of its circling (radians).
+inline constexpr char LOOK_AHEAD[] = "part_tunnel:look_ahead";
+inline constexpr dsys::sync::Key LOOK_AHEAD_KEYS[] = {key(0, 0.8f)};
 inline constexpr char OVERLAY_LEVEL[] = "part_tunnel:overlay";  // the overlay picture's brightness
 inline constexpr dsys::sync::Key OVERLAY_LEVEL_KEYS[] = {key(0, 1)};
 inline constexpr TrackContent TRACKS[] = {
     track(ROLL, ROLL_KEYS), track(ROLL_SPEED, ROLL_SPEED_KEYS), track(AMBIENT, AMBIENT_KEYS),
-    track(OVERLAY_LEVEL, OVERLAY_LEVEL_KEYS)};
+    track(LOOK_AHEAD, LOOK_AHEAD_KEYS), track(OVERLAY_LEVEL, OVERLAY_LEVEL_KEYS)};
 }  // namespace tunnel
 
 namespace tunnel2 {

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "showcontent.h"
 #include "support/capture_helpers.h"
 #include "support/pngfixture.h"
 
@@ -29,9 +31,24 @@ Settings quick()
     return s;
 }
 
+// Where the demo script starts the part: its synced tracks key its events on the demo's rows.
+unsigned long script_start(const std::string &part)
+{
+    namespace sc = showcontent;
+    const std::pair<const char *, unsigned long> starts[] = {
+        {sc::start::PART, sc::start::SCRIPT_START_MS},
+        {sc::hairy::PART, sc::hairy::SCRIPT_START_MS},
+        {sc::tunnel::PART, sc::tunnel::SCRIPT_START_MS},
+        {sc::volsph::PART, sc::volsph::SCRIPT_START_MS}};
+    for (const auto &s : starts)
+        if (part == s.first)
+            return s.second;
+    return 0;
+}
+
 Picture part_frame(const std::string &part, unsigned long ms)
 {
-    Frame f = render_part_time(part, ms, quick());
+    Frame f = render_part_time(part, ms, quick(), "", script_start(part));
     EXPECT_FALSE(part_missing(last_stderr(), part)) << part << " is not registered";
     EXPECT_FALSE(f.picture.empty()) << part << " at " << ms;
     return f.picture;

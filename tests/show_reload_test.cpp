@@ -1,6 +1,7 @@
-// The working mode brings changed content in while the show runs: a replaced picture and a
-// replaced ASE object are on screen within two seconds, a broken replacement keeps the last good
-// content, says so in one line and shows that line over the picture.
+// The working mode brings changed content in while the show runs: a replaced picture, a
+// replaced ASE object and a changed track file are on screen within two seconds, a broken
+// replacement keeps the last good content, says so in one line and shows that line over the
+// picture.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
@@ -23,7 +24,9 @@
 #include "dsys/timer.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
+#include "dsys/sync/trackfile.h"
 #include "showcontent.h"
+#include "showtracks.h"
 #include "support/capture_helpers.h"
 #include "support/faketick.h"
 #include "support/glcontext.h"
@@ -222,6 +225,38 @@ TEST_F(Reload, AReplacedAseObjectIsOnScreenWithinTwoSecondsAndABrokenOneKeepsThe
                         "content stays\n"),
               std::string::npos)
         << said;
+}
+
+TEST_F(Reload, AChangedTrackFileIsOnScreenWithinTwoSecondsAndABrokenOneKeepsTheLastKeys)
+{
+    faketick::now = 15000000;
+    std::unique_ptr<ShowSession> s = paused_session(into("part_hairy", 2000));
+    const auto differs = [](const std::vector<std::uint8_t> &a,
+                            const std::vector<std::uint8_t> &b) {
+        double sum = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            sum += std::abs(int(a[i]) - int(b[i]));
+        return sum / double(a.size());
+    };
+    const std::vector<std::uint8_t> before = rows(0.0, 0.55);
+
+    // The camera four times as far from the furry ball.
+    const std::string file = dsys::sync::track_file_path(showcontent::SYNC_TRACK_BASE,
+                                                         showcontent::hairy::CAMERA_DISTANCE);
+    ASSERT_EQ(dsys::sync::write_track_file(file, {{0, 40.0f, dsys::sync::STEP}}), "");
+    EXPECT_TRUE(passes_until(*s, 2.0, [&] { return differs(rows(0.0, 0.55), before) > 5.0; }))
+        << "the new keys did not come within 2 s";
+    const std::vector<std::uint8_t> farther = rows(0.0, 0.55);
+
+    StderrCapture err;
+    const double good_bottom = mean_luma(rows(0.85, 1.0));
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << "abc";
+    EXPECT_TRUE(passes_until(*s, 2.0, [&] {
+        return std::abs(mean_luma(rows(0.85, 1.0)) - good_bottom) > 2.0;
+    })) << "no problem was shown";
+    EXPECT_LT(differs(rows(0.0, 0.55), farther), 1.0);
+    EXPECT_EQ(err.finish(), file + ": shorter than its key count; the last good keys stay\n");
+    showtracks::ship_keys();
 }
 
 TEST_F(Reload, TheMipmapsKeyOfTheConfigurationSwitchesThePicturesLevels)

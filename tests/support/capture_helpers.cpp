@@ -366,6 +366,16 @@ std::string make_show(const std::string &dir, const std::string &script, const s
     for (const fs::directory_entry &entry : fs::directory_iterator(source / "data", ec)) {
         if (entry.path().filename() == "demoscript")
             continue;
+        // The track files are the show's to write (an editor's export): copies, so that a test
+        // never writes into the generated show.
+        if (entry.path().filename() == "sync") {
+            fs::copy(entry.path(), target / "data" / "sync", fs::copy_options::recursive, ec);
+            if (ec) {
+                ADD_FAILURE() << "could not copy " << entry.path() << ": " << ec.message();
+                return "";
+            }
+            continue;
+        }
         fs::create_symlink(entry.path(), target / "data" / entry.path().filename(), ec);
         if (ec) {
             ADD_FAILURE() << "could not link " << entry.path() << ": " << ec.message();
@@ -441,19 +451,19 @@ Frame render_demo_time(unsigned long ms, const Settings &settings)
 }
 
 Frame render_part_time(const std::string &part, unsigned long ms, const Settings &settings,
-                       const std::string &prelude)
+                       const std::string &prelude, unsigned long start_ms)
 {
     std::string script = prelude;
     if (!script.empty() && script.back() != '\n')
         script += '\n';
-    script += "0 start_part " + part + "\n";
+    script += std::to_string(start_ms) + " start_part " + part + "\n";
     // The end of the script file ends the demo: keep it going well past the frame asked for.
-    script += std::to_string(ms + 60000) + " end.\n";
+    script += std::to_string(start_ms + ms + 60000) + " end.\n";
     Settings s = settings;
     s.show = make_show("part_show_" + part, script);
     if (s.show.empty())
         return Frame();
-    return render_demo_time(ms, s);
+    return render_demo_time(start_ms + ms, s);
 }
 
 Picture render_loading_screen(const Settings &settings)

@@ -77,7 +77,8 @@ RunResult run_capture_interrupted(const std::vector<std::string> &args,
                                   int timeout_s = 300);
 
 // Makes `dir` (made anew, relative to the working folder or absolute) a show folder with the
-// generated show's orvalis.conf (or `conf` when given) and content, linked, not copied, and
+// generated show's orvalis.conf (or `conf` when given) and content, linked, not copied (but for
+// the track files of data/sync/, which are copied), and
 // `script` as data/demoscript. The demo ends at the script's last line (end of file ends it
 // too), so a script that is to run for a while ends with a late "end.". Returns the folder's absolute path; "" (and a test failure) when
 // it could not be made.
@@ -111,10 +112,11 @@ std::vector<Frame> render_range(unsigned long from_ms, unsigned long to_ms,
 // The first frame at or after demo time `ms` (empty, with a test failure, when there is none).
 Frame render_demo_time(unsigned long ms, const Settings &settings = {});
 // The first frame at or after part time `ms` of `part` (a registered name) started alone at
-// demo time 0. `prelude` holds script lines at time 0 run before it (renames, render targets,
-// other parts); settings.show is ignored: the run uses a show folder of its own.
+// demo time `start_ms` (where the demo script starts it, for a part whose synced tracks key its
+// events on the demo's rows). `prelude` holds script lines at time 0 run before it (renames,
+// render targets, other parts); settings.show is ignored: the run uses a show folder of its own.
 Frame render_part_time(const std::string &part, unsigned long ms, const Settings &settings = {},
-                       const std::string &prelude = "");
+                       const std::string &prelude = "", unsigned long start_ms = 0);
 // The loading screen, as shown while the parts are constructed.
 Picture render_loading_screen(const Settings &settings = {});
 
