@@ -100,26 +100,6 @@ std::vector<capture_test::Picture> capture_rows(const std::string &dir,
     return frames;
 }
 
-// Whether a plain run of `dir` plays its track files: a blur key of the files' own shows in the
-// frame. The show's start-up reads them (with the part tracks' branch); until then a plain run
-// plays the shipped keys, and the comparisons with it are left out, with one line.
-bool plain_runs_read_track_files(const std::string &dir, std::size_t blur)
-{
-    const std::string path =
-        dsys::sync::track_file_path(dir + "/" + showcontent::SYNC_TRACK_BASE, "volsph:blur");
-    std::vector<Key> kept;
-    dsys::sync::read_track_file(path, kept);
-    dsys::sync::write_track_file(path, {{0, 1.5f, dsys::sync::STEP}});
-    const std::vector<capture_test::Picture> own = capture_rows(dir);
-    dsys::sync::write_track_file(path, showtracks::show_tracks()[blur].keys());
-    const std::vector<capture_test::Picture> shipped = capture_rows(dir);
-    dsys::sync::write_track_file(path, kept);
-    const bool reads = own[0].rgb != shipped[0].rgb;
-    if (!reads)
-        std::fprintf(stderr, "(a plain run does not read data/sync yet: not compared with it)\n");
-    return reads;
-}
-
 std::size_t track_index(const std::string &name)
 {
     const std::vector<Track> &tracks = showtracks::show_tracks();
@@ -180,13 +160,10 @@ TEST_F(EditorShow, TheEditorsKeysCaptureAsTheirTrackFilesAndAChangedKeyOnlyWhere
         rocketeditor::Editor editor(write_document(dir + "/changed.rocket", edited), "offscreen");
         changed = capture_rows(dir, {"--sync", EDITOR_AT});
     }
-    const bool reads = plain_runs_read_track_files(dir, blur);
     const bool reached[] = {false, true, true, false, false};  // rows 8, 16, 24, 32, 40
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE("row " + std::to_string(8 * (k + 1)));
-        if (reads) {
-            EXPECT_EQ(linked[k].rgb, plain[k].rgb);
-        }
+        EXPECT_EQ(linked[k].rgb, plain[k].rgb);
         EXPECT_EQ(changed[k].rgb != linked[k].rgb, reached[k]);
     }
 }
@@ -330,8 +307,6 @@ TEST_F(EditorShow, APersonAtTheEditorDrivesTheShowAndExportsWhatAPlainRunDraws)
     showtracks::ship_keys();
 
     // A plain run plays the exported files: its frame at that row is the linked run's.
-    if (!plain_runs_read_track_files(dir, blur))
-        return;
     const std::string out = dir + "/plain";
     const capture_test::RunResult r = capture_test::run_capture(
         {"--fps", "8", "--from", std::to_string(at), "--to", std::to_string(at), "--out", out}, dir,
