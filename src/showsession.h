@@ -27,6 +27,8 @@ public:
                                                working_.get());
             if (display_)
                 display_->link_state = [this] { return sync_->state(); };
+            if (working_)
+                working_->set_tracks_linked([this] { return sync_->connected(); });
         }
     }
 

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,12 @@ public:
     bool at_end() override;
     // The last problem, over the picture.
     void before_flip() override;
+
+    // While `linked` says so, the tracks' keys are the sync editor's, not their files'.
+    void set_tracks_linked(std::function<bool()> linked)
+    {
+        content->tracks_linked = std::move(linked);
+    }
 
     // Reads the script file again; when it has no invalid line it becomes the script played
     // and the show stays at the current time. Problems are reported on stderr either way.

@@ -10,11 +10,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dsys/part.h"
@@ -211,6 +213,16 @@ TEST_F(SyncShow, TheEditorDrivesTheShowAndItsKeysReachTheNextFrame)
             dsys::sync::track_file_path(showcontent::SYNC_TRACK_BASE, "volsph:blur"), written),
         "");
     EXPECT_EQ(written, (std::vector<Key>{{8, 0.5f, dsys::sync::LINEAR}}));
+    // Keys set after the export stay: the working mode's reload does not take the files just
+    // written back over the editor's keys.
+    ASSERT_TRUE(ep::send_all(fd, ep::set_key(blur, 12, 2.0f, dsys::sync::STEP)));
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+         std::chrono::steady_clock::now() < end;) {
+        pass();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::vector<Key> edited = {{8, 0.5f, dsys::sync::LINEAR}, {12, 2.0f, dsys::sync::STEP}};
+    EXPECT_EQ(showtracks::show_tracks()[blur].keys(), edited);
 
     // The editor goes away: the show plays on with the keys it has, and says so on the picture.
     close(fd);
@@ -224,7 +236,7 @@ TEST_F(SyncShow, TheEditorDrivesTheShowAndItsKeysReachTheNextFrame)
     faketick::now += 500;
     pass();
     EXPECT_EQ(s->range().now(), before + 500);
-    EXPECT_EQ(showtracks::show_tracks()[blur].keys(), written);
+    EXPECT_EQ(showtracks::show_tracks()[blur].keys(), edited);
 
     // The next editor is found again, and its keys are the ones played.
     fd = editor.accept_while(pass, 5);
