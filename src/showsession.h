@@ -28,7 +28,7 @@ public:
             if (display_)
                 display_->link_state = [this] { return sync_->state(); };
             if (working_)
-                working_->set_tracks_linked([this] { return sync_->connected(); });
+                working_->set_tracks_linked([this] { return sync_ && sync_->connected(); });
         }
     }
 
