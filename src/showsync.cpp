@@ -55,7 +55,12 @@ void ShowSync::save_tracks()
     std::filesystem::create_directories(folder, ec);
     const std::string why = showtracks::write_track_files(showcontent::SYNC_TRACK_BASE);
     if (!why.empty()) {
-        say("sync: the track files could not be written: " + why);
+        const std::string line =
+            "sync: the track files could not be written to " + printable(folder) + ": " + why;
+        if (working)
+            working->problem("sync", line);
+        else
+            std::fprintf(stderr, "%s\n", line.c_str());
         return;
     }
     std::fprintf(stderr, "sync: wrote %zu tracks to %s\n", showtracks::show_tracks().size(),

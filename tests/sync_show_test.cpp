@@ -246,6 +246,18 @@ TEST_F(SyncShow, TheEditorDrivesTheShowAndItsKeysReachTheNextFrame)
     pass();
     EXPECT_EQ(showtracks::show_tracks()[blur].keys(), (std::vector<Key>{{4, 1.5f, 0}}));
     EXPECT_EQ(s->working()->shown_problem(), "");
+
+    // An export that cannot be written says so on the picture, and the show plays on.
+    std::filesystem::rename("data/sync", "data/sync.kept");
+    std::ofstream("data/sync") << "not a folder";
+    ASSERT_TRUE(ep::send_all(fd, ep::save_tracks()));
+    pass();
+    const std::string unwritten = s->working()->shown_problem();
+    std::filesystem::remove("data/sync");
+    std::filesystem::rename("data/sync.kept", "data/sync");
+    EXPECT_EQ(unwritten.rfind("sync: the track files could not be written to data/sync/: ", 0), 0u)
+        << unwritten;
+    EXPECT_TRUE(s->sync()->connected());
     close(fd);
     pass();
     s.reset();
@@ -258,7 +270,7 @@ TEST_F(SyncShow, TheEditorDrivesTheShowAndItsKeysReachTheNextFrame)
         if (l.compare(0, 5, "sync:") == 0)
             lines.push_back(l);
     const std::string connected = "sync: connected to the editor at " + where;
-    EXPECT_EQ(lines, (std::vector<std::string>{connected, closed, connected, closed}));
+    EXPECT_EQ(lines, (std::vector<std::string>{connected, closed, connected, unwritten, closed}));
 }
 
 TEST_F(SyncShow, OnlyTheLinkedShowOpensASocket)
