@@ -79,8 +79,9 @@ float value_at(const dsys::sync::Track &track, const PartClock &clock);
 // Whether the track is other than 0 there: an event's stretch, keyed on with 1, off with 0.
 bool on_at(const dsys::sync::Track &track, const PartClock &clock);
 
-// `fn(from, to)` for every stretch of part time (ms, from 0 on) over which the track is other
-// than 0, in row order; `to` is dsys::UNTIL_END after the last key. For a seek's catch-up.
+// `fn(from, to)` for every stretch of part time (ms, from 0 on) over which a step track is other
+// than 0 (a key's value holds to the next key), in row order; `to` is dsys::UNTIL_END after the
+// last key. For a seek's catch-up.
 void each_stretch_on(const dsys::sync::Track &track, unsigned long start,
                      const std::function<void(unsigned long from, unsigned long to)> &fn);
 

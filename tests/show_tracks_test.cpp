@@ -23,6 +23,7 @@
 #include "part_volsph_timeline.h"
 #include "showcontent.h"
 #include "showtracks.h"
+#include "support/runcommand.h"
 
 namespace {
 
@@ -238,6 +239,52 @@ TEST(ShowTrackFiles, TheContentMakerWritesEveryTrackAndTheDocument)
                 EXPECT_NE(doc.find("<key row=\"" + std::to_string(t.keys[j].row) + "\"", at),
                           std::string::npos);
         }
+}
+
+// The maker's own change in the show folder (an export from the editor, a saved document) is
+// kept and named when the content is made again; removed, the file is made anew.
+TEST(ShowTrackFiles, TheContentMakerKeepsAnEditMadeInTheShowFolder)
+{
+    const std::string dir = "sync_show";
+    std::system(("rm -rf '" + dir + "' '" + dir + ".sync-made'").c_str());
+    const auto make = [&dir](int *status) {
+        return run_command(std::string(ORVALIS_BUILD_DIR) + "/mkcontent '" + dir + "' sync 2>&1",
+                           status);
+    };
+    const auto text = [](const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    int status = 0;
+    std::string said = make(&status);
+    ASSERT_EQ(status, 0) << said;
+    for (const std::string &rel :
+         {dsys::sync::track_file_path(sc::SYNC_TRACK_BASE, sc::hairy::SPEED),
+          std::string(sc::ROCKET_DOCUMENT)}) {
+        SCOPED_TRACE(rel);
+        const std::string shown = dir + "/" + rel;
+        const std::string made = text(shown);
+        ASSERT_FALSE(made.empty());
+        said = make(&status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(said.find("edited"), std::string::npos) << said;
+
+        const std::string edited = made + "x";
+        std::ofstream(shown, std::ios::binary | std::ios::trunc) << edited;
+        said = make(&status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(text(shown), edited);
+        EXPECT_NE(said.find("mkcontent: " + shown +
+                            " was edited in the show folder: it is kept as it is; the build "
+                            "ships the keys of the part table in src/showcontent.h"),
+                  std::string::npos)
+            << said;
+
+        fs::remove(shown);
+        said = make(&status);
+        EXPECT_EQ(status, 0) << said;
+        EXPECT_EQ(text(shown), made);
+    }
 }
 
 // A missing or damaged file: one line naming it, and that track plays its shipped keys; a good
