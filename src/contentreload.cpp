@@ -167,6 +167,8 @@ void ContentReload::reload_picture(const std::string &path, bool &changed_any)
 
 bool ContentReload::reload_track(const std::string &path)
 {
+    if (tracks_linked && tracks_linked())
+        return false;
     for (dsys::sync::Track &t : showtracks::show_tracks()) {
         if (dsys::sync::track_file_path(showcontent::SYNC_TRACK_BASE, t.name()) != path)
             continue;

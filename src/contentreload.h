@@ -34,6 +34,10 @@ public:
     // piece of music is put back at demo time `now` through `seek`. true when anything changed.
     bool apply(unsigned long now, const std::function<void(unsigned long)> &seek);
 
+    // While this says so, the tracks' keys are the sync editor's: a changed track file (the
+    // show's own export, taken while the maker edits on) is not taken over them.
+    std::function<bool()> tracks_linked;
+
     ContentReload(const ContentReload &) = delete;
     ContentReload &operator=(const ContentReload &) = delete;
 

@@ -8,12 +8,14 @@
 
 const char *show_usage()
 {
-    return "usage: brakmoor [--from MS] [--to MS] [--loop A:B] [--dev] [--check] [--help]";
+    return "usage: brakmoor [--from MS] [--to MS] [--loop A:B] [--dev] [--sync [[HOST:]PORT]] "
+           "[--check] [--help]";
 }
 
 const char *show_help()
 {
-    return "usage: brakmoor [--from MS] [--to MS] [--loop A:B] [--dev] [--check] [--help]\n"
+    return "usage: brakmoor [--from MS] [--to MS] [--loop A:B] [--dev] [--sync [[HOST:]PORT]] "
+           "[--check] [--help]\n"
            "Plays the show from the working folder (orvalis.conf, data/). Without options it "
            "plays\n"
            "from the start to the script's \"end.\".\n"
@@ -23,6 +25,11 @@ const char *show_help()
            "  --loop A:B   play from A to B over and over (starts at A unless --from is given)\n"
            "  --dev        working keys (below), the script reloaded when its file changes\n"
            "               (checked about once a second), and a time display on F1\n"
+           "  --sync [[HOST:]PORT]\n"
+           "               link to the sync-tracker editor (default localhost:1338; implies\n"
+           "               --dev): the editor's keys play, its cursor and pause drive the show,\n"
+           "               its export writes data/sync/; without an editor the show plays on\n"
+           "               and tries again every 2 s\n"
            "  --check      read orvalis.conf and data/demoscript, print every problem with its\n"
            "               line number; no window. Status 0 when clean, 1 otherwise\n"
            "  --help       this text\n"
@@ -36,7 +43,7 @@ const char *show_help()
            "                   L           loop on / off\n"
            "                   R           reload the demo script\n"
            "                   F1          time display: m:ss.mmm, music row and bar:beat, running\n"
-           "                               parts, fps, frame ms\n";
+           "                               parts, fps, frame ms, the sync link\n";
 }
 
 std::string parse_show_options(int argc, char **argv, ShowOptions &o)
@@ -52,6 +59,22 @@ std::string parse_show_options(int argc, char **argv, ShowOptions &o)
             has_value = true;
         }
         const bool takes_value = arg == "--from" || arg == "--to" || arg == "--loop";
+        // --sync's value may be left out: the show has no other words on its command line, so
+        // a next word that is no option can only be the address.
+        if (arg == "--sync") {
+            if (!has_value && i + 1 < argc && argv[i + 1][0] != '-') {
+                value = argv[++i];
+                has_value = true;
+            }
+            o.sync = o.dev = true;
+            if (has_value) {
+                const std::string bad =
+                    dsys::sync::parse_sync_address(value, o.sync_host, o.sync_port);
+                if (!bad.empty())
+                    return "bad --sync '" + value + "' (" + bad + ")";
+            }
+            continue;
+        }
         if (takes_value && !has_value) {
             if (i + 1 >= argc)
                 return "option " + arg + " needs a value";

@@ -2,7 +2,10 @@
 #ifndef BRAKMOOR_OPTIONS_H
 #define BRAKMOOR_OPTIONS_H
 
+#include <cstdint>
 #include <string>
+
+#include "dsys/sync/synclink.h"
 
 struct ShowOptions {
     bool help = false;  // --help
@@ -15,6 +18,9 @@ struct ShowOptions {
     bool has_loop = false;  // --loop A:B: play A..B over and over
     unsigned long loop_from = 0;
     unsigned long loop_to = 0;
+    bool sync = false;  // --sync [[HOST:]PORT]: the sync-tracker editor's link; implies --dev
+    std::string sync_host = "localhost";
+    std::uint16_t sync_port = dsys::sync::DEFAULT_SYNC_PORT;
 };
 
 // One line, without a line end.

@@ -42,7 +42,8 @@ std::string format_music_row(unsigned long ms)
 
 std::vector<std::string> time_display_lines(unsigned long ms, const std::vector<std::string> &parts,
                                             double fps, double frame_ms, bool paused, bool looping,
-                                            unsigned long loop_from, unsigned long loop_to)
+                                            unsigned long loop_from, unsigned long loop_to,
+                                            const std::string &link)
 {
     std::vector<std::string> lines;
     std::string first = format_demo_time(ms) + "  " + format_music_row(ms);
@@ -58,6 +59,8 @@ std::vector<std::string> time_display_lines(unsigned long ms, const std::vector<
     char rate[64];
     std::snprintf(rate, sizeof rate, "%.1f fps  %.1f ms", fps, frame_ms);
     lines.push_back(rate);
+    if (!link.empty())
+        lines.push_back(link);
     return lines;
 }
 
@@ -191,5 +194,6 @@ void TimeDisplay::before_flip()
     for (dsys::Part *p : dsys::running_parts())
         names.push_back(p->get_name() ? p->get_name() : "(unnamed)");
     draw_time_display(time_display_lines(range.now(), names, fps, frame_ms, show.paused(),
-                                         range.looping(), range.loop_start(), range.loop_end()));
+                                         range.looping(), range.loop_start(), range.loop_end(),
+                                         link_state ? link_state() : std::string()));
 }

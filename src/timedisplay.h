@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,11 @@ std::string format_demo_time(unsigned long ms);
 std::string format_music_row(unsigned long ms);
 
 // The display's lines for the given state.
+// `link`, the sync link's state, is a last line of its own when given.
 std::vector<std::string> time_display_lines(unsigned long ms, const std::vector<std::string> &parts,
                                             double fps, double frame_ms, bool paused, bool looping,
-                                            unsigned long loop_from, unsigned long loop_to);
+                                            unsigned long loop_from, unsigned long loop_to,
+                                            const std::string &link = "");
 
 // Draws `lines` at the top left of the screen, white on a dark band; needs the graphics
 // context. Without the font it draws the band only.
@@ -42,6 +45,8 @@ public:
     void after_frame() override;  // the frame rate
     void before_flip() override;
     bool on() const { return shown; }
+    // The sync link's state for the last line (--sync), or none.
+    std::function<std::string()> link_state;
 
 private:
     const PlayRange &range;

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,12 @@ public:
     // The last problem, over the picture.
     void before_flip() override;
 
+    // While `linked` says so, the tracks' keys are the sync editor's, not their files'.
+    void set_tracks_linked(std::function<bool()> linked)
+    {
+        content->tracks_linked = std::move(linked);
+    }
+
     // Reads the script file again; when it has no invalid line it becomes the script played
     // and the show stays at the current time. Problems are reported on stderr either way.
     // true when the new script was taken.
@@ -41,6 +48,11 @@ public:
     // been up for PROBLEM_SECONDS; empty when there is none to show.
     std::string shown_problem() const;
     static constexpr int PROBLEM_SECONDS = 10;
+    // Prints `line` on stderr and shows it as the last problem, about `file` ("" for a line that
+    // is no problem of a file; the editor's link says "sync"). problem_fixed takes the problem
+    // about `file` off the picture.
+    void problem(const std::string &file, const std::string &line);
+    void problem_fixed(const std::string &file);
 
 private:
     void go_to(unsigned long ms);  // seek, clamped to the script's length
@@ -48,10 +60,6 @@ private:
     // take over at, which its end must lie after.
     bool take_script(bool report, unsigned long at);
     void hold_at_end();
-    // Prints `line` on stderr and shows it as the last problem, about `file` ("" for a line that
-    // is no problem of a file).
-    void problem(const std::string &file, const std::string &line);
-    void problem_fixed(const std::string &file);
 
     PlayRange &range;
     std::string script_path = showcontent::SCRIPT_FILE;

@@ -1,5 +1,6 @@
-// The whole show on a fixed-step clock in a small window: no frame of any part asks the C++ heap
-// for memory once the script's commands of that moment have run.
+// The whole show on a fixed-step clock in a small window, linked to an editor the test plays over
+// TCP: no frame of any part, and no update of the editor's link, asks the C++ heap for memory once
+// the script's commands of that moment have run.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -14,13 +15,17 @@
 #include <new>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "show.h"
 #include "dsys/part.h"
 #include "dsys/timer.h"
 #include "showcontent.h"
+#include "showsync.h"
+#include "showtracks.h"
 #include "support/capture_helpers.h"
+#include "support/editorpeer.h"
 #include "support/glcontext.h"
 #include "support/faketick.h"
 
@@ -128,6 +133,28 @@ namespace {
 const std::uint32_t FRAME_MS = 250;
 const std::uint32_t GIVE_UP_MS = 600000;
 
+// The editor's side: greets, sends every shipped key, then keeps sending keys on the rows it sent
+// (as a maker changing values does) and takes the show's rows, until `stop`.
+void play_editor(editorpeer::Listener &listener, const std::string &keys,
+                 const std::atomic<bool> &stop, std::atomic<bool> &keys_sent,
+                 std::atomic<long> &rows_heard)
+{
+    namespace ep = editorpeer;
+    const int fd = listener.accept_while([] {}, 10);
+    if (fd < 0)
+        return;
+    ep::read_some(fd);
+    ep::send_all(fd, "hello, demo!");
+    ep::read_some(fd);  // the tracks asked for
+    ep::send_all(fd, keys);
+    keys_sent = true;
+    while (!stop) {
+        ep::send_all(fd, keys);
+        rows_heard += long(ep::read_some(fd, 5).size() / 5);
+    }
+    close(fd);
+}
+
 TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
 {
     if (!COUNT_ALLOCATIONS)
@@ -149,6 +176,27 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
     StderrCapture err;  // the script's echo
     ASSERT_EQ(running_show.start(), 0) << err.finish();
 
+    // The editor, linked before the first frame: from then on its keys only replace keys.
+    editorpeer::Listener listener;
+    std::atomic<bool> stop{false}, keys_sent{false};
+    std::atomic<long> rows_heard{0};
+    std::string keys;  // every shipped key, as the editor sends it
+    const std::vector<dsys::sync::Track> &tracks = showtracks::show_tracks();
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        for (const dsys::sync::Key &k : tracks[i].keys())
+            keys += editorpeer::set_key(std::uint32_t(i), k.row, k.value, k.interpolation);
+    std::thread editor(play_editor, std::ref(listener), std::cref(keys), std::cref(stop),
+                       std::ref(keys_sent), std::ref(rows_heard));
+    ShowSync sync(running_show, "127.0.0.1", listener.port, nullptr);
+    for (int i = 0; i < 1000 && !(sync.connected() && keys_sent); ++i) {
+        sync.before_frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sync.before_frame();
+    EXPECT_TRUE(sync.connected());
+    long link_allocations = 0;
+
     note_libraries();  // the driver is loaded now
     std::vector<std::string> allocating;  // "time: parts (count)"
     std::set<dsys::Part *> seen;
@@ -161,6 +209,11 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
         }
         const std::vector<dsys::Part *> running = dsys::running_parts();
         seen.insert(running.begin(), running.end());
+        allocations = 0;
+        counting = true;
+        sync.before_frame();
+        counting = false;
+        link_allocations += allocations;
         allocations = 0;
         counting = true;
         const int result = dsys::update_graphics();
@@ -177,12 +230,18 @@ TEST(ShowAllocations, NoPartAllocatesWhileDrawingAFrame)
                                  std::to_string(allocations.load()) + ")");
         }
     }
+    const bool still_linked = sync.connected();
+    stop = true;
+    editor.join();
     running_show.shut_down();
     err.finish();
 
     EXPECT_TRUE(ended);
     EXPECT_EQ(seen.size(), showcontent::SHOW_PART_COUNT) << "every part draws some of these frames";
     EXPECT_TRUE(allocating.empty()) << ::testing::PrintToString(allocating);
+    EXPECT_TRUE(still_linked);
+    EXPECT_GT(rows_heard, 100) << "the show tells its rows while it plays";
+    EXPECT_EQ(link_allocations, 0);
 }
 
 }  // namespace

@@ -71,6 +71,25 @@ TEST(ShowOptions, ParsesEveryOptionAndNamesWhatIsWrong)
     EXPECT_EQ(why, "");
     EXPECT_EQ(o.loop_to, 1ul);
 
+    // --sync's address may be left out; it brings the working mode with it.
+    struct Linked {
+        std::vector<std::string> args;
+        const char *host;
+        int port;
+    };
+    const Linked linked[] = {{{"--sync"}, "localhost", 1338},
+                             {{"--sync", "--from", "5"}, "localhost", 1338},
+                             {{"--sync", "4000"}, "localhost", 4000},
+                             {{"--sync=ed:5", "--dev"}, "ed", 5}};
+    for (const Linked &l : linked) {
+        o = parse(l.args, why);
+        EXPECT_EQ(why, "") << l.args[0];
+        EXPECT_TRUE(o.sync && o.dev) << l.args[0];
+        EXPECT_EQ(o.sync_host, l.host);
+        EXPECT_EQ(o.sync_port, l.port);
+    }
+    EXPECT_FALSE(parse({"--dev"}, why).sync);
+
     struct Bad {
         std::vector<std::string> args;
         const char *names;  // what the reason must mention
@@ -93,6 +112,9 @@ TEST(ShowOptions, ParsesEveryOptionAndNamesWhatIsWrong)
         {{"--loop", ":1000"}, "--loop"},
         {{"--dev=1"}, "--dev"},
         {{"--from", "9", "--to", "8"}, "--to"},
+        {{"--sync", "0"}, "--sync"},
+        {{"--sync=host:"}, "--sync"},
+        {{"--sync", "ed:port"}, "--sync"},
     };
     for (const Bad &b : bad) {
         parse(b.args, why);
@@ -112,7 +134,7 @@ TEST(ShowOptions, UnknownOptionsGetOneLineAndTheUsageHelpListsEverything)
     EXPECT_EQ(r.status, 0);
     for (const char *item :
          {"--from", "--to", "--loop", "--dev", "--check", "--help", "Escape", "Space", "Left",
-          "Right", "PgUp", "PgDn", "Home", "[", "]", "L ", "R ", "F1", "m:ss.mmm"})
+          "Right", "PgUp", "PgDn", "Home", "[", "]", "L ", "R ", "F1", "m:ss.mmm", "--sync"})
         EXPECT_NE(r.out.find(item), std::string::npos) << item;
 }
 

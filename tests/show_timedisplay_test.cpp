@@ -31,6 +31,11 @@ TEST(TimeDisplay, ShowsTheTimeWithTheMusicsRowAndBarBeat)
     EXPECT_EQ(lines[0], "1:01.250  row 490  bar 31:3  paused  loop 0:40.000-1:10.000");
     EXPECT_EQ(lines[1], "part_statues");
     EXPECT_EQ(lines[2], "60.0 fps  16.7 ms");
+    // Linked to the editor, the link's state is the last line.
+    const std::vector<std::string> linked = time_display_lines(
+        0, {}, 60.0, 16.7, false, false, 0, 0, "sync: waiting for localhost:1338");
+    EXPECT_EQ(linked.back(), "sync: waiting for localhost:1338");
+    EXPECT_EQ(linked.size(), 4u);
 }
 
 }  // namespace

@@ -19,12 +19,17 @@
 
 #include "dsys/sync/rocketdoc.h"
 #include "dsys/sync/synclink.h"
+#include "support/rocketeditor.h"
 
 namespace {
 
 using dsys::sync::Key;
 using dsys::sync::SyncLink;
 using dsys::sync::Track;
+
+// Before any thread starts: the editor's port 1338 is this program's alone, whoever else runs an
+// editor on the machine.
+const bool own_network = rocketeditor::enter_own_network();
 
 // The editor program, built once into the build folder; "" when it cannot be had.
 std::string editor_program()

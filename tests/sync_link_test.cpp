@@ -108,6 +108,8 @@ TEST(SyncLink, GreetsAsksForEveryTrackInOrderAndTakesTheEditorsCommands)
     Editor e;
     e.attach();
     EXPECT_EQ(read_some(e.editor_fd), get_track("part_pic:glow") + get_track("volsph:fade"));
+    // The editor's keys replace the ones held: it sends none for a key it does not have.
+    EXPECT_TRUE(e.tracks[0].keys().empty());
     EXPECT_EQ(e.said, (std::vector<std::string>{"sync: connected to the editor at 127.0.0.1:1"}));
 
     // As the editor sends them after the tracks are asked for; a command cut between two reads
@@ -159,8 +161,8 @@ TEST(SyncLink, BytesThatAreNotTheProtocolDropTheLinkAndKeepTheKeys)
         Editor e;
         e.attach();
         read_some(e.editor_fd);
-        // A good key first, then the fault in the same read.
-        send_all(e.editor_fd, set_key(1, 3, 2.0f, 1) + c.bytes);
+        // Good keys first, then the fault in the same read.
+        send_all(e.editor_fd, set_key(0, 0, 1.0f, 0) + set_key(1, 3, 2.0f, 1) + c.bytes);
         e.link->update(0);
         EXPECT_FALSE(e.link->connected());
         ASSERT_EQ(e.said.size(), 2u);
@@ -245,7 +247,8 @@ TEST(SyncLink, ConnectsOverTcpAndComesBackAfterTheEditorWentAway)
         }
         EXPECT_FALSE(link.connected());
     }
-    EXPECT_EQ(tracks[0].keys(), (std::vector<Key>{{0, 1.0f, 0}, {1, 1.0f, 0}}));
+    // Each connection takes the editor's keys anew: the first editor's key went with it.
+    EXPECT_EQ(tracks[0].keys(), (std::vector<Key>{{1, 1.0f, 0}}));
     const std::string where = "127.0.0.1:" + std::to_string(editor.port);
     EXPECT_EQ(said, (std::vector<std::string>{
                         "sync: connected to the editor at " + where,

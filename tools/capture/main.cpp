@@ -22,6 +22,7 @@
 #include "bench.h"
 #include "check.h"
 #include "dsys/part.h"
+#include "dsys/sync/synclink.h"
 #include "dsys/timer.h"
 #include "framestep.h"
 #include "glcount.h"
@@ -37,6 +38,7 @@
 #include "sheet.h"
 #include "show.h"
 #include "showcontent.h"
+#include "showtracks.h"
 #include "video.h"
 
 namespace {
@@ -178,6 +180,27 @@ Stop run_frames(Show &show, capture::Outputs &cap, dsys::FixedStep &fixed_step, 
     return stop;
 }
 
+// How long the capture waits for an editor to answer at start.
+constexpr std::chrono::seconds EDITOR_WAIT{10};
+
+// The editor's keys into the show's tracks, once: every frame is then made with them. The link's
+// lines from its connection on say what happened (its retries are the fetch's, not every 2 s);
+// false when no editor answered.
+bool take_editor_keys(const capture::Options &o)
+{
+    const dsys::sync::SyncLink *linked = nullptr;
+    bool heard = false;
+    dsys::sync::SyncLink link(o.sync_host, o.sync_port, &showtracks::show_tracks(), {},
+                              [&linked, &heard](const std::string &line) {
+                                  heard = heard || (linked && linked->connected());
+                                  if (heard)
+                                      std::fprintf(stderr, "brakmoor-capture: %s\n",
+                                                   printable(line).c_str());
+                              });
+    linked = &link;
+    return link.fetch(std::chrono::milliseconds(500), EDITOR_WAIT);
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -262,6 +285,10 @@ int main(int argc, char *argv[])
         return -1;
     cap.starting = false;
     capture::count_extension_calls();
+    if (o.sync && !take_editor_keys(o))
+        cap.fail("--sync: no sync-tracker editor answered at " + o.sync_host + ":" +
+                 std::to_string(o.sync_port) + " within " + std::to_string(EDITOR_WAIT.count()) +
+                 " s");
 
     int status = 0;
     if (!cap.error.empty()) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dsys/sync/synclink.h"
 #include "optionvalue.h"
 #include "sheet.h"
 
@@ -116,6 +117,15 @@ const std::vector<OptionRow> table = {
      [](const char *, Options &o) -> std::string {
          o.json = true;
          return "";
+     }},
+    {"sync", "[HOST:]PORT",
+     "take the keys of the sync-tracker editor at HOST:PORT (localhost without HOST) once at "
+     "start, and make the frames with them",
+     "the track files under data/sync/",
+     [](const char *v, Options &o) -> std::string {
+         o.sync = true;
+         const std::string why = dsys::sync::parse_sync_address(v, o.sync_host, o.sync_port);
+         return why.empty() ? "" : std::string("bad --sync '") + v + "' (" + why + ")";
      }},
     {"help", nullptr, "print this help and exit (also -h)", "",
      [](const char *, Options &o) -> std::string {

@@ -2,6 +2,7 @@
 #ifndef CAPTURE_OPTIONS_H
 #define CAPTURE_OPTIONS_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct Options {
     bool bench = false;  // --bench: frame-time report, no read-back
     bool json = false;  // --json: the report as JSON
     bool help = false;  // --help
+    bool sync = false;  // --sync: the editor's keys, taken once at start
+    std::string sync_host;
+    std::uint16_t sync_port = 0;
 
     bool reads_back() const
     {

@@ -193,7 +193,11 @@ bool SyncLink::receive()
 
 void SyncLink::ask_for_tracks()
 {
-    for (const Track &t : *tracks) {
+    // The editor sends every key it has of each track asked for, and nothing for the keys it
+    // has not: its keys replace the ones held, or a key deleted while the link was down would
+    // stay.
+    for (Track &t : *tracks) {
+        t.set_keys({});
         out += char(GET_TRACK);
         put_be32(out, std::uint32_t(t.name().size()));
         out += t.name();

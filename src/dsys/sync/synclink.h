@@ -33,7 +33,7 @@ std::string parse_sync_address(const std::string &text, std::string &host, std::
 class SyncLink {
 public:
     // Takes the editor's keys into `tracks` (which must outlive the link; the editor numbers
-    // them in this order). Each change of the link's state, and each fault, goes to `say` as one
+    // them in this order): at each connection they replace the keys the tracks held. Each change of the link's state, and each fault, goes to `say` as one
     // line. Nothing is connected yet: update() does that.
     SyncLink(std::string host, std::uint16_t port, std::vector<Track> *tracks, SyncHooks hooks,
              std::function<void(const std::string &)> say);
