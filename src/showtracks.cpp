@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,15 @@ std::size_t load_track_files(const std::string &base,
 {
     std::vector<Track> &tracks = show_tracks();
     const std::vector<const sc::TrackContent *> all = contents();
+    // A show folder without the exported tracks at all is one line, not one a track.
+    const std::filesystem::path folder = std::filesystem::path(base).parent_path();
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, error)) {
+        say(printable(folder.generic_string()) +
+            "/: no such folder; every track plays its shipped keys");
+        ship_keys();
+        return 0;
+    }
     std::size_t read = 0;
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         const std::string path = dsys::sync::track_file_path(base, tracks[i].name());

@@ -322,6 +322,16 @@ TEST_F(ShowTracks, LoadingTakesGoodFilesAndNamesTheOthers)
     EXPECT_EQ(showtracks::show_track(sc::hairy::SPEED).value(600), 14.0);
     EXPECT_EQ(showtracks::show_track(sc::volsph::SPIN).value(1000), 1.0);
     EXPECT_EQ(showtracks::show_track(sc::tunnel::ROLL).keys(), edited);
+
+    // No folder of track files at all: one line for the folder, and every shipped key.
+    lines.clear();
+    EXPECT_EQ(showtracks::load_track_files((dir / "none" / "show").string(),
+                                           [&](const std::string &l) { lines.push_back(l); }),
+              0u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (dir / "none").generic_string() +
+                            "/: no such folder; every track plays its shipped keys");
+    EXPECT_EQ(showtracks::show_track(sc::tunnel::ROLL).value(600), 1.0);
 }
 
 }  // namespace
