@@ -25,6 +25,10 @@ struct Options {
     bool bench = false;  // --bench: frame-time report, no read-back
     bool json = false;  // --json: the report as JSON
     bool help = false;  // --help
+    int jobs = 0;  // --jobs: the range split into that many pieces, run side by side
+    int piece = 0;  // --piece: the one piece (1 to jobs) this run draws; 0: all of them
+    std::string pieces_dir;  // --pieces: where the pieces are written and joined from
+    bool join = false;  // --join: only join the pieces in --pieces
 
     bool reads_back() const
     {
