@@ -183,16 +183,22 @@ TEST(CaptureJobs, AFailingPieceFailsTheCaptureWithItsMessageAndLeavesNoOutput)
 {
     if (!have("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
+    // What happens once piece 2 has drawn a frame: its process is killed, or the capture is
+    // asked to stop.
+    enum class Then { NOTHING, KILL_PIECE, STOP_CAPTURE };
     struct Case {
         const char *name;
         bool remove_conf;  // every piece fails to start, as one run would
-        int kill_piece;  // this piece is killed once it has drawn a frame
+        Then then;
         int status;
-        std::string message;  // the capture's last line
+        std::string message;  // the capture's last line ("": one run's own last line)
     };
     const Case cases[] = {
-        {"no_conf", true, 0, 255, ""},
-        {"killed", false, 2, 1, "brakmoor-capture: the piece was ended by signal 9\n"},
+        {"no_conf", true, Then::NOTHING, 255, ""},
+        {"killed", false, Then::KILL_PIECE, 1,
+         "brakmoor-capture: the piece was ended by signal 9\n"},
+        {"stopped", false, Then::STOP_CAPTURE, 128 + SIGTERM,
+         "brakmoor-capture: interrupted: the pieces are dropped, no output is written\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,37 +215,36 @@ TEST(CaptureJobs, AFailingPieceFailsTheCaptureWithItsMessageAndLeavesNoOutput)
         const std::vector<std::string> args = {
             "--jobs", "3",     "--fps",          "10",      "--size",          "160x120", "--to",
             "40000",  "--out", show + "/frames", "--video", show + "/show.mp4"};
-        Interrupt kill_piece;
-        kill_piece.signal = 0;
-        kill_piece.when = [](const std::string &) { return false; };
-        RunResult r;
-        if (c.kill_piece) {
-            // The piece's own process, found by its command line once its first frame is there.
-            kill_piece.when = [&](const std::string &) {
-                for (const std::string &name : files_in(show + "/frames")) {
-                    const std::string piece = show + "/frames/" + name + "/piece_00" +
-                                              std::to_string(c.kill_piece) + "/frames";
-                    if (name.rfind(".brakmoor-pieces-", 0) != 0 || files_in(piece).empty())
-                        continue;
-                    for (const std::string &pid : files_in("/proc")) {
-                        std::string cmd = read_bytes("/proc/" + pid + "/cmdline");
-                        if (cmd.find(std::string("--piece") + '\0' + std::to_string(c.kill_piece) +
-                                     '\0') != std::string::npos &&
-                            cmd.find(show) != std::string::npos)
-                            return kill(std::stoi(pid), SIGKILL) == 0;
-                    }
+        // Piece 2's process, found by its command line once its first frame is there.
+        auto piece_2 = [&]() -> int {
+            for (const std::string &name : files_in(show + "/frames")) {
+                if (name.rfind(".brakmoor-pieces-", 0) != 0 ||
+                    files_in(show + "/frames/" + name + "/piece_002/frames").empty())
+                    continue;
+                for (const std::string &pid : files_in("/proc")) {
+                    std::string cmd = read_bytes("/proc/" + pid + "/cmdline");
+                    if (cmd.find(std::string("--piece") + '\0' + "2" + '\0') != std::string::npos &&
+                        cmd.find(show) != std::string::npos)
+                        return std::stoi(pid);
                 }
+            }
+            return 0;
+        };
+        Interrupt then;
+        then.signal = c.then == Then::STOP_CAPTURE ? SIGTERM : 0;
+        then.when = [&](const std::string &) {
+            if (c.then == Then::NOTHING)
                 return false;
-            };
-            kill_piece.signal = 0;
-            r = run_capture_interrupted(args, show, kill_piece);
-        } else {
-            r = run_capture(args, show);
-        }
+            const int pid = piece_2();
+            return pid > 0 && (c.then != Then::KILL_PIECE || kill(pid, SIGKILL) == 0);
+        };
+        RunResult r = run_capture_interrupted(args, show, then);
         EXPECT_EQ(r.status, c.status) << r.err;
         ASSERT_GE(r.err.size(), expected.size()) << r.err;
         EXPECT_EQ(r.err.substr(r.err.size() - expected.size()), expected) << r.err;
-        EXPECT_NE(r.err.find("brakmoor-capture: piece "), std::string::npos) << r.err;
+        if (c.then != Then::STOP_CAPTURE) {
+            EXPECT_NE(r.err.find("brakmoor-capture: piece "), std::string::npos) << r.err;
+        }
         EXPECT_TRUE(files_in(show + "/frames").empty()) << "left in frames/";
         EXPECT_FALSE(fs::exists(show + "/show.mp4"));
         EXPECT_FALSE(has_pieces(show));

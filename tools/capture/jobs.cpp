@@ -3,6 +3,7 @@
 #include "jobs.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -151,6 +152,20 @@ void stop_xvfb(XServer &server)
     while (waitpid(server.pid, &status, 0) < 0 && errno == EINTR) {
     }
     server.pid = -1;
+}
+
+// How many of its frames a piece has drawn, from the last progress line in its log ("frame K
+// of ...", K counted from the demo's first frame).
+std::uint64_t frames_done(const std::string &log_path, const Piece &piece)
+{
+    bool ok = false;
+    const std::string log = read_text(log_path, ok);
+    const char mark[] = "brakmoor-capture: frame ";
+    std::string::size_type at = log.rfind(mark);
+    if (at == std::string::npos)
+        return 0;
+    unsigned long long k = std::strtoull(log.c_str() + at + sizeof mark - 1, nullptr, 10);
+    return k > piece.first ? std::min<std::uint64_t>(k - piece.first, piece.count) : 0;
 }
 
 // A piece's messages without its progress lines: what it said about its failure.
@@ -511,6 +526,16 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
     };
 
     // Without a display every piece gets an X server of its own, as large as its window.
+    int width = o.width, height = o.height;
+    if (width == 0) {
+        try {
+            GraphicsInitParameters gip = LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
+            width = gip.x;
+            height = gip.y;
+        } catch (const EngineException &) {
+            // The pieces say what is wrong with the settings.
+        }
+    }
     std::vector<XServer> servers(pieces.size());
     const char *display = std::getenv("DISPLAY");
     std::string xvfb;
@@ -531,6 +556,11 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
         bool done = false;
     };
     std::vector<Running> runs(pieces.size());
+    // This very program, by its own name (a process list then shows it as such).
+    std::error_code self_ec;
+    std::string self = fs::read_symlink("/proc/self/exe", self_ec).string();
+    if (self_ec || self.empty())
+        self = "/proc/self/exe";
     std::string failure;  // the first piece's messages that failed
     int failure_status = 0;
     auto stop_all = [&runs]() {
@@ -544,9 +574,8 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
             continue;
         const std::string log = piece_folder(o.pieces_dir, int(i) + 1) + ".log";
         if (!xvfb.empty()) {
-            std::string why =
-                start_xvfb(xvfb, piece_folder(o.pieces_dir, int(i) + 1) + ".xvfb",
-                           std::max(o.width, 1024), std::max(o.height, 768), servers[i]);
+            std::string why = start_xvfb(xvfb, piece_folder(o.pieces_dir, int(i) + 1) + ".xvfb",
+                                         std::max(width, 1024), std::max(height, 768), servers[i]);
             fs::remove(piece_folder(o.pieces_dir, int(i) + 1) + ".xvfb", ec);
             if (!why.empty()) {
                 failure = "brakmoor-capture: " + why + "\n";
@@ -580,7 +609,7 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
                 dup2(out, 1);
                 dup2(out, 2);
             }
-            execv("/proc/self/exe", child_argv.data());
+            execv(self.c_str(), child_argv.data());
             _exit(127);
         }
         runs[i].pid = pid;
@@ -590,6 +619,11 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
 
     // Waited for together; the first failure stops the others, as does a stop signal.
     bool stopping = !failure.empty();
+    std::uint64_t total = 0;
+    for (const Piece &p : pieces)
+        total += p.count;
+    const auto loop_start = std::chrono::steady_clock::now();
+    auto last_progress = loop_start;
     for (;;) {
         bool left = false;
         for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -626,6 +660,29 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
         }
         if (!left)
             break;
+        // The pieces tell their progress every few seconds; the sum of it, as often.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_progress >= std::chrono::seconds(5)) {
+            last_progress = now;
+            std::uint64_t done = 0;
+            int running = 0;
+            for (std::size_t i = 0; i < runs.size(); ++i) {
+                if (runs[i].pid <= 0)
+                    continue;
+                running += runs[i].done ? 0 : 1;
+                done += runs[i].done ? pieces[i].count
+                                     : frames_done(piece_folder(o.pieces_dir, int(i) + 1) + ".log",
+                                                   pieces[i]);
+            }
+            const double secs = std::chrono::duration<double>(now - loop_start).count();
+            std::fprintf(stderr,
+                         "brakmoor-capture: %llu of %llu frames drawn (%.0f%%) by %d pieces, "
+                         "%.1f frames/s\n",
+                         static_cast<unsigned long long>(done),
+                         static_cast<unsigned long long>(total),
+                         total ? 100.0 * double(done) / double(total) : 0.0, running,
+                         secs > 0.0 ? double(done) / secs : 0.0);
+        }
         if (*stop && !stopping) {
             stopping = true;
             stop_all();

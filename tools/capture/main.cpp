@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -277,9 +278,16 @@ int main(int argc, char *argv[])
             return why.empty() ? 0 : 1;
         }
         // A range of one piece (or of none, or one that cannot be told) runs here, as without
-        // --jobs, and says what one run says.
-        if (std::count_if(pieces.begin(), pieces.end(),
-                          [](const capture::Piece &p) { return p.count > 0; }) > 1) {
+        // --jobs, and says what one run says; where there is no display its one piece still
+        // gets an X server of its own.
+        const auto drawn = std::count_if(pieces.begin(), pieces.end(),
+                                         [](const capture::Piece &p) { return p.count > 0; });
+#ifdef _WIN32
+        const bool display = true;
+#else
+        const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+#endif
+        if (drawn > 1 || (drawn == 1 && !display)) {
             catch_stop_signals(on_stop_signal, true);
             return capture::run_pieces(argc, argv, cap, pieces, ffmpeg, &stop_signal);
         }
