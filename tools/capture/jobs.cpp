@@ -183,6 +183,7 @@ std::string messages_of(const std::string &log)
 }
 #endif
 
+#ifndef _WIN32
 // The folder the pieces of a capture go into when --pieces names none: beside its outputs, so
 // that frames move into place without a copy.
 std::string work_base(const Options &o)
@@ -198,6 +199,7 @@ std::string work_base(const Options &o)
     const char *tmp = std::getenv("TMPDIR");
     return tmp && *tmp ? tmp : "/tmp";
 }
+#endif
 
 }  // namespace
 
