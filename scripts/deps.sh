@@ -14,7 +14,7 @@ if [ "$mode" = test ]; then
          clang-14 libclang-rt-14-dev llvm-14
          libassimp-dev assimp-utils assimp-testmodels glmark2-data
          ffmpeg libopenmpt-dev apitrace python3
-         parallel  # scripts/capture-farm.sh
+         parallel rsync  # scripts/capture-farm.sh
          qtbase5-dev qt5-qmake qtbase5-dev-tools)  # the sync-tracker editor the tests run
 fi
 if [ "$mode" = win ]; then

@@ -104,6 +104,19 @@ TEST(CaptureJobs, PiecesJoinIntoWhatOneRunWrites)
         std::function<int(const std::vector<std::string> &, std::string &)> run;
     };
     const std::string farm = std::string(ORVALIS_SOURCE_DIR) + "/scripts/capture-farm.sh";
+    auto run_farm = [&](const std::string &farm_args, const std::vector<std::string> &out,
+                        std::string &err) {
+        if (!have("parallel"))
+            return -100;
+        std::string command = "cd '" + show + "' && BRAKMOOR_CAPTURE='" + capture_program() +
+                              "' XRUN='" + ORVALIS_SOURCE_DIR + "/scripts/xrun' '" + farm + "' " +
+                              farm_args + " --";
+        for (const std::string &a : with(RANGE, out))
+            command += " '" + a + "'";
+        int status = 0;
+        err = run_command(command + " 2>&1", &status);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
     const std::vector<Way> ways = {
         // No display: every piece starts an X server of its own.
         {"jobs",
@@ -113,18 +126,31 @@ TEST(CaptureJobs, PiecesJoinIntoWhatOneRunWrites)
              return r.status;
          }},
         // Through GNU parallel on this machine, joined by the tool.
-        {"farm",
+        {"farm", [&](const std::vector<std::string> &out,
+                     std::string &err) { return run_farm("--pieces 3 -j 3", out, err); }},
+        // On "another machine": a show folder of its own, reached by GNU parallel's remote
+        // path (the command through ssh, the pieces back by rsync), the ssh being a stand-in
+        // that runs the command here.
+        {"farm_other_machine",
          [&](const std::vector<std::string> &out, std::string &err) {
-             if (!have("parallel"))
+             if (!have("rsync"))
                  return -100;
-             std::string command = "cd '" + show + "' && BRAKMOOR_CAPTURE='" + capture_program() +
-                                   "' XRUN='" + ORVALIS_SOURCE_DIR + "/scripts/xrun' '" + farm +
-                                   "' --pieces 3 -j 3 --";
-             for (const std::string &a : with(RANGE, out))
-                 command += " '" + a + "'";
-             int status = 0;
-             err = run_command(command + " 2>&1", &status);
-             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+             const std::string other = make_show("jobs_other_machine", TWO_PARTS);
+             const std::string ssh = fs::absolute("stand_in_ssh").string();
+             std::ofstream(ssh) << "#!/bin/bash\n"
+                                   "while [ $# -gt 0 ]; do case \"$1\" in\n"
+                                   "  -l|-p|-o|-i|-S|-F|-c|-m|-b|-e|-E) shift 2 ;;\n"
+                                   "  -*) shift ;;\n"
+                                   "  *) break ;;\n"
+                                   "esac; done\n"
+                                   "shift\n"
+                                   "[ \"${1:-}\" = -- ] && shift\n"
+                                   "exec bash -c \"$*\"\n";
+             fs::permissions(ssh, fs::perms::owner_all);
+             const int status = run_farm(
+                 "--pieces 3 -S '3/" + ssh + " other' --remote-dir '" + other + "'", out, err);
+             EXPECT_FALSE(has_pieces(other)) << "pieces left on the other machine";
+             return status;
          }},
     };
     for (const Way &way : ways) {
@@ -132,7 +158,8 @@ TEST(CaptureJobs, PiecesJoinIntoWhatOneRunWrites)
         std::string err;
         const int status = way.run(outputs(way.name), err);
         if (status == -100) {
-            ADD_FAILURE() << "GNU parallel is not installed (scripts/deps.sh installs it)";
+            ADD_FAILURE()
+                << "GNU parallel or rsync is not installed (scripts/deps.sh installs them)";
             continue;
         }
         ASSERT_EQ(status, 0) << err;

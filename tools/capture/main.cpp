@@ -260,7 +260,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    if (o.jobs > 1 && o.piece == 0) {
+    if (o.piece == 0 && (o.jobs > 1 || o.join)) {
         if (o.join && !o.runs_frames()) {
             std::fprintf(stderr,
                          "brakmoor-capture: --join joins frames: give --out, --video, "
