@@ -63,6 +63,16 @@ bool has_pieces(const std::string &dir)
     return false;
 }
 
+// The logs of the pieces that drew beside the one holding orvalis.log.
+int piece_logs(const std::string &dir)
+{
+    static const std::regex piece_log("orvalis\\.[0-9]+\\.log");
+    const std::vector<std::string> names = files_in(dir);
+    return int(std::count_if(names.begin(), names.end(), [](const std::string &name) {
+        return std::regex_match(name, piece_log);
+    }));
+}
+
 // Frames 7 to 43 at 10 fps (two parts, one of them from 2 s on): four one-second groups of
 // pictures for three pieces, which start off the range's first millisecond.
 const char *TWO_PARTS =
@@ -150,6 +160,7 @@ TEST(CaptureJobs, PiecesJoinIntoWhatOneRunWrites)
              const int status = run_farm(
                  "--pieces 3 -S '3/" + ssh + " other' --remote-dir '" + other + "'", out, err);
              EXPECT_FALSE(has_pieces(other)) << "pieces left on the other machine";
+             EXPECT_EQ(piece_logs(other), 0) << "the pieces' logs are left on the other machine";
              return status;
          }},
     };
@@ -170,6 +181,7 @@ TEST(CaptureJobs, PiecesJoinIntoWhatOneRunWrites)
         EXPECT_EQ(framemd5(dir + ".mp4"), video);
         EXPECT_EQ(read_bytes(dir + ".png"), read_bytes(show + "/one.png"));
         EXPECT_FALSE(has_pieces(show)) << "pieces left in " << show;
+        EXPECT_EQ(piece_logs(show), 0) << "the pieces' logs are left in " << show;
         EXPECT_FALSE(has_pieces(dir)) << "pieces left in " << dir;
     }
 }
@@ -275,5 +287,7 @@ TEST(CaptureJobs, AFailingPieceFailsTheCaptureWithItsMessageAndLeavesNoOutput)
         EXPECT_TRUE(files_in(show + "/frames").empty()) << "left in frames/";
         EXPECT_FALSE(fs::exists(show + "/show.mp4"));
         EXPECT_FALSE(has_pieces(show));
+        // Only the failing piece's own log may stay, to tell more.
+        EXPECT_LE(piece_logs(show), 1);
     }
 }

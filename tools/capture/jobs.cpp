@@ -345,6 +345,16 @@ std::string finish_piece(const PieceRun &run, const Outputs &cap, const BenchRep
     return ec ? "could not write " + manifest + ": " + ec.message() : "";
 }
 
+void drop_piece_logs()
+{
+    const std::string &engine = engine_log_path();
+    if (engine.rfind("orvalis.", 0) != 0 || engine == "orvalis.log")
+        return;
+    const std::string pid = engine.substr(8, engine.size() - 8 - 4);
+    std::remove(engine.c_str());
+    std::remove(("gl_ext." + pid + ".log").c_str());
+}
+
 std::string join_pieces(Outputs &cap, const std::vector<Piece> &pieces, const std::string &ffmpeg)
 {
     const Options &o = cap.options;
@@ -565,6 +575,7 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
         self = "/proc/self/exe";
     std::string failure;  // the first piece's messages that failed
     int failure_status = 0;
+    int failed_piece = -1;
     auto stop_all = [&runs]() {
         for (Running &r : runs) {
             if (r.pid > 0 && !r.done)
@@ -645,6 +656,7 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
                 continue;
             bool ok = false;
             const std::string log = read_text(piece_folder(o.pieces_dir, int(i) + 1) + ".log", ok);
+            failed_piece = int(i);
             failure = "brakmoor-capture: piece " + std::to_string(i + 1) + " of " +
                       std::to_string(pieces.size()) + " (frames " + frames_text(pieces[i]) +
                       ") failed:\n" + messages_of(log);
@@ -693,6 +705,15 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
     }
     for (XServer &s : servers)
         stop_xvfb(s);
+    // The logs of the pieces that drew beside the one holding orvalis.log go, as a piece that
+    // succeeds drops its own; the failing piece's stay, to tell more.
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].pid <= 0 || int(i) == failed_piece)
+            continue;
+        const std::string pid = std::to_string(runs[i].pid);
+        std::remove(("orvalis." + pid + ".log").c_str());
+        std::remove(("gl_ext." + pid + ".log").c_str());
+    }
 
     int status = 0;
     if (*stop) {

@@ -59,6 +59,11 @@ std::string enter_piece(Options &o, double script_end_ms, PieceRun &run);
 // as done once this is there. "" or why not.
 std::string finish_piece(const PieceRun &run, const Outputs &cap, const BenchReport &report);
 
+// Removes the logs of a piece that has succeeded when it wrote logs of its own
+// ("orvalis.PID.log", "gl_ext.PID.log", beside another piece that holds "orvalis.log"): the
+// pieces of one capture leave the show folder as one run leaves it.
+void drop_piece_logs();
+
 // Runs every piece of the capture as a process of this program (argv as this one got it), each
 // with an X server of its own when there is no display, then joins them. Its exit status; a
 // piece that fails fails the whole capture, with the piece's messages, and nothing is left of

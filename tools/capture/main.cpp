@@ -401,6 +401,8 @@ int main(int argc, char *argv[])
     if (!cap.error.empty())
         std::fprintf(stderr, "brakmoor-capture: %s\n", printable(cap.error).c_str());
     show.shut_down();
+    if (o.piece > 0 && status == 0 && !stop_signal)
+        capture::drop_piece_logs();
     // The shell's convention for a program ended by a signal: 128 + its number.
     if (stop_signal)
         return 128 + stop_signal;
