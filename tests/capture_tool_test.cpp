@@ -89,6 +89,16 @@ TEST(CaptureTool, BadOptionsGetOneUsageLineAndNoOutput)
         {{"--bench=1"}, "--bench takes no value"},
         {{"--f", "10"}, "ambiguous option '--f' (--fps, --from)"},
         {{"--bench", "--", "stray"}, "unexpected argument 'stray'"},
+        {{"--jobs", "0", "--bench"}, "bad --jobs '0' (want 1 to 256)"},
+        {{"--piece", "2", "--bench"}, "--piece, --pieces and --join go with --jobs"},
+        {{"--jobs", "2", "--piece", "1", "--bench"}, "--piece and --join need --pieces"},
+        {{"--jobs", "2", "--piece", "3", "--pieces", "p", "--bench"}, "--piece 3 is past --jobs 2"},
+        {{"--jobs", "2", "--sync", "1338", "--bench"},
+         "--sync takes the editor's keys in one run: export them from the editor and give --jobs "
+         "the track files"},
+        {{"--jobs", "2", "--pieces", "p", "--piece", "1", "--join", "--bench"},
+         "--piece draws a piece, --join joins them: give one"},
+        {{"--jobs", "2", "--video", "v.webm"}, "--jobs joins H.264 videos only"},
     };
     for (const auto &c : named) {
         RunResult r = run_capture(c.first, show_dir());

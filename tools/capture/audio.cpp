@@ -49,9 +49,10 @@ void put_text(std::vector<unsigned char> &out, const char *text)
     out.insert(out.end(), text, text + std::strlen(text));
 }
 
-// Runs `args` (no shell) and waits; "" when it exited 0. `file` is what it writes: removed
-// when the run fails, and named with the system's reason when the program gave one.
-std::string run(const std::vector<std::string> &args, const std::string &file)
+}  // namespace
+
+std::string run_ffmpeg(const std::vector<std::string> &args, const std::string &file,
+                       const std::string &what)
 {
 #ifdef _WIN32
     ChildErrors errors;
@@ -71,7 +72,7 @@ std::string run(const std::vector<std::string> &args, const std::string &file)
     if (!reason.empty())
         return "could not write " + file + ": " + reason;
     ChildErrors::relay(said);
-    return "ffmpeg could not add the sound (status " + std::to_string(status) + ")";
+    return "ffmpeg could not " + what + " (status " + std::to_string(status) + ")";
 #else
     std::vector<std::string> copy = args;
     std::vector<char *> argv;
@@ -106,13 +107,10 @@ std::string run(const std::vector<std::string> &args, const std::string &file)
         return "could not write " + file + ": " + reason;
     ChildErrors::relay(said);
     if (WIFEXITED(status))
-        return "ffmpeg could not add the sound (status " + std::to_string(WEXITSTATUS(status)) +
-               ")";
+        return "ffmpeg could not " + what + " (status " + std::to_string(WEXITSTATUS(status)) + ")";
     return "ffmpeg was ended by signal " + std::to_string(WTERMSIG(status));
 #endif
 }
-
-}  // namespace
 
 SoundRange sound_range(const FrameRate &rate, std::uint64_t first_frame, std::uint64_t frames)
 {
@@ -262,7 +260,8 @@ std::string finish_sound(const std::string &ffmpeg, const std::string &music,
         if (!why.empty())
             return unwritten(why);
     }
-    why = run(mux_arguments(ffmpeg, silent_video, wav, video_file), video_file);
+    why = run_ffmpeg(mux_arguments(ffmpeg, silent_video, wav, video_file), video_file,
+                     "add the sound");
     if (wav_file.empty())
         fs::remove(wav, ec);
     if (!why.empty())

@@ -40,6 +40,12 @@ std::string silent_video_name(const std::string &file);
 std::vector<std::string> mux_arguments(const std::string &ffmpeg, const std::string &video,
                                        const std::string &wav, const std::string &file);
 
+// Runs ffmpeg with `args` (no shell) and waits; "" when it exited 0. `file` is what it writes:
+// removed when the run fails, and named with the system's reason when ffmpeg gave one; else
+// the message says ffmpeg could not do `what`.
+std::string run_ffmpeg(const std::vector<std::string> &args, const std::string &file,
+                       const std::string &what);
+
 // Renders `music` for `range` into `wav_file` (when not "") and, when `video_file` is given,
 // muxes it with the pictures in `silent_video` into `video_file` and removes the temporary
 // files. "" on success, else why not (the pictures-only file is then moved to `video_file`).

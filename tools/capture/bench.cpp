@@ -119,4 +119,81 @@ std::string BenchReport::json(const std::string &fps_text) const
     return j.text(JsonLayout::SPACED) + "\n";
 }
 
+std::string BenchReport::raw() const
+{
+    std::string out;
+    char line[128];
+    std::snprintf(line, sizeof line, "load %.17g\n", load_ms);
+    out += line;
+    auto times = [&](const char *what, const std::string &name, const std::vector<double> &ms,
+                     const std::vector<double> &calls) {
+        std::snprintf(line, sizeof line, "%s %zu ", what, ms.size());
+        out += line + name + "\n";
+        for (std::size_t i = 0; i < ms.size(); ++i) {
+            std::snprintf(line, sizeof line, "%.17g %.17g\n", ms[i], calls[i]);
+            out += line;
+        }
+    };
+    times("all", "", all_times, all_calls);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        times("part", names[i], part_times[i], part_calls[i]);
+    return out;
+}
+
+bool BenchReport::append_raw(const std::string &text)
+{
+    BenchReport merged = *this;
+    std::size_t at = 0;
+    // The next line, without its end; false at the end of the text.
+    auto next_line = [&](std::string &line) {
+        if (at >= text.size())
+            return false;
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        line = text.substr(at, end - at);
+        at = end + 1;
+        return true;
+    };
+    std::string line;
+    double load = 0.0;
+    if (!next_line(line) || std::sscanf(line.c_str(), "load %lf", &load) != 1)
+        return false;
+    merged.load_ms = std::max(load_ms, load);
+    while (next_line(line)) {
+        char what[8] = {0};
+        std::size_t count = 0;
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%7s %zu %n", what, &count, &used) != 2)
+            return false;
+        std::vector<double> *ms = nullptr, *calls = nullptr;
+        if (std::string(what) == "all") {
+            ms = &merged.all_times;
+            calls = &merged.all_calls;
+        } else if (std::string(what) == "part") {
+            const std::string name = line.substr(std::size_t(used));
+            auto it = std::find(merged.names.begin(), merged.names.end(), name);
+            if (it == merged.names.end()) {
+                merged.names.push_back(name);
+                merged.part_times.emplace_back();
+                merged.part_calls.emplace_back();
+                it = merged.names.end() - 1;
+            }
+            ms = &merged.part_times[std::size_t(it - merged.names.begin())];
+            calls = &merged.part_calls[std::size_t(it - merged.names.begin())];
+        } else {
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            double t = 0.0, c = 0.0;
+            if (!next_line(line) || std::sscanf(line.c_str(), "%lf %lf", &t, &c) != 2)
+                return false;
+            ms->push_back(t);
+            calls->push_back(c);
+        }
+    }
+    *this = std::move(merged);
+    return true;
+}
+
 }  // namespace capture

@@ -27,6 +27,15 @@ public:
     // One frame that took `ms` of wall-clock time while the parts `running` drew.
     void add_frame(double ms, const std::vector<std::string> &running, double gl_calls = 0.0);
     void set_load_ms(double ms) { load_ms = ms; }
+    double get_load_ms() const { return load_ms; }
+
+    // Every frame's time and GL calls, per part and over all, exactly, as text lines: what a
+    // piece of a capture hands to the join.
+    std::string raw() const;
+    // Appends the frames of a report in raw() form, as if they had followed this one's (parts
+    // new to this report come after its own); the load time becomes the larger of the two.
+    // false when `text` is not such a report (this one is then unchanged).
+    bool append_raw(const std::string &text);
 
     // One row per part in the order the parts first ran, then "all frames".
     std::vector<FrameStats> rows() const;

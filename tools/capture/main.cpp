@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,7 @@
 #include "dsys/timer.h"
 #include "framestep.h"
 #include "glcount.h"
+#include "jobs.h"
 #include "leakcheck.h"
 #include "options.h"
 #include "outfile.h"
@@ -220,6 +222,18 @@ int main(int argc, char *argv[])
         std::fputs(capture::help_text().c_str(), stdout);
         return 0;
     }
+    // One piece of a capture split with --jobs: its own frames into its folder, for the join.
+    capture::PieceRun piece_run;
+    if (o.piece > 0) {
+        std::string why =
+            capture::enter_piece(o, script_end_ms(showcontent::SCRIPT_FILE), piece_run);
+        if (why.empty() && piece_run.piece.count == 0)
+            why = capture::finish_piece(piece_run, cap, capture::BenchReport());
+        if (!why.empty())
+            std::fprintf(stderr, "brakmoor-capture: %s\n", printable(why).c_str());
+        if (!why.empty() || piece_run.piece.count == 0)
+            return why.empty() ? 0 : 1;
+    }
 
     std::string ffmpeg;
     if (!o.video_file.empty()) {
@@ -269,6 +283,39 @@ int main(int argc, char *argv[])
         return 2;
     }
 
+    if (o.piece == 0 && (o.jobs > 1 || o.join)) {
+        if (o.join && !o.runs_frames()) {
+            std::fprintf(stderr,
+                         "brakmoor-capture: --join joins frames: give --out, --video, "
+                         "--sheet or --bench; %s\n",
+                         capture::usage_text().c_str());
+            return 2;
+        }
+        const std::vector<capture::Piece> pieces =
+            o.runs_frames() ? capture::plan_capture(o, script_end_ms(showcontent::SCRIPT_FILE))
+                            : std::vector<capture::Piece>();
+        if (o.join) {
+            std::string why = capture::join_pieces(cap, pieces, ffmpeg);
+            if (!why.empty())
+                std::fprintf(stderr, "brakmoor-capture: %s\n", printable(why).c_str());
+            return why.empty() ? 0 : 1;
+        }
+        // A range of one piece (or of none, or one that cannot be told) runs here, as without
+        // --jobs, and says what one run says; where there is no display its one piece still
+        // gets an X server of its own.
+        const auto drawn = std::count_if(pieces.begin(), pieces.end(),
+                                         [](const capture::Piece &p) { return p.count > 0; });
+#ifdef _WIN32
+        const bool display = true;
+#else
+        const bool display = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+#endif
+        if (drawn > 1 || (drawn == 1 && !display)) {
+            catch_stop_signals(on_stop_signal, true);
+            return capture::run_pieces(argc, argv, cap, pieces, ffmpeg, &stop_signal);
+        }
+    }
+
     // Before SDL starts: SDL keeps a handler that is already there instead of turning the signal
     // into a quit event, which would end the capture as if it had finished. Calls restart: a
     // frame being written is finished, not cut by EINTR.
@@ -314,8 +361,10 @@ int main(int argc, char *argv[])
     } else {
         const GraphicsInitParameters &gip = get_graphics_init_parameters();
         if (!o.video_file.empty()) {
-            cap.video_target =
-                cap.music.empty() ? o.video_file : capture::silent_video_name(o.video_file);
+            // A piece's video stays silent: the join adds the sound of the whole range.
+            cap.video_target = cap.music.empty() || o.piece
+                                   ? o.video_file
+                                   : capture::silent_video_name(o.video_file);
             std::string open_why =
                 cap.video.open(ffmpeg, cap.video_target, gip.x, gip.y, o.rate, o.video_file);
             if (!open_why.empty())
@@ -323,7 +372,8 @@ int main(int argc, char *argv[])
         }
         if (!o.sheet_file.empty()) {
             double every_ms = o.every_s * 1000.0;
-            cap.next_thumb_ms = std::ceil(double(o.from_ms) / every_ms - 1e-9) * every_ms;
+            cap.next_thumb_ms = o.piece ? piece_run.next_thumb_ms
+                                        : std::ceil(double(o.from_ms) / every_ms - 1e-9) * every_ms;
         }
 
         capture::BenchReport report;
@@ -352,19 +402,24 @@ int main(int argc, char *argv[])
                 cap.fail(
                     "no frame fell in the range: no frame time at this rate lies between --from "
                     "and --to");
-        } else if (cap.error.empty() && !o.sheet_file.empty()) {
+        } else if (cap.error.empty() && !o.sheet_file.empty() && !o.piece) {
             std::string sheet_why = cap.sheet.write(o.sheet_file);
             if (!sheet_why.empty())
                 cap.fail(sheet_why);
         }
-        if (cap.error.empty())
+        if (cap.error.empty() && o.piece) {
+            std::string piece_why = capture::finish_piece(piece_run, cap, report);
+            if (!piece_why.empty())
+                cap.fail(piece_why);
+        } else if (cap.error.empty()) {
             cap.add_sound(ffmpeg, cap.frames_written);
+        }
         if (!cap.error.empty() && !o.video_file.empty() && cap.video_target != o.video_file) {
             std::error_code ec;
             std::filesystem::rename(cap.video_target, o.video_file,
                                     ec);  // what was written, silent
         }
-        if (cap.error.empty() && o.bench)
+        if (cap.error.empty() && o.bench && !o.piece)
             std::fputs(o.json ? report.json(o.rate.text).c_str() : report.table().c_str(), stdout);
         if (!cap.error.empty())
             status = 1;
@@ -373,6 +428,8 @@ int main(int argc, char *argv[])
     if (!cap.error.empty())
         std::fprintf(stderr, "brakmoor-capture: %s\n", printable(cap.error).c_str());
     show.shut_down();
+    if (o.piece > 0 && status == 0 && !stop_signal)
+        capture::drop_piece_logs();
     // The shell's convention for a program ended by a signal: 128 + its number.
     if (stop_signal)
         return 128 + stop_signal;

@@ -11,6 +11,7 @@
 #include "dsys/sync/synclink.h"
 #include "optionvalue.h"
 #include "sheet.h"
+#include "video.h"
 
 namespace capture {
 
@@ -126,6 +127,35 @@ const std::vector<OptionRow> table = {
          o.sync = true;
          const std::string why = dsys::sync::parse_sync_address(v, o.sync_host, o.sync_port);
          return why.empty() ? "" : std::string("bad --sync '") + v + "' (" + why + ")";
+     }},
+    {"jobs", "N",
+     "split the range into N pieces (1 to 256) drawn by N processes of this tool side by side "
+     "(each with an X server of its own when there is no display), then join them",
+     "1",
+     [](const char *v, Options &o) -> std::string {
+         unsigned long n = 0;
+         if (!parse_ms(v, n) || n < 1 || n > 256)
+             return std::string("bad --jobs '") + v + "' (want 1 to 256)";
+         o.jobs = int(n);
+         return "";
+     }},
+    {"piece", "I",
+     "draw only piece I (1 to N) of --jobs N into --pieces, for a job runner on other machines",
+     "every piece",
+     [](const char *v, Options &o) -> std::string {
+         unsigned long n = 0;
+         if (!parse_ms(v, n) || n < 1 || n > 256)
+             return std::string("bad --piece '") + v + "' (want 1 to 256)";
+         o.piece = int(n);
+         return "";
+     }},
+    {"pieces", "DIR", "where the pieces of --jobs are written and joined from",
+     "a folder of its own beside the outputs, removed after the join",
+     [](const char *v, Options &o) { return take_name("pieces", v, o.pieces_dir); }},
+    {"join", nullptr, "only join the pieces of --jobs N found in --pieces into the outputs", "off",
+     [](const char *, Options &o) -> std::string {
+         o.join = true;
+         return "";
      }},
     {"help", nullptr, "print this help and exit (also -h)", "",
      [](const char *, Options &o) -> std::string {
@@ -261,6 +291,19 @@ std::string parse_options(int argc, char **argv, Options &o)
         return "--every goes with --sheet";
     if (o.bench && o.reads_back())
         return "--bench reads nothing back: it does not go with --out, --video or --sheet";
+    if ((o.piece || o.join || !o.pieces_dir.empty()) && o.jobs == 0)
+        return "--piece, --pieces and --join go with --jobs";
+    if ((o.piece || o.join) && o.pieces_dir.empty())
+        return "--piece and --join need --pieces";
+    if (o.piece && o.join)
+        return "--piece draws a piece, --join joins them: give one";
+    if (o.jobs > 1 && !o.video_file.empty() && !joinable_video(o.video_file))
+        return "--jobs joins H.264 videos only: give --video a .mp4, .m4v, .mov or .mkv name";
+    if (o.sync && (o.jobs > 1 || o.piece || o.join))
+        return "--sync takes the editor's keys in one run: export them from the editor and give "
+               "--jobs the track files";
+    if (o.piece > o.jobs)
+        return "--piece " + std::to_string(o.piece) + " is past --jobs " + std::to_string(o.jobs);
     if (!o.runs_frames() && o.loading_file.empty() && o.audio_file.empty())
         return "nothing to do: give --out, --video, --audio, --sheet, --loading or --bench";
     return "";

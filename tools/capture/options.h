@@ -29,6 +29,10 @@ struct Options {
     bool sync = false;  // --sync: the editor's keys, taken once at start
     std::string sync_host;
     std::uint16_t sync_port = 0;
+    int jobs = 0;  // --jobs: the range split into that many pieces, run side by side
+    int piece = 0;  // --piece: the one piece (1 to jobs) this run draws; 0: all of them
+    std::string pieces_dir;  // --pieces: where the pieces are written and joined from
+    bool join = false;  // --join: only join the pieces in --pieces
 
     bool reads_back() const
     {

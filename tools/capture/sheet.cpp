@@ -165,6 +165,14 @@ bool ContactSheet::add(const RgbPicture &frame, double time_ms)
     return true;
 }
 
+bool ContactSheet::add_made(RgbPicture box, double time_ms)
+{
+    if (thumbs.size() >= max_thumbs() || box.width != THUMB_WIDTH || box.height != THUMB_HEIGHT)
+        return false;
+    thumbs.push_back(Thumb{std::move(box), time_ms});
+    return true;
+}
+
 RgbPicture ContactSheet::compose() const
 {
     RgbPicture sheet;

@@ -42,7 +42,12 @@ public:
 
     // Takes a thumbnail of `frame`; false (and nothing taken) once the sheet holds max_thumbs().
     bool add(const RgbPicture &frame, double time_ms);
+    // Takes a thumbnail already made by add() (THUMB_WIDTH x THUMB_HEIGHT, bars included), as
+    // the join of a capture's pieces does; false as add().
+    bool add_made(RgbPicture box, double time_ms);
     std::size_t count() const { return thumbs.size(); }
+    const RgbPicture &thumbnail(std::size_t i) const { return thumbs[i].picture; }
+    double thumbnail_ms(std::size_t i) const { return thumbs[i].time_ms; }
     // Lays the thumbnails out in rows and writes the sheet; "" on success, else why not.
     std::string write(const std::string &path) const;
     RgbPicture compose() const;

@@ -1,10 +1,14 @@
 // Raw frames piped into ffmpeg: fork and exec with an argument vector, never through a shell.
 #include "video.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +61,19 @@ std::string find_program(const std::string &name)
     return "";
 }
 
+std::uint64_t gop_frames(const FrameRate &rate)
+{
+    return std::max<std::uint64_t>(1, std::uint64_t(std::ceil(rate.fps() - 1e-9)));
+}
+
+bool joinable_video(const std::string &file)
+{
+    std::string ext = std::filesystem::path(file).extension().string();
+    for (char &c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".mp4" || ext == ".m4v" || ext == ".mov" || ext == ".mkv";
+}
+
 std::vector<std::string> ffmpeg_arguments(const std::string &ffmpeg, const std::string &file,
                                           int width, int height, const FrameRate &rate)
 {
@@ -76,6 +93,19 @@ std::vector<std::string> ffmpeg_arguments(const std::string &ffmpeg, const std::
     }
     args.push_back("-pix_fmt");
     args.push_back("yuv420p");
+    if (joinable_video(file)) {
+        // Each frame's encoding depends on its own group alone: a constant quantiser (a rate
+        // target would carry over from the groups before), a group length fixed by the rate,
+        // no cut at scene changes and a fixed thread count (the encoder's choices follow it).
+        const std::string gop = std::to_string(gop_frames(rate));
+        for (const char *a : {"-c:v", "libx264", "-qp", "20", "-threads", "8", "-g"})
+            args.push_back(a);
+        args.push_back(gop);
+        args.push_back("-keyint_min");
+        args.push_back(gop);
+        for (const char *a : {"-sc_threshold", "0", "-flags", "+cgop"})
+            args.push_back(a);
+    }
     args.push_back("file:" + file);
     return args;
 }

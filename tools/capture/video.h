@@ -18,6 +18,15 @@ namespace capture {
 // The full path of the executable `name` found along $PATH, or "" when there is none.
 std::string find_program(const std::string &name);
 
+// Frames in one group of pictures of a video at `rate`: about a second's, at least one. Every
+// group is closed (no picture refers past its first), so a capture split at group boundaries
+// joins back by copying, and the join equals the video made in one run.
+std::uint64_t gop_frames(const FrameRate &rate);
+
+// Whether the video `file` is encoded with H.264 in closed groups at a constant quantiser, which
+// pieces encoded apart join into exactly the one run's video: .mp4, .m4v, .mov and .mkv.
+bool joinable_video(const std::string &file);
+
 // The argument vector the encoder is started with. The output name is passed as "file:NAME",
 // so neither a leading '-' nor a protocol prefix in it is taken as anything but a file name.
 std::vector<std::string> ffmpeg_arguments(const std::string &ffmpeg, const std::string &file,
