@@ -135,7 +135,7 @@ TEST_F(Mipmaps, TexturesFromFilesCarryTheDriversLevelsAndFollowLevelZero)
         glBindTexture(GL_TEXTURE_2D, t->tex_id);
         GLint min_filter = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
-        EXPECT_EQ(min_filter, GL_LINEAR_MIPMAP_LINEAR) << files[i].path;
+        EXPECT_EQ(min_filter, GL_LINEAR_MIPMAP_NEAREST) << files[i].path;
     }
     end_prefetch();
 
