@@ -18,6 +18,7 @@ namespace dsys {
 class Part;
 }
 struct GraphicsInitParameters;
+class PartWarmUp;
 class ShowLayer;
 
 // What a show is made of besides its content: where time comes from and what to do at the
@@ -99,6 +100,7 @@ private:
     bool over = false;  // the last seek went past the script's end
     std::vector<std::unique_ptr<dsys::Part>> parts_;
     std::vector<ShowLayer *> layers;  // in the order they were put on
+    std::unique_ptr<PartWarmUp> warm_up;  // the parts not warmed before the first frame
 };
 
 // What a run adds to the show: it is put on the show for its lifetime, and asked in order at

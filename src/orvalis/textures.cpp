@@ -351,8 +351,11 @@ void upload_picture(Texture &texture, const Image &picture, bool mipmaps,
     if (driver_levels && mipmaps)
         glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
     const bool has_levels = mipmaps && (driver_levels || !levels.empty());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                    has_levels ? PICTURE_MIN_FILTER : GL_LINEAR);
+    const GLint filter = has_levels ? PICTURE_MIN_FILTER : GL_LINEAR;
+    GLint before = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &before);
+    if (before != filter)  // a new texture has GL_LINEAR already
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
 }  // namespace
