@@ -167,6 +167,11 @@ void Show::shut_down()
     time_ = desc.time ? desc.time : &dsys::time_source();
 }
 
+std::vector<dsys::Part *> Show::parts_to_warm() const
+{
+    return warm_up->waiting();
+}
+
 int Show::handle_event(const SDL_Event &event)
 {
     switch (event.type) {

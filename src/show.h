@@ -79,6 +79,8 @@ public:
     // The parts the show owns, in construction order; filled by start, emptied by shut_down. The
     // demo system's registry (dsys::add_part) holds plain pointers to them.
     std::vector<std::unique_ptr<dsys::Part>> &parts() { return parts_; }
+    // The parts whose warm-up is still to come (one after each frame), in the order it comes.
+    std::vector<dsys::Part *> parts_to_warm() const;
 
     // -1 when the event ends the program (Escape or q pressed, a quit request), 0 otherwise.
     static int handle_event(const SDL_Event &event);
