@@ -8,8 +8,8 @@
 // over the decode: no load can be shorter. With ORVALIS_BASE_BUILD naming another build folder
 // (with brakmoor-capture and show/), its loads are taken in the same rounds: "base_load_ms",
 // "base_cold_ms". BM_FirstFrames: the whole show at 2 fps, with a warm and an empty shader cache;
-// "first_x" and "cold_first_x" are the largest first frame over median of any part (goal: 1.3 or
-// less), and each part's figure is a counter of its own. Needs a display and the built show
+// per part the median over the runs of its first frame over its median frame, a counter of its
+// own; "first_x" and "cold_first_x" are the largest of them (goal: 1.3 or less). Needs a display and the built show
 // (ORVALIS_SHOW_DIR or the build's show/).
 #include <benchmark/benchmark.h>
 
@@ -189,27 +189,30 @@ void BM_FirstFrames(benchmark::State &state)
         return;
     }
     const std::string dir = show_dir();
-    std::map<std::string, double> warm, cold;
-    for (auto _ : state) {
-        warm = first_over_median(capture_report(ORVALIS_BUILD_DIR, dir, "--fps 2", false));
-        cold = first_over_median(capture_report(ORVALIS_BUILD_DIR, dir, "--fps 2", true));
-    }
+    // Per part, the first frame over the median of each run; one frame is noisy, so the median
+    // over the runs counts.
+    std::map<std::string, std::vector<double>> warm, cold;
+    for (auto _ : state)
+        for (const bool empty_cache : {false, true})
+            for (const auto &[name, x] :
+                 first_over_median(capture_report(ORVALIS_BUILD_DIR, dir, "--fps 2", empty_cache)))
+                (empty_cache ? cold : warm)[name].push_back(x);
     if (warm.empty() || cold.empty()) {
         state.SkipWithError("brakmoor-capture reported no parts");
         return;
     }
     double worst = 0.0, cold_worst = 0.0;
-    for (const auto &[name, x] : warm) {
-        state.counters[name] = x;
-        worst = std::max(worst, x);
+    for (const auto &[name, xs] : warm) {
+        state.counters[name] = median(xs);
+        worst = std::max(worst, median(xs));
     }
-    for (const auto &[name, x] : cold) {
-        state.counters["cold_" + name] = x;
-        cold_worst = std::max(cold_worst, x);
+    for (const auto &[name, xs] : cold) {
+        state.counters["cold_" + name] = median(xs);
+        cold_worst = std::max(cold_worst, median(xs));
     }
     state.counters["first_x"] = worst;
     state.counters["cold_first_x"] = cold_worst;
 }
-BENCHMARK(BM_FirstFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FirstFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
