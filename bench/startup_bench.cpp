@@ -9,8 +9,8 @@
 // (with brakmoor-capture and show/), its loads are taken in the same rounds: "base_load_ms",
 // "base_cold_ms". BM_FirstFrames: the whole show at 2 fps, with a warm and an empty shader cache;
 // per part the median over the runs of its first frame over its median frame, a counter of its
-// own; "first_x" and "cold_first_x" are the largest of them (goal: 1.3 or less). Needs a display and the built show
-// (ORVALIS_SHOW_DIR or the build's show/).
+// own; "first_x" and "cold_first_x" are the largest of them (goal: 1.3 or less). Needs a
+// display and the built show (ORVALIS_SHOW_DIR or the build's show/).
 #include <benchmark/benchmark.h>
 
 #include <png.h>

@@ -156,6 +156,8 @@ void PartWarmUp::warm_first(const char *script_path)
 
 bool PartWarmUp::warm_next(unsigned long demo_ms)
 {
+    if (queue.empty())
+        return false;  // the show's frames from here on, at no cost
     const std::vector<dsys::Part *> running = dsys::running_parts();
     // A part's first frame is not to be slowed: the warming waits for the next.
     bool first_frame = false;
