@@ -20,6 +20,7 @@
 #include "orvalis/log.h"
 #include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
+#include "orvalis/textures.h"
 #include "orvalis/warmup.h"
 #include "partcontent.h"
 #include "partwarmup.h"
@@ -109,6 +110,11 @@ int Show::start()
     // The loading screen stays on view while the parts load their content.
     draw_loading_screen();
     flip();
+
+    // The lava's shell and core are drawn magnified, sixty soft layers deep: levels would cost
+    // each layer a level choice at every pixel (7 % of the lava ball's frames) and smooth nothing.
+    set_picture_without_levels(showcontent::volsph::SHELL_TEXTURE.path());
+    set_picture_without_levels(showcontent::volsph::CORE_TEXTURE.path());
 
     // START-UP: construct the parts in the table's order, appending each to `parts_` at once.
     for (const PartEntry &entry : show_parts()) {

@@ -2,6 +2,7 @@
 // manager that shares textures by name.
 #include "orvalis/textures.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -105,6 +106,13 @@ std::unordered_map<std::string, FileStamp> &failed_loads()
 // Whether pictures from files get mipmap levels, once set_picture_mipmaps has said; before that
 // the configuration decides. Written only by set_picture_mipmaps.
 int mipmaps_override = -1;
+
+// The paths of pictures that never get levels. Written only by set_picture_without_levels.
+std::vector<std::string> &pictures_without_levels()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
 
 // Counter behind the names of textures entered without one. Only this process hands them out,
 // so a counter is as unique as a temporary file name and needs no file system.
@@ -322,9 +330,12 @@ void add_texture(Texture *texture, const char *name)
 
 namespace {
 
-// Whether pictures from files get mipmap levels now.
-bool pictures_have_levels()
+// Whether the picture from `path` gets mipmap levels now.
+bool picture_has_levels(const std::string &path)
 {
+    const std::vector<std::string> &without = pictures_without_levels();
+    if (std::find(without.begin(), without.end(), path) != without.end())
+        return false;
     return mipmaps_override >= 0 ? mipmaps_override != 0 : get_graphics_init_parameters().mipmaps;
 }
 
@@ -377,8 +388,13 @@ bool reload_texture(const std::string &path, std::string *why)
         *why = said.empty() ? path + ": could not be read" : said;
         return false;
     }
-    upload_picture(*texture, picture, pictures_have_levels(), {});
+    upload_picture(*texture, picture, picture_has_levels(path), {});
     return true;
+}
+
+void set_picture_without_levels(const std::string &path)
+{
+    pictures_without_levels().push_back(path);
 }
 
 void set_picture_mipmaps(bool on, std::vector<std::string> *failed)
@@ -417,7 +433,7 @@ Texture *get_texture(const std::string &path)
 
     // Mipmap levels, when configured, let a picture minified far into the distance average
     // instead of shimmering.
-    const bool mipmaps = pictures_have_levels();
+    const bool mipmaps = picture_has_levels(path);
     Image picture;
     std::vector<PixelBuffer> levels;
     if (!take_prefetched_picture(path, picture, mipmaps ? &levels : nullptr))

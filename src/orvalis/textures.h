@@ -71,6 +71,11 @@ bool reload_texture(const std::string &path, std::string *why);
 // such a picture stays without levels.
 void set_picture_mipmaps(bool on, std::vector<std::string> *failed);
 
+// The picture at `path` gets no mipmap levels whatever the configuration or set_picture_mipmaps
+// says, when it is loaded (or reloaded) from now on: for pictures drawn only near their own size
+// or magnified, where levels smooth nothing and still cost a level choice at every pixel.
+void set_picture_without_levels(const std::string &path);
+
 // The first entry named exactly `name` (byte for byte), or none.
 Texture *find_texture(const std::string &name);
 
