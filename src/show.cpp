@@ -111,10 +111,10 @@ int Show::start()
     draw_loading_screen();
     flip();
 
-    // The lava's shell and core are drawn magnified, sixty soft layers deep: levels would cost
-    // each layer a level choice at every pixel (7 % of the lava ball's frames) and smooth nothing.
+    // The lava ball's sixty soft shells are drawn larger than their picture: its levels smoothed
+    // nothing there and cost every shell a level choice at each pixel (7 % of the lava ball's
+    // frames). Its core, smaller on screen, keeps them.
     set_picture_without_levels(showcontent::volsph::SHELL_TEXTURE.path());
-    set_picture_without_levels(showcontent::volsph::CORE_TEXTURE.path());
 
     // START-UP: construct the parts in the table's order, appending each to `parts_` at once.
     for (const PartEntry &entry : show_parts()) {
