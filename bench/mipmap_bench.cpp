@@ -1,7 +1,7 @@
 // What minifying the pictures through their mipmap levels costs the show's frames. The show runs
 // in this process on a fixed step (as the capture tool runs it) with "mipmaps = true", and every
 // frame of its whole run at 4 fps (ORVALIS_BENCH_FPS, when given) is drawn twice with each of
-// three minification filters on every picture, in turn: GL_LINEAR (its full size, what
+// three minification filters on every picture that has levels, in turn: GL_LINEAR (its full size, what
 // "mipmaps = false" draws), GL_LINEAR_MIPMAP_NEAREST (bilinear in the nearest level, the show's
 // own) and GL_LINEAR_MIPMAP_LINEAR (trilinear, as the show had it before), so the three meet the
 // same load of the machine, frame by frame. Per part, "<part>" is the median over its frames of
@@ -37,13 +37,17 @@ double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
-// Every picture the show loaded gets `filter` for minification.
+// Every picture the show loaded with mipmap levels gets `filter` for minification (one without
+// keeps GL_LINEAR, as in the show).
 void set_picture_filter(const std::vector<std::string> &pictures, GLint filter)
 {
     for (const std::string &p : pictures)
         if (const Texture *t = find_texture(p)) {
             glBindTexture(GL_TEXTURE_2D, t->tex_id);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            GLint level1 = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
+            if (level1 > 0)
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         }
     invalidate_render_state();
 }
