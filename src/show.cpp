@@ -20,8 +20,10 @@
 #include "orvalis/log.h"
 #include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
+#include "orvalis/textures.h"
 #include "orvalis/warmup.h"
 #include "partcontent.h"
+#include "partwarmup.h"
 #include "parttable.h"
 #include "showcontent.h"
 #include "showtracks.h"
@@ -42,34 +44,9 @@ void draw_loading_screen()
                   Vector2(1.0f, 1.0f), Color(1), true);
 }
 
-// The driver builds its code for a state combination at the first draw that uses it, and a
-// part's first frame is the first to use most of its own: each part draws its first frame now,
-// into the back buffer, which is cleared again. Only one pixel is let through (the code is built
-// all the same), so the frames cost little besides. A seek to the demo's start then gives every
-// part the state a fresh one has, and new render targets give the parts their first content.
-void warm_up_first_frames(const std::vector<std::unique_ptr<dsys::Part>> &parts)
-{
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
-    for (const std::unique_ptr<dsys::Part> &part : parts) {
-        part->start();
-        part->update();
-        part->stop();
-    }
-    glDisable(GL_SCISSOR_TEST);
-    const GraphicsInitParameters &gip = get_graphics_init_parameters();
-    glScissor(0, 0, gip.x, gip.y);  // the box a new context has
-    dsys::seek(0);
-    dsys::end_demo();
-    dsys::create_render_targets();
-    clear(Color(0));
-    clear_zbuffer(1.0f);
-    glFinish();
-}
-
 }  // namespace
 
-Show::Show(ShowDesc d) : desc(std::move(d))
+Show::Show(ShowDesc d) : desc(std::move(d)), warm_up(std::make_unique<PartWarmUp>())
 {
     earlier_time = &dsys::time_source();
     // The caller's source from the start: the music sees it and stays silent.
@@ -141,16 +118,29 @@ int Show::start()
         std::fprintf(stderr, "%s\n", line.c_str());
     });
 
+    // The lava ball's sixty soft shells are drawn larger than their picture: its levels smoothed
+    // nothing there and cost every shell a level choice at each pixel (7 % of the lava ball's
+    // frames). Its core, smaller on screen, keeps them.
+    set_picture_without_levels(showcontent::volsph::SHELL_TEXTURE.path());
+
     // START-UP: construct the parts in the table's order, appending each to `parts_` at once.
-    for (const PartEntry &entry : show_parts())
+    for (const PartEntry &entry : show_parts()) {
+        const std::size_t objects_before = warmup_objects().size();
         parts_.push_back(entry.make());
+        const std::vector<SceneObject *> &objects = warmup_objects();
+        warm_up->add(parts_.back().get(),
+                     std::vector<SceneObject *>(
+                         objects.begin() + std::ptrdiff_t(std::min(objects_before, objects.size())),
+                         objects.end()));
+    }
 
     for (const std::unique_ptr<dsys::Part> &part : parts_)
         dsys::add_part(part.get());
     end_prefetch();
-    // No part's first frame builds index arrays, uploads buffers or measures curves.
-    warm_up_loaded_content();
-    warm_up_first_frames(parts_);
+    // No part's first frame builds index arrays, uploads buffers or measures curves, or waits for
+    // the driver to build its code: the first parts are warmed now, the others between frames.
+    prepare_loaded_content();
+    warm_up->warm_first(showcontent::SCRIPT_FILE);
     // The warming drew into the back buffer: it holds the loading screen again, as shown.
     draw_loading_screen();
 
@@ -174,6 +164,7 @@ void Show::shut_down()
     if (!started)
         return;
     started = false;
+    warm_up->clear();
     app_release_stop_signals();
     // The sound stops the moment the show does.
     dsys::music_end_show();
@@ -187,6 +178,11 @@ void Show::shut_down()
 
     DestroyGraphicsContext();
     time_ = desc.time ? desc.time : &dsys::time_source();
+}
+
+std::vector<dsys::Part *> Show::parts_to_warm() const
+{
+    return warm_up->waiting();
 }
 
 int Show::handle_event(const SDL_Event &event)
@@ -209,6 +205,9 @@ int Show::step(std::uint32_t now)
     frame.set(now);
     dsys::TimeSource *live = dsys::use_time_source(&frame);
     const int result = dsys::update_graphics();
+    // On the frame's clock, after its swap: the next frame clears what the warming drew.
+    if (result == 0)
+        warm_up->warm_next(dsys::demo_time());
     dsys::use_time_source(live);
     return result;
 }
@@ -258,6 +257,7 @@ int Show::seek(unsigned long ms, const dsys::FrameGrid &grid)
 {
     time_->seek(ms);
     const int result = dsys::seek(ms, grid);
+    warm_up->sought(ms);
     over = result == -1;
     if (desc.on_seek)
         desc.on_seek(ms);

@@ -18,6 +18,7 @@ namespace dsys {
 class Part;
 }
 struct GraphicsInitParameters;
+class PartWarmUp;
 class ShowLayer;
 
 // What a show is made of besides its content: where time comes from and what to do at the
@@ -78,6 +79,8 @@ public:
     // The parts the show owns, in construction order; filled by start, emptied by shut_down. The
     // demo system's registry (dsys::add_part) holds plain pointers to them.
     std::vector<std::unique_ptr<dsys::Part>> &parts() { return parts_; }
+    // The parts whose warm-up is still to come (one after each frame), in the order it comes.
+    std::vector<dsys::Part *> parts_to_warm() const;
 
     // -1 when the event ends the program (Escape or q pressed, a quit request), 0 otherwise.
     static int handle_event(const SDL_Event &event);
@@ -99,6 +102,7 @@ private:
     bool over = false;  // the last seek went past the script's end
     std::vector<std::unique_ptr<dsys::Part>> parts_;
     std::vector<ShowLayer *> layers;  // in the order they were put on
+    std::unique_ptr<PartWarmUp> warm_up;  // the parts not warmed before the first frame
 };
 
 // What a run adds to the show: it is put on the show for its lifetime, and asked in order at

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,15 @@ protected:
         ASSERT_EQ(glcontext::ensure(gip), "") << "no GL context; run under scripts/xrun";
     }
 };
+
+std::vector<uint8_t> noise_bytes(std::size_t count)
+{
+    std::mt19937 random(7);
+    std::vector<uint8_t> v(count);
+    for (uint8_t &b : v)
+        b = uint8_t(random());
+    return v;
+}
 
 std::vector<uint32_t> noise(std::size_t count, unsigned seed)
 {
@@ -64,8 +74,8 @@ std::vector<std::vector<uint32_t>> driver_levels(const std::vector<uint32_t> &pi
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
     glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_BGRA,
-                 GL_UNSIGNED_BYTE, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                 pixels.data());
     std::vector<std::vector<uint32_t>> levels = bound_levels();
     glDeleteTextures(1, &name);
     return levels;
@@ -121,7 +131,8 @@ TEST_F(Mipmaps, TexturesFromFilesCarryTheDriversLevelsAndFollowLevelZero)
         const std::vector<uint32_t> argb = noise(std::size_t(f.w) * f.h, seed++);
         std::vector<uint8_t> rgba;
         for (uint32_t p : argb)
-            rgba.insert(rgba.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
+            rgba.insert(rgba.end(),
+                        {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p), uint8_t(p >> 24)});
         ASSERT_TRUE(pngfixture::write_rgba(f.path, f.w, f.h, rgba));
         pictures.push_back(argb);
     }
@@ -135,7 +146,7 @@ TEST_F(Mipmaps, TexturesFromFilesCarryTheDriversLevelsAndFollowLevelZero)
         glBindTexture(GL_TEXTURE_2D, t->tex_id);
         GLint min_filter = 0;
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min_filter);
-        EXPECT_EQ(min_filter, GL_LINEAR_MIPMAP_LINEAR) << files[i].path;
+        EXPECT_EQ(min_filter, GL_LINEAR_MIPMAP_NEAREST) << files[i].path;
     }
     end_prefetch();
 
@@ -150,6 +161,32 @@ TEST_F(Mipmaps, TexturesFromFilesCarryTheDriversLevelsAndFollowLevelZero)
     ASSERT_FALSE(after.empty());
     for (uint32_t p : after.back())
         EXPECT_EQ(p, 0xff604020u);  // lock/unlock hand GL R, G, B, A bytes
+}
+
+// Level 1's width and the minification filter of a texture.
+std::pair<GLint, GLint> level1_and_filter(const Texture &t)
+{
+    glBindTexture(GL_TEXTURE_2D, t.tex_id);
+    GLint width = 0, filter = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &width);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    return {width, filter};
+}
+
+TEST_F(Mipmaps, APictureSetWithoutLevelsGetsNoneAlsoWhenTheLevelsAreSwitchedOnAgain)
+{
+    for (const char *path : {"plain.png", "levelled.png"})
+        ASSERT_TRUE(pngfixture::write_rgba(path, 32, 32, noise_bytes(32 * 32 * 4)));
+    set_picture_without_levels("plain.png");
+    const Texture *plain = get_texture("plain.png");
+    const Texture *levelled = get_texture("levelled.png");
+    ASSERT_TRUE(plain && levelled);
+    const std::pair<GLint, GLint> none{0, GL_LINEAR}, levels{16, GL_LINEAR_MIPMAP_NEAREST};
+    EXPECT_EQ(level1_and_filter(*plain), none);
+    EXPECT_EQ(level1_and_filter(*levelled), levels);
+    set_picture_mipmaps(true, nullptr);  // every picture read again and given its levels
+    EXPECT_EQ(level1_and_filter(*plain), none);
+    EXPECT_EQ(level1_and_filter(*levelled), levels);
 }
 
 }  // namespace

@@ -280,7 +280,7 @@ TEST_F(Reload, TheMipmapsKeyOfTheConfigurationSwitchesThePicturesLevels)
     std::ofstream(showcontent::CONFIG_FILE, std::ios::binary | std::ios::trunc)
         << conf << "mipmaps = true\n";
     EXPECT_TRUE(
-        passes_until(*s, 2.5, [&] { return min_filter().first == GL_LINEAR_MIPMAP_LINEAR; }));
+        passes_until(*s, 2.5, [&] { return min_filter().first == GL_LINEAR_MIPMAP_NEAREST; }));
     EXPECT_GT(min_filter().second, 0) << "no level 1 was made";
 
     std::ofstream(showcontent::CONFIG_FILE, std::ios::binary | std::ios::trunc) << conf;

@@ -2,6 +2,7 @@
 // manager that shares textures by name.
 #include "orvalis/textures.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "orvalis/platform.h"
 #include "orvalis/prefetch.h"
 #include "orvalis/renderstate.h"
+#include "orvalis/syscaps.h"
 
 namespace {
 
@@ -105,6 +107,13 @@ std::unordered_map<std::string, FileStamp> &failed_loads()
 // the configuration decides. Written only by set_picture_mipmaps.
 int mipmaps_override = -1;
 
+// The paths of pictures that never get levels. Written only by set_picture_without_levels.
+std::vector<std::string> &pictures_without_levels()
+{
+    static std::vector<std::string> paths;
+    return paths;
+}
+
 // Counter behind the names of textures entered without one. Only this process hands them out,
 // so a counter is as unique as a temporary file name and needs no file system.
 unsigned long unnamed_textures = 0;
@@ -144,6 +153,52 @@ const Image &placeholder_image(unsigned int width, unsigned int height)
 unsigned long placeholder_builds()
 {
     return placeholder_build_count;
+}
+
+namespace {
+
+// Pictures with levels are minified bilinearly within the nearest level: blending two levels as
+// well (GL_LINEAR_MIPMAP_LINEAR) made the software rasteriser's textured frames up to a third
+// slower, and the nearest level alone already averages the distant texels that shimmered.
+constexpr GLint PICTURE_MIN_FILTER = GL_LINEAR_MIPMAP_NEAREST;
+
+bool is_mipmap_filter(GLint filter)
+{
+    return filter == GL_NEAREST_MIPMAP_NEAREST || filter == GL_LINEAR_MIPMAP_NEAREST ||
+           filter == GL_NEAREST_MIPMAP_LINEAR || filter == GL_LINEAR_MIPMAP_LINEAR;
+}
+
+// Levels 1.. of the texture bound on the active unit, whose level 0 is `width` x `height`.
+void upload_levels(const std::vector<PixelBuffer> &levels, unsigned int width, unsigned int height,
+                   GLenum format)
+{
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const int level = int(i) + 1;
+        glTexImage2D(GL_TEXTURE_2D, level, 4, GLsizei(level_side(width, level)),
+                     GLsizei(level_side(height, level)), 0, format, GL_UNSIGNED_BYTE,
+                     levels[i].get());
+    }
+}
+
+}  // namespace
+
+// After a new level 0 of the bound texture: a driver with GL_GENERATE_MIPMAP has remade the
+// levels already; without it the CPU remakes them, and a texture whose new sides do not halve
+// exactly loses its mipmap filter, which without levels would leave it incomplete (unsampled).
+void Texture::follow_level_zero(const uint32_t *level0, unsigned int w, unsigned int h,
+                                unsigned int format)
+{
+    if (get_system_capabilities().gen_mipmaps)
+        return;
+    GLint filter = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+    if (!is_mipmap_filter(filter))
+        return;
+    const std::vector<PixelBuffer> levels = mipmap_levels(level0, w, h);
+    if (levels.empty())
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    else
+        upload_levels(levels, w, h, GLenum(format));
 }
 
 Texture::Texture(int width, int height)
@@ -214,6 +269,7 @@ void Texture::unlock()
     bind_texture_on_active_unit(tex_id);
     glTexImage2D(GL_TEXTURE_2D, 0, 4, GLsizei(width), GLsizei(height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  pixels.get());
+    follow_level_zero(pixels.get(), width, height, GL_RGBA);
     pixels.reset();
 }
 
@@ -274,15 +330,43 @@ void add_texture(Texture *texture, const char *name)
 
 namespace {
 
-// Levels 1.. of the texture bound on the active unit, whose level 0 is `width` x `height`.
-void upload_levels(const std::vector<PixelBuffer> &levels, unsigned int width, unsigned int height)
+// Whether the picture from `path` gets mipmap levels now.
+bool picture_has_levels(const std::string &path)
 {
-    for (std::size_t i = 0; i < levels.size(); ++i) {
-        const int level = int(i) + 1;
-        glTexImage2D(GL_TEXTURE_2D, level, 4, GLsizei(level_side(width, level)),
-                     GLsizei(level_side(height, level)), 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                     levels[i].get());
-    }
+    const std::vector<std::string> &without = pictures_without_levels();
+    if (std::find(without.begin(), without.end(), path) != without.end())
+        return false;
+    return mipmaps_override >= 0 ? mipmaps_override != 0 : get_graphics_init_parameters().mipmaps;
+}
+
+// Uploads `picture` into level 0 of `texture` and, with `mipmaps`, gives it its levels: `levels`
+// (made here when none are given and the sides halve exactly), else the driver's from
+// GL_GENERATE_MIPMAP where it has that. A driver with it also remakes the levels at every later
+// upload of level 0, as it would have had it made them. The minification filter is the
+// pictures' mipmap one only when the texture has levels: without them it would be incomplete.
+void upload_picture(Texture &texture, const Image &picture, bool mipmaps,
+                    std::vector<PixelBuffer> levels)
+{
+    const bool driver_levels = get_system_capabilities().gen_mipmaps;
+    if (mipmaps && levels.empty())
+        levels = mipmap_levels(picture.pixels.get(), picture.width, picture.height);
+    if (texture.frame_tex_id.empty())
+        texture.add_frame();
+    bind_texture_on_active_unit(texture.tex_id);
+    // Levels the CPU could not make (odd sides, no memory) come from this upload of level 0.
+    if (driver_levels && mipmaps)
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, levels.empty() ? GL_TRUE : GL_FALSE);
+    texture.set_pixels(picture);
+    if (!levels.empty())
+        upload_levels(levels, picture.width, picture.height, GL_BGRA);
+    if (driver_levels && mipmaps)
+        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    const bool has_levels = mipmaps && (driver_levels || !levels.empty());
+    const GLint filter = has_levels ? PICTURE_MIN_FILTER : GL_LINEAR;
+    GLint before = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &before);
+    if (before != filter)  // a new texture has GL_LINEAR already
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
 }
 
 }  // namespace
@@ -304,10 +388,13 @@ bool reload_texture(const std::string &path, std::string *why)
         *why = said.empty() ? path + ": could not be read" : said;
         return false;
     }
-    // A texture with levels has the driver remake them from level 0 (get_texture left
-    // GL_GENERATE_MIPMAP on), so one upload brings every level along.
-    texture->set_pixels(picture);
+    upload_picture(*texture, picture, picture_has_levels(path), {});
     return true;
+}
+
+void set_picture_without_levels(const std::string &path)
+{
+    pictures_without_levels().push_back(path);
 }
 
 void set_picture_mipmaps(bool on, std::vector<std::string> *failed)
@@ -317,19 +404,16 @@ void set_picture_mipmaps(bool on, std::vector<std::string> *failed)
         for (const Record &entry : buckets()[b]) {
             if (!entry.loaded)
                 continue;
-            bind_texture_on_active_unit(entry.texture->tex_id);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
-                            on ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, on ? GL_TRUE : GL_FALSE);
-            // The driver makes the levels from a fresh upload of level 0.
+            // The levels are made from level 0 uploaded afresh from the file.
             std::string why;
-            if (on && !reload_texture(entry.name, &why)) {
-                // Without levels a mipmap filter would leave the texture incomplete.
-                bind_texture_on_active_unit(entry.texture->tex_id);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-                if (failed)
-                    failed->push_back(why);
-            }
+            if (on && reload_texture(entry.name, &why))
+                continue;
+            bind_texture_on_active_unit(entry.texture->tex_id);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            if (get_system_capabilities().gen_mipmaps)
+                glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
+            if (on && failed)
+                failed->push_back(why);
         }
 }
 
@@ -349,8 +433,7 @@ Texture *get_texture(const std::string &path)
 
     // Mipmap levels, when configured, let a picture minified far into the distance average
     // instead of shimmering.
-    const bool mipmaps =
-        mipmaps_override >= 0 ? mipmaps_override != 0 : get_graphics_init_parameters().mipmaps;
+    const bool mipmaps = picture_has_levels(path);
     Image picture;
     std::vector<PixelBuffer> levels;
     if (!take_prefetched_picture(path, picture, mipmaps ? &levels : nullptr))
@@ -359,23 +442,8 @@ Texture *get_texture(const std::string &path)
         failed_loads()[path] = stamp;
         return nullptr;
     }
-    if (mipmaps && levels.empty())
-        levels = mipmap_levels(picture.pixels.get(), picture.width, picture.height);
-
     auto texture = std::make_unique<Texture>();
-    if (mipmaps) {
-        texture->add_frame();
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        // Levels the CPU could not make (odd sides, no memory) come from the driver.
-        if (levels.empty())
-            glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    }
-    texture->set_pixels(picture);
-    if (!levels.empty()) {
-        upload_levels(levels, picture.width, picture.height);
-        // From here the driver remakes the levels whenever level 0 changes, as it would have.
-        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
-    }
+    upload_picture(*texture, picture, mipmaps, std::move(levels));
     Texture *lent = texture.get();
     enter_texture(path, lent, std::move(texture));
     return lent;  // the picture's buffer goes with `picture`

@@ -30,7 +30,8 @@ public:
     // Reads level 0 back into `pixels`; while locked a pixel's bytes are red, green, blue,
     // alpha (0xAABBGGRR), the opposite red/blue order from load_image's pictures.
     void lock();
-    // Uploads `pixels` (RGBA bytes) into level 0 and releases them. Does nothing unless locked.
+    // Uploads `pixels` (RGBA bytes) into level 0 and releases them; a texture with mipmap
+    // levels has them remade. Does nothing unless locked.
     void unlock();
 
     void set_active_frame(unsigned int frame);  // frame < frame_tex_id.size() (asserted)
@@ -39,6 +40,12 @@ public:
     std::vector<unsigned int> frame_tex_id;  // GL names, one per frame, in the order added
     unsigned int active_frame = 0;
     unsigned int tex_id = 0;  // the name binding uses
+
+private:
+    // Brings the levels of the bound texture in line with its new level 0 (`format` GL_RGBA or
+    // GL_BGRA bytes) where the driver does not.
+    static void follow_level_zero(const uint32_t *level0, unsigned int w, unsigned int h,
+                                  unsigned int format);
 };
 
 // The texture manager: one process-wide table of 101 buckets mapping names to textures. It
@@ -63,6 +70,11 @@ bool reload_texture(const std::string &path, std::string *why);
 // again. The reader's message of each file that did not load goes into `failed`, when given;
 // such a picture stays without levels.
 void set_picture_mipmaps(bool on, std::vector<std::string> *failed);
+
+// The picture at `path` gets no mipmap levels whatever the configuration or set_picture_mipmaps
+// says, when it is loaded (or reloaded) from now on: for pictures drawn only near their own size
+// or magnified, where levels smooth nothing and still cost a level choice at every pixel.
+void set_picture_without_levels(const std::string &path);
 
 // The first entry named exactly `name` (byte for byte), or none.
 Texture *find_texture(const std::string &name);
