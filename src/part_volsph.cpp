@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "dsys/halftargets.h"
 #include "dsys/rendertarget.h"
 #include "dsys/timeline.h"
 #include "orvalis/aseimport.h"
@@ -110,10 +111,14 @@ void PartVolSph::draw()
 // Into t0: the shells' inner sides, the core, then the shells' outer sides.
 void PartVolSph::draw_ball(float t)
 {
-    ::set_render_target(dsys::rt_tex[0]);
-
     state.core->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
     state.shell->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
+    if (dsys::half_tex[0] && dsys::half_tex[1] && dsys::rt_tex[0]) {
+        draw_ball_halved();
+        return;
+    }
+
+    ::set_render_target(dsys::rt_tex[0]);
 
     set_zbuffering(false);
 

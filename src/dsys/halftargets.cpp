@@ -1,0 +1,72 @@
+// The half-size render targets and the two steps around them: clearing the corner they are
+// drawn in, and laying one over the current target.
+#include "dsys/halftargets.h"
+
+#include <memory>
+
+#include "dsys/rendertarget.h"
+#include "orvalis/picturearea.h"
+#include "orvalis/rendershadow.h"
+#include "orvalis/renderstate.h"
+#include "orvalis/textures.h"
+
+namespace dsys {
+
+// Written by create_half_targets() and delete_half_targets() only.
+Texture *half_tex[HALF_COUNT] = {nullptr, nullptr};
+
+namespace {
+std::unique_ptr<Texture> halves[HALF_COUNT];
+}  // namespace
+
+void create_half_targets(int width, int height)
+{
+    delete_half_targets();
+    const int w = width / 2 > 0 ? width / 2 : 1;
+    const int h = height / 2 > 0 ? height / 2 : 1;
+    for (int i = 0; i < HALF_COUNT; ++i) {
+        halves[i] = std::make_unique<Texture>(w, h);
+        half_tex[i] = halves[i].get();
+        // Stretched over a whole target: the edge rows must not mix with the opposite edge's.
+        set_texture(0, half_tex[i]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+}
+
+void delete_half_targets()
+{
+    for (Texture *target : half_tex)
+        if (target && get_render_target() == target)
+            set_render_target(nullptr);
+    for (int i = 0; i < HALF_COUNT; ++i) {
+        halves[i].reset();
+        half_tex[i] = nullptr;
+    }
+}
+
+void clear_target_area(const Texture *target)
+{
+    const PictureArea area = picture_area();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x, area.y, GLsizei(target->width), GLsizei(target->height));
+    clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void set_detail_bias(float levels)
+{
+    render_shadow::select_unit(0);
+    glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, -levels);
+}
+
+void lay_target(const Texture *target, bool added)
+{
+    set_alpha_blending(added);
+    if (added)
+        set_blend_func(GL_ONE, GL_ONE);
+    overlay(target, Vector2(0.0f, 1.0f), Vector2(1.0f, 0.0f), Color(1.0f), false);
+    set_alpha_blending(false);
+}
+
+}  // namespace dsys
