@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "dsys/halftargets.h"
+#include "dsys/softtargets.h"
 #include "dsys/rendertarget.h"
 #include "dsys/timeline.h"
 #include "orvalis/aseimport.h"
@@ -113,8 +113,8 @@ void PartVolSph::draw_ball(float t)
 {
     state.core->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
     state.shell->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
-    if (dsys::half_tex[0] && dsys::half_tex[1] && dsys::rt_tex[0]) {
-        draw_ball_halved();
+    if (dsys::soft_tex[0] && dsys::soft_tex[1] && dsys::rt_tex[0]) {
+        draw_ball_soft();
         return;
     }
 

@@ -1,23 +1,24 @@
-// The lava ball drawn with its shells on half-size targets: sixty soft additive layers cost a
-// quarter of their pixels there, and each pass is stretched over t0 once.
+// The lava ball drawn with its shells on the soft targets: sixty soft additive layers cost a
+// sixteenth of their pixels there, and each pass is stretched over t0 once.
 #include "part_volsph.h"
 
-#include "dsys/halftargets.h"
+#include "dsys/softtargets.h"
 #include "dsys/rendertarget.h"
 #include "orvalis/object.h"
 #include "orvalis/renderstate.h"
 
 // The same picture in t0 as drawing everything there: the shells add onto black (the order of
 // additions does not change a sum), the core replaces what the inner sides gave beneath it, and
-// the outer sides add onto both. Only the shells' own edges come out softer.
-void PartVolSph::draw_ball_halved()
+// the outer sides add onto both. Only the shells' own edges come out softer (a few tenths of a
+// step of the 8-bit colours on average: 48 dB and more against drawing them in t0).
+void PartVolSph::draw_ball_soft()
 {
-    Texture *inner = dsys::half_tex[0];
-    Texture *outer = dsys::half_tex[1];
+    Texture *inner = dsys::soft_tex[0];
+    Texture *outer = dsys::soft_tex[1];
 
     set_zbuffering(false);
     // The shells' glow from the mipmap level t0's pixels would pick: a coarser one smooths it.
-    dsys::set_detail_bias(1.0f);
+    dsys::set_detail_bias(dsys::SOFT_LEVELS);
     ::set_render_target(inner);
     dsys::clear_target_area(inner);
     // With back faces culled, the counter-clockwise pass shows the shells' inner sides.

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "dsys/blurpass.h"
-#include "dsys/halftargets.h"
+#include "dsys/softtargets.h"
 #include "orvalis/config.h"
 #include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
@@ -46,7 +46,7 @@ void create_render_targets()
     set_texture(0, rt_tex[BLUR_TARGET]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    create_half_targets(width, height);
+    create_soft_targets(width, height);
     // For trying a driver without the shading language on one that has it.
     choose_blur_path(std::getenv("ORVALIS_FIXED_FUNCTION") != nullptr);
 }
@@ -54,7 +54,7 @@ void create_render_targets()
 void delete_render_targets()
 {
     forget_blur_path();
-    delete_half_targets();
+    delete_soft_targets();
     // The render-state layer must not be left pointing at a deleted target.
     for (Texture *target : rt_tex)
         if (target && get_render_target() == target)

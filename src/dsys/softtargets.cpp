@@ -1,6 +1,6 @@
-// The half-size render targets and the two steps around them: clearing the corner they are
+// The soft render targets and the two steps around them: clearing the corner they are
 // drawn in, and laying one over the current target.
-#include "dsys/halftargets.h"
+#include "dsys/softtargets.h"
 
 #include <memory>
 
@@ -12,36 +12,36 @@
 
 namespace dsys {
 
-// Written by create_half_targets() and delete_half_targets() only.
-Texture *half_tex[HALF_COUNT] = {nullptr, nullptr};
+// Written by create_soft_targets() and delete_soft_targets() only.
+Texture *soft_tex[SOFT_COUNT] = {nullptr, nullptr};
 
 namespace {
-std::unique_ptr<Texture> halves[HALF_COUNT];
+std::unique_ptr<Texture> halves[SOFT_COUNT];
 }  // namespace
 
-void create_half_targets(int width, int height)
+void create_soft_targets(int width, int height)
 {
-    delete_half_targets();
-    const int w = width / 2 > 0 ? width / 2 : 1;
-    const int h = height / 2 > 0 ? height / 2 : 1;
-    for (int i = 0; i < HALF_COUNT; ++i) {
+    delete_soft_targets();
+    const int w = width / SOFT_DIVISOR > 0 ? width / SOFT_DIVISOR : 1;
+    const int h = height / SOFT_DIVISOR > 0 ? height / SOFT_DIVISOR : 1;
+    for (int i = 0; i < SOFT_COUNT; ++i) {
         halves[i] = std::make_unique<Texture>(w, h);
-        half_tex[i] = halves[i].get();
+        soft_tex[i] = halves[i].get();
         // Stretched over a whole target: the edge rows must not mix with the opposite edge's.
-        set_texture(0, half_tex[i]);
+        set_texture(0, soft_tex[i]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
 }
 
-void delete_half_targets()
+void delete_soft_targets()
 {
-    for (Texture *target : half_tex)
+    for (Texture *target : soft_tex)
         if (target && get_render_target() == target)
             set_render_target(nullptr);
-    for (int i = 0; i < HALF_COUNT; ++i) {
+    for (int i = 0; i < SOFT_COUNT; ++i) {
         halves[i].reset();
-        half_tex[i] = nullptr;
+        soft_tex[i] = nullptr;
     }
 }
 
