@@ -16,17 +16,18 @@ void PartVolSph::draw_ball_soft()
     Texture *inner = dsys::soft_tex[0];
     Texture *outer = dsys::soft_tex[1];
 
-    set_zbuffering(false);
     // The shells' glow from the mipmap level t0's pixels would pick: a coarser one smooths it.
     dsys::set_detail_bias(dsys::SOFT_LEVELS);
     ::set_render_target(inner);
-    dsys::clear_target_area(inner);
+    dsys::clear_target_area();
+    set_zbuffering(false);
     // With back faces culled, the counter-clockwise pass shows the shells' inner sides.
     set_front_face(GL_CCW);
     shell_pass();
 
     ::set_render_target(outer);
-    dsys::clear_target_area(outer);
+    dsys::clear_target_area();
+    set_zbuffering(false);
     set_front_face(GL_CW);
     shell_pass();
 

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "dsys/rendertarget.h"
-#include "orvalis/picturearea.h"
 #include "orvalis/rendershadow.h"
 #include "orvalis/renderstate.h"
 #include "orvalis/textures.h"
@@ -45,13 +44,11 @@ void delete_soft_targets()
     }
 }
 
-void clear_target_area(const Texture *target)
+void clear_target_area()
 {
-    const PictureArea area = picture_area();
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(area.x, area.y, GLsizei(target->width), GLsizei(target->height));
-    clear(Color(0.0f, 0.0f, 0.0f, 1.0f));
-    glDisable(GL_SCISSOR_TEST);
+    set_alpha_blending(false);
+    overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f),
+            false);
 }
 
 void set_detail_bias(float levels)

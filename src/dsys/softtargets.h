@@ -20,9 +20,9 @@ extern Texture *soft_tex[SOFT_COUNT];
 void create_soft_targets(int width, int height);
 void delete_soft_targets();
 
-// The picture area's lower-left `target`-sized corner, where that target is drawn, cleared to
-// opaque black; nothing outside it. Call it while `target` is the render target.
-void clear_target_area(const Texture *target);
+// The current viewport (the target being drawn into) filled opaque black, blending off after it;
+// the overlay's restore rules apply.
+void clear_target_area();
 
 // Textures on unit 0 sampled from the mipmap level `levels` finer than the pixels' own (the GL's
 // LOD bias, negated): what is drawn on a soft target picks the level a full-size target would
