@@ -21,7 +21,9 @@ constexpr int MAX_TAPS = 128;
 // Layer i is the picture scaled by `scale` about the centre: at this pixel it shows the point
 // (p - centre) / scale + centre of the unscaled picture, at alpha texture alpha x (n-1-i)/n,
 // blended onto what the layers before left (source alpha with one or with one minus source
-// alpha, the alpha channel blended alike). Added layers are summed from the first; layers
+// alpha, the alpha channel blended alike). Added layers are summed from the first, each
+// rounded to the 8-bit step the frame buffer's blend rounds it to (sixty of them would
+// otherwise drift by a few steps from the layers' sum); layers
 // blended over each other are taken from the top down, each seen through what lies above it,
 // and once less than a thousandth shows through, the layers beneath are left out: they could
 // change the picture by a quarter of a step of the 8-bit colours at most.
@@ -42,7 +44,8 @@ void main()
                 break;
             vec4 c = texture2D(picture, center + (p - center) / scale);
             float a = clamp(c.a * ((count - 1.0 - float(i)) / count), 0.0, 1.0);
-            d = min(d + vec4(c.rgb * a, a * a), 1.0);
+            a = floor(a * 255.0 + 0.5) / 255.0;
+            d = min(d + floor(vec4(c.rgb * a, a * a) * 255.0 + 0.5) / 255.0, 1.0);
             scale += step;
         }
         gl_FragColor = d;
