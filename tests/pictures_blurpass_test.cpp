@@ -52,6 +52,14 @@ std::string log_text()
     return s.str();
 }
 
+std::string::size_type count_lines(const std::string &text, const std::string &what)
+{
+    std::string::size_type n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 // Into t0: a dark ground, a checkerboard of bright and dim squares, and three thin bars, so
 // that the layers' edges and the 8-bit sums both show.
 void paint_t0(bool dark)
@@ -111,7 +119,12 @@ TEST_F(PicturesBlurPass, TheShaderPassIsChosenWhereTheDriverHasGlslAndLogged)
     // Past the taps one pass takes, the layers draw it.
     EXPECT_FALSE(dsys::draw_blur_pass(dsys::rt_tex[0], 5.5f, Vector2(0.5f, 0.5f), false));
 
-    dsys::delete_render_targets();
+    // Made again in the same context, the targets keep the program: linked and logged once.
+    const std::string::size_type lines = count_lines(log_text(), "Radial blur: ");
+    dsys::create_render_targets();
+    EXPECT_EQ(dsys::blur_path(), dsys::BlurPath::SHADER);
+    EXPECT_EQ(count_lines(log_text(), "Radial blur: "), lines);
+    dsys::forget_blur_path();
     EXPECT_EQ(dsys::blur_path(), dsys::BlurPath::LAYERS);
 }
 

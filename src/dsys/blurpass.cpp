@@ -76,10 +76,14 @@ unsigned program = 0;
 
 void choose_blur_path(bool fixed_function)
 {
-    forget_blur_path();
     const SysCaps caps = get_system_capabilities();
+    const bool glsl = !fixed_function && fetch_glsl_entry_points(caps.glslang);
+    // Targets made again in the same context (the start-up's warming does) keep the program.
+    if (glsl && is_program(program))
+        return;
+    forget_blur_path();
     std::string why;
-    if (!fixed_function && fetch_glsl_entry_points(caps.glslang))
+    if (glsl)
         program = make_fragment_program(BLUR_SOURCE, &why);
     if (program)
         engine_log("Radial blur: one shader pass\n");
@@ -91,7 +95,7 @@ void choose_blur_path(bool fixed_function)
 
 void forget_blur_path()
 {
-    if (program)
+    if (is_program(program))
         delete_program(program);
     program = 0;
 }

@@ -15,9 +15,11 @@ enum class BlurPath { LAYERS, SHADER };
 // From create_render_targets: the shader path when the driver has the shading language, the
 // program compiles and `fixed_function` is false; the layered path otherwise. Logs the choice
 // ("Radial blur: one shader pass" or "Radial blur: layered overlays", with the reason when the
-// program failed).
+// program failed). Made again in the context that linked the program, the shader path keeps it
+// and logs nothing; a program is linked, and the choice logged, once per context.
 void choose_blur_path(bool fixed_function);
-// From delete_render_targets: the program deleted, the layered path until chosen again.
+// The program deleted: the layered path until chosen again. (Deleting the render targets keeps
+// it, as textures keep their GL names: the start-up makes the targets twice.)
 void forget_blur_path();
 BlurPath blur_path();
 

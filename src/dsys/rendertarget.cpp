@@ -53,7 +53,6 @@ void create_render_targets()
 
 void delete_render_targets()
 {
-    forget_blur_path();
     delete_soft_targets();
     // The render-state layer must not be left pointing at a deleted target.
     for (Texture *target : rt_tex)

@@ -24,6 +24,7 @@ struct Entry {
     PFNGLGETPROGRAMIVPROC get_program = nullptr;
     PFNGLGETPROGRAMINFOLOGPROC program_log = nullptr;
     PFNGLDELETEPROGRAMPROC delete_program = nullptr;
+    PFNGLISPROGRAMPROC is_program = nullptr;
     PFNGLUSEPROGRAMPROC use_program = nullptr;
     PFNGLGETUNIFORMLOCATIONPROC uniform_location = nullptr;
     PFNGLUNIFORM1FPROC uniform1f = nullptr;
@@ -69,6 +70,7 @@ bool fetch_glsl_entry_points(bool glslang)
     all = fetch(gl.get_program, "glGetProgramiv") && all;
     all = fetch(gl.program_log, "glGetProgramInfoLog") && all;
     all = fetch(gl.delete_program, "glDeleteProgram") && all;
+    all = fetch(gl.is_program, "glIsProgram") && all;
     all = fetch(gl.use_program, "glUseProgram") && all;
     all = fetch(gl.uniform_location, "glGetUniformLocation") && all;
     all = fetch(gl.uniform1f, "glUniform1f") && all;
@@ -114,6 +116,11 @@ void delete_program(unsigned program)
 {
     if (ready && program)
         gl.delete_program(program);
+}
+
+bool is_program(unsigned program)
+{
+    return ready && program && gl.is_program(program) == GL_TRUE;
 }
 
 void use_program(unsigned program)

@@ -13,6 +13,9 @@ bool fetch_glsl_entry_points(bool glslang);
 // when the shading language is missing or the source does not compile or link.
 unsigned make_fragment_program(const char *source, std::string *why);
 void delete_program(unsigned program);
+// Whether `program` names a program of the current context (false without the shading
+// language): a context made after it was linked does not know it.
+bool is_program(unsigned program);
 
 // Draws with `program` from now on (0: the fixed-function pipeline again).
 void use_program(unsigned program);
