@@ -163,8 +163,12 @@ void PartVolSph::draw_credits(unsigned long ms)
         for (int i = 0; i < CREDITS; ++i) {
             Vector2 corner1, corner2;
             part_volsph::credit_corners(i, ms, corner1, corner2);
+            // A line at alpha 0 adds nothing (source alpha, one): it is not drawn.
+            const float alpha = part_volsph::credit_alpha(i, ms);
+            if (alpha <= 0.0f)
+                continue;
             lines.change_texture(state.credits[i]);
-            lines.add(corner1, corner2, Color(0.0f, 0.0f, 0.0f, part_volsph::credit_alpha(i, ms)));
+            lines.add(corner1, corner2, Color(0.0f, 0.0f, 0.0f, alpha));
         }
     }
     set_alpha_blending(false);
