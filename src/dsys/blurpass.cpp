@@ -25,8 +25,9 @@ constexpr int MAX_TAPS = 128;
 // rounded to the 8-bit step the frame buffer's blend rounds it to (sixty of them would
 // otherwise drift by a few steps from the layers' sum); layers
 // blended over each other are taken from the top down, each seen through what lies above it,
-// and once less than a thousandth shows through, the layers beneath are left out: they could
-// change the picture by a quarter of a step of the 8-bit colours at most.
+// and once less than 1/500 shows through, the layers beneath are left out: they could change
+// the picture by half a step of the 8-bit colours at most. The last layer, at alpha 0, adds
+// nothing either way.
 const char *const BLUR_SOURCE = R"(#version 110
 uniform sampler2D picture;
 uniform vec2 center;
@@ -40,7 +41,7 @@ void main()
         vec4 d = vec4(0.0, 0.0, 0.0, 1.0);
         float scale = 1.0;
         for (int i = 0; i < 128; ++i) {
-            if (float(i) >= count)
+            if (float(i) >= count - 1.0)
                 break;
             vec4 c = texture2D(picture, center + (p - center) / scale);
             float a = clamp(c.a * ((count - 1.0 - float(i)) / count), 0.0, 1.0);
@@ -55,13 +56,12 @@ void main()
     // the top as the sum of s_i times the transparency of the layers above.
     vec4 d = vec4(0.0);
     float through = 1.0;
-    float scale = 1.0 + step * (count - 1.0);
-    for (int k = 0; k < 128; ++k) {
-        float i = count - 1.0 - float(k);
-        if (i < 0.0 || through < 0.001)
+    float scale = 1.0 + step * (count - 2.0);
+    for (int k = 1; k < 128; ++k) {
+        if (float(k) >= count || through < 0.002)
             break;
         vec4 c = texture2D(picture, center + (p - center) / scale);
-        float a = clamp(c.a * ((count - 1.0 - i) / count), 0.0, 1.0);
+        float a = clamp(c.a * (float(k) / count), 0.0, 1.0);
         d += through * vec4(c.rgb * a, a * a);
         through *= 1.0 - a;
         scale -= step;
