@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string>
 
-#include "dsys/softtargets.h"
 #include "dsys/rendertarget.h"
+#include "dsys/softtargets.h"
 #include "dsys/timeline.h"
 #include "orvalis/aseimport.h"
 #include "orvalis/object.h"

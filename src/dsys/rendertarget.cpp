@@ -236,8 +236,7 @@ void show_target(const Texture *target)
 
 void fill_black()
 {
-    overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f),
-            false);
+    overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f), false);
 }
 
 }  // namespace

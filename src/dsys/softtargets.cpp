@@ -54,7 +54,9 @@ void clear_target_area()
 void set_detail_bias(float levels)
 {
     render_shadow::select_unit(0);
-    glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, -levels);
+    // +0 itself for the default: a bias of -0 is a sampler state of its own to the driver, and
+    // llvmpipe samples slower with it in every later draw.
+    glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, levels != 0.0f ? -levels : 0.0f);
 }
 
 void lay_target(const Texture *target, bool added)
