@@ -13,6 +13,7 @@
 #include "dsys/part.h"
 #include "dsys/rendertarget.h"
 #include "dsys/softtargets.h"
+#include "orvalis/glext.h"
 #include "orvalis/mesh.h"
 #include "orvalis/object.h"
 #include "orvalis/renderstate.h"
@@ -254,6 +255,14 @@ TEST_F(VolSphInShow, DrawsItsShellsOnTheSoftTargetsAsInT0)
         ASSERT_GT(sum, 0.0);  // two ways of drawing it
         EXPECT_GE(10.0 * std::log10(255.0 * 255.0 * double(soft.size()) / sum), 45.0);
     }
+    // The texture unit's bias is back to the default, +0: the driver takes a -0 for a bias of
+    // its own and samples every later textured draw slower.
+    gl_active_texture(GL_TEXTURE0_ARB);
+    GLfloat bias = 1.0f;
+    glGetTexEnvfv(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, &bias);
+    invalidate_render_state();
+    EXPECT_EQ(bias, 0.0f);
+    EXPECT_FALSE(std::signbit(bias));
     set_picture_mipmaps(false, nullptr);
 }
 
