@@ -38,18 +38,20 @@ void main()
 {
     vec2 p = gl_TexCoord[0].st;
     if (additive > 0.5) {
-        vec4 d = vec4(0.0, 0.0, 0.0, 1.0);
+        // In steps of 255: each layer adds round(colour x alpha), alpha in 8 bits; the sum
+        // clamps at the end as the blend's does at each step (nothing added is negative). The
+        // alpha channel stays the picture's opaque 1.
+        vec3 d = vec3(0.0);
         float scale = 1.0;
         for (int i = 0; i < 128; ++i) {
             if (float(i) >= count - 1.0)
                 break;
             vec4 c = texture2D(picture, center + (p - center) / scale);
-            float a = clamp(c.a * ((count - 1.0 - float(i)) / count), 0.0, 1.0);
-            a = floor(a * 255.0 + 0.5) / 255.0;
-            d = min(d + floor(vec4(c.rgb * a, a * a) * 255.0 + 0.5) / 255.0, 1.0);
+            float a = floor(clamp(c.a * ((count - 1.0 - float(i)) / count), 0.0, 1.0) * 255.0 + 0.5);
+            d += floor(c.rgb * a + 0.5);
             scale += step;
         }
-        gl_FragColor = d;
+        gl_FragColor = vec4(min(d, 255.0) / 255.0, 1.0);
         return;
     }
     // Back to front: d = s_i + d (1 - a_i) for i = 0 .. n-1 over opaque black, unrolled from
