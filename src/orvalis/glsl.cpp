@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -56,7 +57,10 @@ bool fetch_glsl_entry_points(bool glslang)
 {
     ready = false;
     gl = Entry();
-    if (!glslang)
+    // GLX hands out an address for any name, so the entry points alone prove nothing: the
+    // context must be of version 2.0 or later, which has them.
+    const GLubyte *version = glGetString(GL_VERSION);
+    if (!glslang || !version || std::atoi(reinterpret_cast<const char *>(version)) < 2)
         return false;
     bool all = fetch(gl.create_shader, "glCreateShader");
     all = fetch(gl.shader_source, "glShaderSource") && all;

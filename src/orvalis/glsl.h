@@ -5,8 +5,8 @@
 
 #include <string>
 
-// Fetches the shader entry points when `glslang` (SysCaps::glslang) says the driver has them;
-// true when every one was found. Until a call returns true, programs cannot be made.
+// Fetches the shader entry points when `glslang` (SysCaps::glslang) says the driver has the
+// shading language and the context is OpenGL 2.0 or later; true when every one was found. Until a call returns true, programs cannot be made.
 bool fetch_glsl_entry_points(bool glslang);
 
 // A linked program of `source` (one fragment shader); 0, with the driver's reason in `why`,
