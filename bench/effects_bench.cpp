@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "benchcontext.h"
+#include "dsys/blurpass.h"
 #include "dsys/rendertarget.h"
 #include "math/orvmath.h"
 #include "orvalis/config.h"
@@ -83,7 +84,9 @@ const std::string &context()
 }
 
 // The blur of a render target as the parts draw it: amount 0.2 gives 24 layers, 2 gives 60;
-// drawn at the target's size and laid over the screen once; finished.
+// drawn at the target's size and laid over the screen once; finished. The second argument: 0
+// the layered overlays, 1 the one shader pass (where the driver has GLSL); the third: 1 added
+// onto the picture (the finale's sweep), 0 in place of it (the lava ball's).
 void BM_RadialBlur(benchmark::State &state)
 {
     if (!context().empty()) {
@@ -91,14 +94,21 @@ void BM_RadialBlur(benchmark::State &state)
         return;
     }
     const float amount = float(state.range(0)) / 10.0f;
+    dsys::choose_blur_path(state.range(1) == 0);
+    const bool additive = state.range(2) != 0;
     for (auto _ : state) {
         clear(Color(0.0f));
-        dsys::radial_blur(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), false);
+        dsys::radial_blur(dsys::rt_tex[0], amount, Vector2(0.5f, 0.5f), additive);
         glFinish();
     }
     state.counters["layers"] = double(int((amount + 1.0f) * 20.0f));
+    state.counters["shader"] = dsys::blur_path() == dsys::BlurPath::SHADER ? 1.0 : 0.0;
+    dsys::choose_blur_path(false);
 }
-BENCHMARK(BM_RadialBlur)->Arg(2)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RadialBlur)
+    ->ArgsProduct({{2, 20}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same layers drawn on the screen's pixels, as the blur drew them before it went through a
 // target (and as it still draws a slight blur): what the target saves.

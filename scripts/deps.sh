@@ -14,13 +14,9 @@ if [ "$mode" = test ]; then
          clang-14 libclang-rt-14-dev llvm-14
          libassimp-dev assimp-utils assimp-testmodels glmark2-data
          ffmpeg libopenmpt-dev apitrace python3
-<<<<<<< HEAD
+         parallel rsync  # scripts/capture-farm.sh
          qtbase5-dev qt5-qmake qtbase5-dev-tools  # the sync-tracker editor the tests run
          xdotool)  # and drive as a person would
-=======
-         parallel rsync  # scripts/capture-farm.sh
-         qtbase5-dev qt5-qmake qtbase5-dev-tools)  # the sync-tracker editor the tests run
->>>>>>> farm
 fi
 if [ "$mode" = win ]; then
   pkgs=(mingw-w64 g++-mingw-w64-x86-64-posix wine dpkg-dev xvfb xauth python3)

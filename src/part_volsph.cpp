@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dsys/rendertarget.h"
+#include "dsys/softtargets.h"
 #include "dsys/timeline.h"
 #include "orvalis/aseimport.h"
 #include "orvalis/object.h"
@@ -114,10 +115,14 @@ void PartVolSph::draw()
 // Into t0: the shells' inner sides, the core, then the shells' outer sides.
 void PartVolSph::draw_ball(float t)
 {
-    ::set_render_target(dsys::rt_tex[0]);
-
     state.core->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
     state.shell->set_rotation(Vector3(t, 2.0f * t, 0.0f), XFORM_LOCAL_PRS);
+    if (dsys::soft_tex[0] && dsys::soft_tex[1] && dsys::rt_tex[0]) {
+        draw_ball_soft();
+        return;
+    }
+
+    ::set_render_target(dsys::rt_tex[0]);
 
     set_zbuffering(false);
 
@@ -162,9 +167,12 @@ void PartVolSph::draw_credits(unsigned long ms, const part_volsph::Slide &slide)
         for (int i = 0; i < CREDITS; ++i) {
             Vector2 corner1, corner2;
             part_volsph::credit_corners(i, ms, corner1, corner2, slide);
+            // A line at alpha 0 adds nothing (source alpha, one): it is not drawn.
+            const float alpha = part_volsph::credit_alpha(i, ms, slide);
+            if (alpha <= 0.0f)
+                continue;
             lines.change_texture(state.credits[i]);
-            lines.add(corner1, corner2,
-                      Color(0.0f, 0.0f, 0.0f, part_volsph::credit_alpha(i, ms, slide)));
+            lines.add(corner1, corner2, Color(0.0f, 0.0f, 0.0f, alpha));
         }
     }
     set_alpha_blending(false);

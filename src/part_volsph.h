@@ -40,6 +40,7 @@ public:
 
 private:
     void draw_ball(float t);
+    void draw_ball_soft();
     void shell_pass();
 
     // Everything the part keeps, all of it filled by the constructor, which stops at the first

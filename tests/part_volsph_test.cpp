@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "dsys/part.h"
+#include "dsys/rendertarget.h"
+#include "dsys/softtargets.h"
+#include "orvalis/glext.h"
 #include "orvalis/mesh.h"
 #include "orvalis/object.h"
 #include "orvalis/renderstate.h"
@@ -206,6 +209,61 @@ TEST_F(VolSphInShow, EndsEachFrameAtTheLastShellWithDefaultWinding)
                   euler_quaternion(Vector3(t, 2.0f * t, 0.0f)));
         EXPECT_EQ(part.get_shell()->get_prs().rotation, part.get_core()->get_prs().rotation);
     }
+}
+
+// The screen's red, green and blue after the GL commands so far.
+std::vector<unsigned char> screen_rgb()
+{
+    glcontext::finish();
+    std::vector<unsigned char> p(std::size_t(640) * 480 * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE, p.data());
+    return p;
+}
+
+// The shells drawn on the soft targets and stretched over t0 give the picture of drawing all
+// of them in t0 (what the part does without the soft targets), credits and blur included; with
+// mipmaps, as the show has them, so that the soft targets must pick t0's mipmap level.
+TEST_F(VolSphInShow, DrawsItsShellsOnTheSoftTargetsAsInT0)
+{
+    PartVolSph part;
+    set_picture_mipmaps(true, nullptr);
+    ASSERT_TRUE(part.complete());
+    ASSERT_NE(dsys::soft_tex[0], nullptr);
+    start_at_zero(part);
+    const int w = int(dsys::rt_tex[0]->width), h = int(dsys::rt_tex[0]->height);
+    EXPECT_EQ(int(dsys::soft_tex[0]->width), w / dsys::SOFT_DIVISOR);
+    EXPECT_EQ(int(dsys::soft_tex[1]->height), h / dsys::SOFT_DIVISOR);
+    for (unsigned long T : {300ul, 4000ul, 11000ul}) {
+        SCOPED_TRACE(T);
+        clear(Color(0));
+        frame_at(part, T);
+        const std::vector<unsigned char> soft = screen_rgb();
+        dsys::delete_soft_targets();
+        clear(Color(0));
+        frame_at(part, T);
+        const std::vector<unsigned char> full = screen_rgb();
+        dsys::create_soft_targets(w, h);
+
+        double sum = 0.0, lit = 0.0;
+        for (std::size_t i = 0; i < soft.size(); ++i) {
+            const double d = double(soft[i]) - double(full[i]);
+            sum += d * d;
+            lit += full[i];
+        }
+        EXPECT_GT(lit / double(full.size()), 5.0);  // the ball is there
+        ASSERT_GT(sum, 0.0);  // two ways of drawing it
+        EXPECT_GE(10.0 * std::log10(255.0 * 255.0 * double(soft.size()) / sum), 45.0);
+    }
+    // The texture unit's bias is back to the default, +0: the driver takes a -0 for a bias of
+    // its own and samples every later textured draw slower.
+    gl_active_texture(GL_TEXTURE0_ARB);
+    GLfloat bias = 1.0f;
+    glGetTexEnvfv(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, &bias);
+    invalidate_render_state();
+    EXPECT_EQ(bias, 0.0f);
+    EXPECT_FALSE(std::signbit(bias));
+    set_picture_mipmaps(false, nullptr);
 }
 
 }  // namespace

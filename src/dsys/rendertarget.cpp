@@ -2,8 +2,11 @@
 #include "dsys/rendertarget.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
+#include "dsys/blurpass.h"
+#include "dsys/softtargets.h"
 #include "orvalis/config.h"
 #include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
@@ -43,10 +46,14 @@ void create_render_targets()
     set_texture(0, rt_tex[BLUR_TARGET]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    create_soft_targets(width, height);
+    // For trying a driver without the shading language on one that has it.
+    choose_blur_path(std::getenv("ORVALIS_FIXED_FUNCTION") != nullptr);
 }
 
 void delete_render_targets()
 {
+    delete_soft_targets();
     // The render-state layer must not be left pointing at a deleted target.
     for (Texture *target : rt_tex)
         if (target && get_render_target() == target)
@@ -259,8 +266,10 @@ void radial_blur(const Texture *texture, float amount, const Vector2 &center, bo
     } else {
         set_render_target(into);
     }
-    fill_black();
-    draw_blur_layers(texture, amount, center, additive);
+    if (!draw_blur_pass(texture, amount, center, additive)) {
+        fill_black();
+        draw_blur_layers(texture, amount, center, additive);
+    }
     if (additive) {
         set_render_target(save);  // copies the blur into `into`
         show_target(save);

@@ -80,7 +80,7 @@ private:
 // growing, fading layers; added onto the picture when `additive`, else in place of it. Drawn
 // onto the screen with amount >= 0.15, the layers are drawn at the target's size into t3 and
 // the blur is laid over the screen once (an added blur keeps the picture beneath in t2
-// meanwhile); a slighter blur draws them on the screen, and one drawn while a target is being
+// meanwhile; with the shader path, blurpass.h, the layers are one GLSL pass there); a slighter blur draws them on the screen, and one drawn while a target is being
 // drawn into draws them straight there. Blending is off after it.
 void radial_blur(const Texture *texture, float amount, const Vector2 &center, bool additive);
 // The blur's layers alone, drawn over the current viewport and blended as radial_blur blends
