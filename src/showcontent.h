@@ -85,6 +85,18 @@ constexpr dsys::sync::Key key_at(unsigned long ms, float value,
                                                     : throw "a key off the piece's rows";
 }
 
+// The keys of a part the demo script starts at `start` ms, written at the part's own times:
+// key(part_ms, value) is key_at(start + part_ms, value), held to the piece's rows as that is.
+struct PartKeys {
+    unsigned long start;
+    constexpr dsys::sync::Key operator()(
+        unsigned long part_ms, float value,
+        dsys::sync::Interpolation interpolation = dsys::sync::STEP) const
+    {
+        return key_at(start + part_ms, value, interpolation);
+    }
+};
+
 // spheres.ase: two unit spheres the hairy and the volumetric parts share.
 namespace spheres {
 inline constexpr DataFile MODELS = data_file("spheres.ase");
@@ -105,11 +117,7 @@ inline constexpr DataFile REFLECTION = data_file("envmoor.png");  // every objec
 // The synced values. The keys are written at the part's times from where the demo script starts
 // it; a stretch's keys are its start and end (a step from 1 back to 0).
 inline constexpr unsigned long SCRIPT_START_MS = 0;
-constexpr dsys::sync::Key key(unsigned long part_ms, float value,
-                              dsys::sync::Interpolation interpolation = dsys::sync::STEP)
-{
-    return key_at(SCRIPT_START_MS + part_ms, value, interpolation);
-}
+inline constexpr PartKeys key{SCRIPT_START_MS};
 // While 1 the centre's alpha follows CENTRE_ALPHA; after, it keeps the last value written.
 inline constexpr char CENTRE_FADE[] = "part_start:centre_fade";
 inline constexpr dsys::sync::Key CENTRE_FADE_KEYS[] = {key(0, 0), key(2000, 1), key(6000, 0)};
@@ -147,11 +155,7 @@ inline constexpr DataFile GREETZ_TEXT = data_file("full-greetz-without-backgroun
 inline constexpr DataFile GREETZ_SURROUND = data_file("greetz-surround.png");  // used when present
 // The synced values, keyed at the part's times from where the demo script starts it.
 inline constexpr unsigned long SCRIPT_START_MS = 71000;
-constexpr dsys::sync::Key key(unsigned long part_ms, float value,
-                              dsys::sync::Interpolation interpolation = dsys::sync::STEP)
-{
-    return key_at(SCRIPT_START_MS + part_ms, value, interpolation);
-}
+inline constexpr PartKeys key{SCRIPT_START_MS};
 // 0: a calm swell; 1: fast pulsing of PULSE_DEPTH around PULSE_BASE.
 inline constexpr char PULSE[] = "part_hairy:pulse";
 inline constexpr dsys::sync::Key PULSE_KEYS[] = {key(0, 0), key(3000, 1)};
@@ -243,11 +247,7 @@ inline constexpr DataFile CORE_TEXTURE = data_file("lavacr_s.png");
 // The synced values, keyed at the part's times from where the demo script starts it (as
 // bg_volsph, the name the script gives it).
 inline constexpr unsigned long SCRIPT_START_MS = 115500;
-constexpr dsys::sync::Key key(unsigned long part_ms, float value,
-                              dsys::sync::Interpolation interpolation = dsys::sync::STEP)
-{
-    return key_at(SCRIPT_START_MS + part_ms, value, interpolation);
-}
+inline constexpr PartKeys key{SCRIPT_START_MS};
 inline constexpr char BLUR[] = "volsph:blur";  // the radial blur's amount
 inline constexpr dsys::sync::Key BLUR_KEYS[] = {key(0, 0.2f)};
 // 1: the credits slide in, one after another, from the key that turns it on.
@@ -336,11 +336,7 @@ inline constexpr DataFile RIB_TEXTURE = data_file("tunrib.png");
 inline constexpr DataFile OVERLAY = data_file("overlay2.png");
 // The synced values, keyed at the part's times from where the demo script starts it.
 inline constexpr unsigned long SCRIPT_START_MS = 21000;
-constexpr dsys::sync::Key key(unsigned long part_ms, float value,
-                              dsys::sync::Interpolation interpolation = dsys::sync::STEP)
-{
-    return key_at(SCRIPT_START_MS + part_ms, value, interpolation);
-}
+inline constexpr PartKeys key{SCRIPT_START_MS};
 inline constexpr char ROLL[] = "part_tunnel:roll";  // how far the view rolls: 1 as made
 inline constexpr dsys::sync::Key ROLL_KEYS[] = {key(0, 1)};
 inline constexpr char ROLL_SPEED[] = "part_tunnel:roll_speed";  // how fast: 1 as made

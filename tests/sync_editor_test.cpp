@@ -31,49 +31,6 @@ using dsys::sync::Track;
 // editor on the machine.
 const bool own_network = rocketeditor::enter_own_network();
 
-// The editor program, built once into the build folder; "" when it cannot be had.
-std::string editor_program()
-{
-    static std::string program = [] {
-        const std::string script =
-            std::string(ORVALIS_SOURCE_DIR) + "/../shared/peers/rocket-editor/build.sh";
-        if (access(script.c_str(), R_OK) != 0)
-            return std::string();
-        const std::string out = std::string(ORVALIS_BUILD_DIR) + "/peers/rocket-editor";
-        const std::string cmd = "bash '" + script + "' '" + out + "' > peer-build.log 2>&1";
-        if (std::system(cmd.c_str()) != 0)
-            return std::string();
-        const std::string editor = out + "/editor";
-        return access(editor.c_str(), X_OK) == 0 ? editor : std::string();
-    }();
-    return program;
-}
-
-struct Editor {
-    pid_t pid = -1;
-    explicit Editor(const std::string &document)
-    {
-        pid = fork();
-        if (pid == 0) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            freopen("editor.log", "a", stdout);
-            freopen("editor.log", "a", stderr);
-            const std::string program = editor_program();
-            execl(program.c_str(), program.c_str(), document.c_str(), (char *)nullptr);
-            _exit(121);
-        }
-    }
-    ~Editor() { stop(); }
-    void stop()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            pid = -1;
-        }
-    }
-};
-
 std::vector<Track> shipped()
 {
     return {Track("part_pic:glow", {{0, 0.25f, 1}, {8, 1.0f, 2}, {40, -3.5f, 3}}),
@@ -101,7 +58,7 @@ class EditorLink : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (editor_program().empty())
+        if (rocketeditor::program().empty())
             GTEST_SKIP() << "the sync-tracker editor could not be built (see peer-build.log)";
     }
 };
@@ -113,7 +70,7 @@ TEST_F(EditorLink, ServesEveryTrackOfTheDocumentAndAChangedKey)
         std::vector<Track> doc = shipped();
         if (changed)
             doc[0].set_key({8, 0.125f, 1});
-        Editor editor(write_document("doc.rocket", doc));
+        rocketeditor::Editor editor(write_document("doc.rocket", doc), "offscreen");
         std::vector<Track> tracks = asked();
         SyncLink link("127.0.0.1", dsys::sync::DEFAULT_SYNC_PORT, &tracks, {},
                       [](const std::string &) {});
@@ -144,7 +101,7 @@ TEST_F(EditorLink, TheEditorKilledAndStartedAgainIsReconnected)
     };
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        Editor editor(path);
+        rocketeditor::Editor editor(path, "offscreen");
         ASSERT_TRUE(run_until([&] { return link.connected() && !tracks[1].keys().empty(); }, 20));
         // As the editor greets a demo: paused, at its cursor's row.
         EXPECT_EQ(calls.at(0), "pause");

@@ -3,20 +3,17 @@
 // while playing, bytes that are not the protocol, and a reconnect after the editor went away.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "dsys/sync/synclink.h"
+#include "support/editorpeer.h"
 
 namespace {
 
@@ -24,45 +21,15 @@ using dsys::sync::Key;
 using dsys::sync::SyncLink;
 using dsys::sync::Track;
 
-std::string be32(std::uint32_t v)
-{
-    std::string s;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        s += char((v >> shift) & 0xFF);
-    return s;
-}
-
-std::string set_key(std::uint32_t track, std::uint32_t row, float value, unsigned char interp)
-{
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return std::string(1, '\0') + be32(track) + be32(row) + be32(bits) +
-           std::string(1, char(interp));
-}
-
-// What the demo has sent, read without waiting long.
-std::string read_some(int fd)
-{
-    std::string got;
-    char buf[4096];
-    pollfd p{fd, POLLIN, 0};
-    while (poll(&p, 1, 50) > 0) {
-        const ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
-            break;
-        got.append(buf, std::size_t(n));
-    }
-    return got;
-}
+using editorpeer::be32;
+using editorpeer::get_track;
+using editorpeer::Listener;
+using editorpeer::read_some;
+using editorpeer::set_key;
 
 void send_all(int fd, const std::string &bytes)
 {
-    ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-}
-
-std::string get_track(const std::string &name)
-{
-    return std::string(1, '\2') + be32(std::uint32_t(name.size())) + name;
+    ASSERT_TRUE(editorpeer::send_all(fd, bytes));
 }
 
 struct Editor {
@@ -185,37 +152,6 @@ TEST(SyncLink, BytesThatAreNotTheProtocolDropTheLinkAndKeepTheKeys)
                                         "the keys stay, the link is tried again every 2 s"}));
 }
 
-// A listening socket on the loopback, on a port the system picks.
-struct Listener {
-    int fd = -1;
-    std::uint16_t port = 0;
-    Listener()
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a);
-        listen(fd, 4);
-        socklen_t n = sizeof a;
-        getsockname(fd, reinterpret_cast<sockaddr *>(&a), &n);
-        port = ntohs(a.sin_port);
-    }
-    ~Listener() { close(fd); }
-    // The next connection, while `link` keeps being updated; -1 after `seconds`.
-    int accept_while(SyncLink &link, double seconds)
-    {
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            link.update(0);
-            pollfd p{fd, POLLIN, 0};
-            if (poll(&p, 1, 20) > 0)
-                return accept(fd, nullptr, nullptr);
-        }
-        return -1;
-    }
-};
-
 TEST(SyncLink, ConnectsOverTcpAndComesBackAfterTheEditorWentAway)
 {
     Listener editor;
@@ -226,7 +162,7 @@ TEST(SyncLink, ConnectsOverTcpAndComesBackAfterTheEditorWentAway)
     EXPECT_FALSE(link.connected());
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        const int fd = editor.accept_while(link, 5.0);
+        const int fd = editor.accept_while([&link] { link.update(0); }, 5.0);
         ASSERT_GE(fd, 0);
         for (int i = 0; i < 20 && read_some(fd).empty(); ++i)
             link.update(0);

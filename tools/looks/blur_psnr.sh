@@ -13,6 +13,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/blurpsnr.XXXXXX")
 build_jobs=$(( $(nproc) < 6 ? $(nproc) : 6 ))
 # shellcheck source=tools/buildof.sh
 . "$root/tools/buildof.sh"
+# shellcheck source=tools/looks/psnr.sh
+. "$root/tools/looks/psnr.sh"
 trap remove_scratch EXIT
 
 # The show's blurred stretches in part time (ms since the part started): [from, to) for
@@ -52,27 +54,11 @@ blur_windows() {
         }' "$1"
 }
 
-capture() {
-    mkdir -p "$work/$2"
-    (cd "$1/show" && SDL_AUDIODRIVER=dummy "$root/scripts/xrun" --new \
-        "$1/brakmoor-capture" --fps "$fps" --out "$work/$2" >/dev/null 2>"$work/$2.log")
-}
-
 build_a=$(build_of "$a" a)
 build_b=$(build_of "$b" b)
-capture "$build_a" a &
-pa=$!
-capture "$build_b" b
-wait $pa
-
-na=$(ls "$work/a" | wc -l)
-nb=$(ls "$work/b" | wc -l)
-[ "$na" -eq "$nb" ] || { echo "frames: $na and $nb: the captures differ in length" >&2; exit 1; }
+psnr_of_builds "$build_a" "$build_b"
 
 # One "n psnr" line per frame (n from 0, as the capture numbers them from the show's start).
-ffmpeg -v error -framerate "$fps" -start_number 0 -i "$work/a/frame_%06d.png" \
-    -framerate "$fps" -start_number 0 -i "$work/b/frame_%06d.png" \
-    -lavfi "[0]format=rgb24[x];[1]format=rgb24[y];[x][y]psnr=stats_file=$work/psnr.txt" -f null -
 awk '{ for (i = 1; i <= NF; ++i) { split($i, kv, ":"); v[kv[1]] = kv[2] }
        print v["n"] - 1, v["psnr_avg"] }' "$work/psnr.txt" > "$work/frames.txt"
 

@@ -15,28 +15,13 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/partpsnr.XXXXXX")
 build_jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
 # shellcheck source=tools/buildof.sh
 . "$root/tools/buildof.sh"
+# shellcheck source=tools/looks/psnr.sh
+. "$root/tools/looks/psnr.sh"
 trap remove_scratch EXIT
-
-capture() {
-    mkdir -p "$work/$2"
-    (cd "$1/show" && SDL_AUDIODRIVER=dummy "$root/scripts/xrun" --new \
-        "$1/brakmoor-capture" --fps "$fps" --out "$work/$2" >/dev/null 2>"$work/$2.log")
-}
 
 build_a=$(build_of "$a" a)
 build_b=$(build_of "$b" b)
-capture "$build_a" a &
-pa=$!
-capture "$build_b" b
-wait $pa
-
-na=$(ls "$work/a" | wc -l)
-nb=$(ls "$work/b" | wc -l)
-[ "$na" -eq "$nb" ] || { echo "frames: $na and $nb: the captures differ in length" >&2; exit 1; }
-
-ffmpeg -v error -framerate "$fps" -start_number 0 -i "$work/a/frame_%06d.png" \
-    -framerate "$fps" -start_number 0 -i "$work/b/frame_%06d.png" \
-    -lavfi "[0]format=rgb24[x];[1]format=rgb24[y];[x][y]psnr=stats_file=$work/psnr.txt" -f null -
+psnr_of_builds "$build_a" "$build_b"
 
 python3 - "$work/psnr.txt" "$build_a/show/data/demoscript" "$fps" "$list" <<'EOF'
 import statistics, sys
