@@ -51,10 +51,13 @@ fail() {
 pass() { echo "wintest.sh: ok: $*"; }
 # A program's text output without Windows' line ends.
 unix_text() { tr -d '\r' <"$1"; }
-# A fresh copy of the show folder for one run: each run writes its own orvalis.log.
+# A fresh copy of the show folder for one run: each run writes its own orvalis.log. The logs of
+# other instances that ran beside each other in the Linux folder (the tests', the benchmarks')
+# are left behind, so that a run's own logs are the only ones.
 show_copy() {
     rm -rf "$work/$1"
     cp -r "$linux/show" "$work/$1"
+    rm -f "$work/$1"/orvalis.*.log "$work/$1"/gl_ext.*.log
     echo "$work/$1"
 }
 runwin() { wine "$win/$1.exe" "${@:2}"; }
