@@ -45,6 +45,9 @@ if ! command -v parallel >/dev/null 2>&1; then
   echo "capture-farm: GNU parallel is not installed (apt-get install parallel)" >&2
   exit 127
 fi
+# The pieces' command is bash. GNU parallel runs it in $SHELL on every machine, and where that is
+# unset (a bare CI runner, cron) its remote jobs run nothing and report success.
+export PARALLEL_SHELL=bash
 tool=${BRAKMOOR_CAPTURE:-../brakmoor-capture}
 xrun=${XRUN:-../../scripts/xrun}
 

@@ -115,12 +115,12 @@ TEST(CaptureJobs, PiecesJoinIntoWhatOneRunWrites)
     };
     const std::string farm = std::string(ORVALIS_SOURCE_DIR) + "/scripts/capture-farm.sh";
     auto run_farm = [&](const std::string &farm_args, const std::vector<std::string> &out,
-                        std::string &err) {
+                        std::string &err, const std::string &env = "") {
         if (!have("parallel"))
             return -100;
-        std::string command = "cd '" + show + "' && BRAKMOOR_CAPTURE='" + capture_program() +
-                              "' XRUN='" + ORVALIS_SOURCE_DIR + "/scripts/xrun' '" + farm + "' " +
-                              farm_args + " --";
+        std::string command = "cd '" + show + "' && " + env + " BRAKMOOR_CAPTURE='" +
+                              capture_program() + "' XRUN='" + ORVALIS_SOURCE_DIR +
+                              "/scripts/xrun' '" + farm + "' " + farm_args + " --";
         for (const std::string &a : with(RANGE, out))
             command += " '" + a + "'";
         int status = 0;
@@ -157,8 +157,11 @@ TEST(CaptureJobs, PiecesJoinIntoWhatOneRunWrites)
                                    "[ \"${1:-}\" = -- ] && shift\n"
                                    "exec bash -c \"$*\"\n";
              fs::permissions(ssh, fs::perms::owner_all);
-             const int status = run_farm(
-                 "--pieces 3 -S '3/" + ssh + " other' --remote-dir '" + other + "'", out, err);
+             // SHELL unset, as on a bare CI runner: GNU parallel's remote jobs then ran
+             // nothing and reported success, unless the farm names their shell.
+             const int status =
+                 run_farm("--pieces 3 -S '3/" + ssh + " other' --remote-dir '" + other + "'", out,
+                          err, "env -u SHELL");
              EXPECT_FALSE(has_pieces(other)) << "pieces left on the other machine";
              EXPECT_EQ(piece_logs(other), 0) << "the pieces' logs are left on the other machine";
              return status;
