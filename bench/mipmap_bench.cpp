@@ -38,18 +38,19 @@ double median(std::vector<double> v)
 }
 
 // Every picture the show loaded with mipmap levels gets `filter` for minification (one without
-// keeps GL_LINEAR, as in the show).
+// keeps GL_LINEAR, as in the show), set through the engine, so that its draws do with it what
+// the show's do: with the show's own filter an overlay fixes the one level it samples.
 void set_picture_filter(const std::vector<std::string> &pictures, GLint filter)
 {
     for (const std::string &p : pictures)
-        if (const Texture *t = find_texture(p)) {
-            glBindTexture(GL_TEXTURE_2D, t->tex_id);
+        if (Texture *t = find_texture(p)) {
+            set_texture(0, t);
             GLint level1 = 0;
             glGetTexLevelParameteriv(GL_TEXTURE_2D, 1, GL_TEXTURE_WIDTH, &level1);
             if (level1 > 0)
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+                set_texture_min_filter(0, *t, filter);
         }
-    invalidate_render_state();
+    set_texture(0, nullptr);
 }
 
 void BM_MipmapFilterCost(benchmark::State &state)

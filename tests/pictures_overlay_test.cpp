@@ -1,6 +1,7 @@
 // Render targets and overlays in the real context, read back with glReadPixels from the frame
 // buffer: placement, colour and alpha, inversion, flash strength, blur orientation, and the GL
 // state every call leaves behind.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -464,6 +465,83 @@ TEST_F(PicturesOverlay, EveryCallRestoresMatricesAndSwitchesStateOn)
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     glActiveTexture(GL_TEXTURE0);
     delete tex;
+}
+
+// A picture with levels, each its own noise, minified within the nearest level: an overlay draws
+// the pixels the driver's own choice of level at every pixel gives, for rectangles whose scale
+// falls in every band of levels, beside the edges between two, past the last level, across the
+// screen's edge and in a smaller viewport. The driver's choice is had by drawing while the
+// texture's record says it has no mipmap filter. Afterwards the texture samples all its levels.
+TEST_F(PicturesOverlay, MinifiedPictureDrawsTheDriversLevels)
+{
+    const unsigned SIDE_X = 256, SIDE_Y = 128;
+    Texture tex;
+    tex.add_frame();
+    set_texture(0, &tex);
+    uint32_t seed = 777u;
+    for (int level = 0; (SIDE_X >> level) > 0; ++level) {
+        const unsigned w = SIDE_X >> level, h = std::max(SIDE_Y >> level, 1u);
+        std::vector<uint32_t> texels(w * h);
+        for (uint32_t &t : texels) {
+            seed = seed * 1664525u + 1013904223u;
+            t = 0xFF000000u | (seed >> 8);
+        }
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, GLsizei(w), GLsizei(h), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, texels.data());
+    }
+    tex.width = SIDE_X;
+    tex.height = SIDE_Y;
+    set_texture_min_filter(0, tex, GL_LINEAR_MIPMAP_NEAREST);
+
+    // Level of detail along x (256 texels over the rectangle's pixels) and y (128 texels); the
+    // larger rules.
+    struct Case {
+        const char *name;
+        float lod_x, lod_y;
+        float x0, y0;  // the rectangle's corner1
+        int viewport;  // its width; the height follows at 4:3
+    };
+    const Case cases[] = {
+        {"magnified", -1.0f, -1.5f, 0.1f, 0.1f, W},
+        {"level 0", 0.3f, -0.2f, 0.1f, 0.1f, W},
+        {"level 0 by y", -0.5f, 0.4f, 0.1f, 0.1f, W},
+        {"just under level 1", 0.47f, 0.0f, 0.1f, 0.1f, W},
+        {"just over level 1", 0.53f, 0.0f, 0.1f, 0.1f, W},
+        {"level 1", 0.75f, 0.2f, 0.1f, 0.1f, W},
+        {"level 1 by y", 0.1f, 1.2f, 0.1f, 0.1f, W},
+        {"just under level 2", 1.46f, 1.0f, 0.1f, 0.1f, W},
+        {"level 2", 1.8f, 1.7f, 0.1f, 0.1f, W},
+        {"level 3 across the edge", 3.2f, 2.0f, 0.95f, -0.01f, W},
+        {"level 5", 5.1f, 4.0f, 0.4f, 0.4f, W},
+        {"past the last level", 9.5f, 9.0f, 0.5f, 0.5f, W},
+        {"level 1 in a smaller viewport", 0.8f, 0.0f, 0.1f, 0.1f, W / 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int vw = c.viewport, vh = c.viewport * 3 / 4;
+        set_viewport(0, 0, vw, vh);
+        const Vector2 corner1(c.x0, c.y0);
+        const Vector2 corner2(c.x0 + float(SIDE_X) / std::exp2(c.lod_x) / float(vw),
+                              c.y0 + float(SIDE_Y) / std::exp2(c.lod_y) / float(vh));
+        clear(Color(0));
+        tex.min_filter = GL_LINEAR;  // GL still has the mipmap filter
+        dsys::overlay(&tex, corner1, corner2, Color(1), false);
+        tex.min_filter = GL_LINEAR_MIPMAP_NEAREST;
+        const std::vector<unsigned char> drivers = frame_pixels();
+
+        clear(Color(0));
+        dsys::overlay(&tex, corner1, corner2, Color(1), false);
+        EXPECT_EQ(differing_pixels(frame_pixels(), drivers), 0);
+
+        EXPECT_EQ(tex.fixed_level, -1);
+        set_texture(0, &tex);
+        GLfloat least = 0, most = 0;
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, &least);
+        glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, &most);
+        EXPECT_EQ(least, -1000.0f);
+        EXPECT_EQ(most, 1000.0f);
+    }
+    set_viewport(0, 0, W, H);
 }
 
 }  // namespace

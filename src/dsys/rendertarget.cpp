@@ -1,6 +1,7 @@
 // Render-target textures t0..t3 and the screen-space overlays built on one immediate-mode quad.
 #include "dsys/rendertarget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -102,6 +103,8 @@ void OverlayBatch::change_texture(const Texture *next)
     if (next == texture)
         return;
     end_draw();
+    if (texture && texture->fixed_level >= 0)
+        set_texture_level(0, *texture, -1);
     if (!next)
         disable_texture_unit(0);  // as the textured overlay before would have left it
     else if (!texture)
@@ -136,6 +139,53 @@ void OverlayBatch::end_draw()
 
 namespace {
 
+// How far from the edge between two levels a rectangle's level of detail must be for its level
+// to be fixed: the driver's logarithm is approximate.
+constexpr float LEVEL_MARGIN = 0.05f;
+
+// The mipmap level GL_LINEAR_MIPMAP_NEAREST samples at every pixel of `picture` shown from
+// corner1 to corner2 of the viewport, whose texels per pixel are the same all over: the level
+// of detail log2 of the larger of the two axes' texels per pixel, rounded to the nearest level
+// and kept within the levels. -1 when it is too near the edge between two to be sure.
+int rectangle_level(const Texture &picture, const Vector2 &corner1, const Vector2 &corner2)
+{
+    int width = 0, height = 0;
+    get_viewport_size(width, height);
+    const float across = std::fabs(corner2.x - corner1.x) * float(width);
+    const float down = std::fabs(corner2.y - corner1.y) * float(height);
+    if (!(across > 0.0f && down > 0.0f) || picture.width == 0 || picture.height == 0)
+        return -1;
+    const float lod =
+        std::log2(std::max(float(picture.width) / across, float(picture.height) / down));
+    if (lod < 0.5f - LEVEL_MARGIN)
+        return 0;  // magnified, or minified less than half a level: level 0
+    const float nearest = std::floor(lod + 0.5f);
+    if (std::fabs(lod - nearest) > 0.5f - LEVEL_MARGIN)
+        return -1;
+    int last = 0;
+    while ((std::max(picture.width, picture.height) >> (last + 1)) > 0)
+        ++last;
+    return std::min(int(nearest), last);
+}
+
+}  // namespace
+
+// A picture minified within its nearest level has the same level everywhere on a rectangle:
+// fixed for the draw, that level is sampled as before without the driver working it out at
+// every pixel.
+void OverlayBatch::fix_level(const Vector2 &corner1, const Vector2 &corner2)
+{
+    if (!texture || texture->min_filter != GL_LINEAR_MIPMAP_NEAREST)
+        return;
+    const int level = rectangle_level(*texture, corner1, corner2);
+    if (level == texture->fixed_level)
+        return;
+    end_draw();
+    set_texture_level(0, *texture, level);
+}
+
+namespace {
+
 // Corner k of a rectangle, counted as add() sends them: corner1, then on around the rectangle;
 // texture (0, 0) at corner1 and (1, 1) at corner2.
 void send_corner(const Vector2 &corner1, const Vector2 &corner2, int k)
@@ -158,6 +208,7 @@ bool unclipped(float v)
 
 void OverlayBatch::add(const Vector2 &corner1, const Vector2 &corner2, const Color &c)
 {
+    fix_level(corner1, corner2);
     draw_in(GL_QUADS, c);
     for (int k = 0; k < 4; ++k)
         send_corner(corner1, corner2, k);
@@ -165,6 +216,7 @@ void OverlayBatch::add(const Vector2 &corner1, const Vector2 &corner2, const Col
 
 void OverlayBatch::add_sprite(const Vector2 &corner1, const Vector2 &corner2, const Color &c)
 {
+    fix_level(corner1, corner2);
     draw_in(GL_TRIANGLES, c);
     const bool inside = unclipped(corner1.x) && unclipped(corner2.x) && unclipped(corner1.y) &&
                         unclipped(corner2.y);
@@ -177,6 +229,8 @@ void OverlayBatch::add_sprite(const Vector2 &corner1, const Vector2 &corner2, co
 OverlayBatch::~OverlayBatch()
 {
     end_draw();
+    if (texture && texture->fixed_level >= 0)
+        set_texture_level(0, *texture, -1);
 
     if (texture)
         disable_texture_unit(0);
@@ -236,7 +290,8 @@ void show_target(const Texture *target)
 
 void fill_black()
 {
-    overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f), false);
+    overlay(nullptr, Vector2(0.0f, 0.0f), Vector2(1.0f, 1.0f), Color(0.0f, 0.0f, 0.0f, 1.0f),
+            false);
 }
 
 }  // namespace

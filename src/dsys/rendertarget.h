@@ -70,6 +70,9 @@ private:
     void draw_in(unsigned mode, const Color &color);
     void end_draw();
 
+    // Fixes the texture's mipmap level for a rectangle from corner1 to corner2 (see add()).
+    void fix_level(const Vector2 &corner1, const Vector2 &corner2);
+
     const Texture *texture;
     bool blend;
     unsigned drawing = 0;  // the primitive mode of the glBegin we are inside, 0 outside

@@ -137,6 +137,19 @@ void set_viewport(int x, int y, int width, int height)
         glViewport(x, y, width, height);
 }
 
+void get_viewport_size(int &width, int &height)
+{
+    if (shadow.viewport.known) {
+        width = int(shadow.viewport.value.v[2]);
+        height = int(shadow.viewport.value.v[3]);
+        return;
+    }
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, box);
+    width = box[2];
+    height = box[3];
+}
+
 void set_render_target(const Texture *target)
 {
     if (target == render_target)

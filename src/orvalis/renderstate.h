@@ -60,6 +60,8 @@ void flip();
 typedef void (*FlipHook)();
 FlipHook set_flip_hook(FlipHook hook);
 void set_viewport(int x, int y, int width, int height);
+// The viewport's width and height, as set last (asked of GL when the layer does not know).
+void get_viewport_size(int &width, int &height);
 
 // Switches drawing to a texture (viewport of its size at the frame buffer's lower-left corner) or,
 // with nullptr, back to the screen. Leaving a texture target copies the frame buffer's region of
@@ -118,6 +120,11 @@ void set_texture_constant(int u, const Color &color);
 // call. Other units or sets would make the draws read outside the vertex and are ignored.
 void set_texture_coord_index(int u, int index);
 int get_texture_coord_index(int u);
+// Binds `texture` on unit u and gives it `filter` for minification; recorded in its min_filter.
+void set_texture_min_filter(int u, Texture &texture, GLint filter);
+// Binds `texture` on unit u and makes every draw sample its mipmap level `level` alone, through
+// its level-of-detail clamps: the driver then works out no level per pixel. -1 lifts that.
+void set_texture_level(int u, const Texture &texture, int level);
 // The next three act on the texture bound to the active unit; u is not used.
 void set_texture_filtering(int u, TextureFilteringType type);
 void set_texture_addressing(int u, GLenum s_mode, GLenum t_mode);

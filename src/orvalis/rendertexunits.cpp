@@ -145,6 +145,26 @@ int get_texture_coord_index(int u)
     return (u >= 0 && u < TEXCOORD_UNITS) ? texcoord_index[u] : 0;
 }
 
+void set_texture_min_filter(int u, Texture &texture, GLint filter)
+{
+    set_texture(u, &texture);
+    if (texture.min_filter == filter)
+        return;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    texture.min_filter = filter;
+}
+
+void set_texture_level(int u, const Texture &texture, int level)
+{
+    set_texture(u, &texture);
+    if (texture.fixed_level == level)
+        return;
+    // GL's own defaults when lifted.
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_LOD, level < 0 ? -1000.0f : float(level));
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_LOD, level < 0 ? 1000.0f : float(level));
+    texture.fixed_level = level;
+}
+
 void set_texture_filtering(int u, TextureFilteringType type)
 {
     GLint min_filter, mag_filter;

@@ -195,9 +195,10 @@ void Texture::follow_level_zero(const uint32_t *level0, unsigned int w, unsigned
     if (!is_mipmap_filter(filter))
         return;
     const std::vector<PixelBuffer> levels = mipmap_levels(level0, w, h);
-    if (levels.empty())
+    if (levels.empty()) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    else
+        min_filter = GL_LINEAR;
+    } else
         upload_levels(levels, w, h, GLenum(format));
 }
 
@@ -367,6 +368,7 @@ void upload_picture(Texture &texture, const Image &picture, bool mipmaps,
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &before);
     if (before != filter)  // a new texture has GL_LINEAR already
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    texture.min_filter = filter;
 }
 
 }  // namespace
@@ -410,6 +412,7 @@ void set_picture_mipmaps(bool on, std::vector<std::string> *failed)
                 continue;
             bind_texture_on_active_unit(entry.texture->tex_id);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            entry.texture->min_filter = GL_LINEAR;
             if (get_system_capabilities().gen_mipmaps)
                 glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_FALSE);
             if (on && failed)

@@ -3,6 +3,8 @@
 #ifndef ORVALIS_TEXTURES_H
 #define ORVALIS_TEXTURES_H
 
+#include <GL/gl.h>
+
 #include <string>
 #include <vector>
 
@@ -40,12 +42,17 @@ public:
     std::vector<unsigned int> frame_tex_id;  // GL names, one per frame, in the order added
     unsigned int active_frame = 0;
     unsigned int tex_id = 0;  // the name binding uses
+    // What GL_TEXTURE_MIN_FILTER of tex_id holds as the engine set it: the pictures' mipmap
+    // filter when they have levels. Code that sets the filter itself keeps this in step.
+    GLint min_filter = GL_LINEAR;
+    // The one mipmap level every draw samples while set_texture_level has fixed one, else -1.
+    mutable int fixed_level = -1;
 
 private:
     // Brings the levels of the bound texture in line with its new level 0 (`format` GL_RGBA or
     // GL_BGRA bytes) where the driver does not.
-    static void follow_level_zero(const uint32_t *level0, unsigned int w, unsigned int h,
-                                  unsigned int format);
+    void follow_level_zero(const uint32_t *level0, unsigned int w, unsigned int h,
+                           unsigned int format);
 };
 
 // The texture manager: one process-wide table of 101 buckets mapping names to textures. It
