@@ -267,17 +267,51 @@ std::string work_base(const Options &o)
 
 }  // namespace
 
-std::vector<Piece> plan_pieces(std::uint64_t first, std::uint64_t frames, int jobs,
-                               std::uint64_t unit)
+std::vector<Piece> plan_pieces(std::uint64_t first, std::uint64_t frames, int count,
+                               std::uint64_t unit, int processes)
 {
-    jobs = std::max(jobs, 1);
+    count = std::max(count, 1);
+    processes = std::max(processes, 1);
     unit = std::max<std::uint64_t>(unit, 1);
     const std::uint64_t units = (frames + unit - 1) / unit;
+    const std::uint64_t n = std::uint64_t(count);
+    // Groups a piece, each at least one while there are groups enough.
+    std::vector<std::uint64_t> size(n, 0);
+    if (processes >= count || units <= n) {
+        for (std::uint64_t i = 0; i < n; ++i)
+            size[i] = units * (i + 1) / n - units * i / n;
+    } else {
+        // Shares falling in a straight line from the first piece to the last.
+        const double last = std::max(0.25, double(processes) / double(count));
+        std::vector<double> share(n);
+        double sum = 0.0;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            share[i] = 1.0 - (1.0 - last) * double(i) / double(n - 1);
+            sum += share[i];
+        }
+        std::uint64_t given = 0;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            size[i] = std::max<std::uint64_t>(
+                1, std::uint64_t(std::floor(double(units) * share[i] / sum)));
+            given += size[i];
+        }
+        // What the rounding left over goes to the first (longest) pieces, what it gave too
+        // much comes off them.
+        for (std::uint64_t i = 0; given < units; i = (i + 1) % n, ++given)
+            ++size[i];
+        for (std::uint64_t i = 0; given > units; i = (i + 1) % n) {
+            if (size[i] > 1) {
+                --size[i];
+                --given;
+            }
+        }
+    }
     std::vector<Piece> pieces;
-    for (int i = 0; i < jobs; ++i) {
-        const std::uint64_t u0 = units * std::uint64_t(i) / std::uint64_t(jobs);
-        const std::uint64_t u1 = units * std::uint64_t(i + 1) / std::uint64_t(jobs);
-        const std::uint64_t f0 = std::min(frames, u0 * unit), f1 = std::min(frames, u1 * unit);
+    std::uint64_t at = 0;  // groups before the piece
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::uint64_t f0 = std::min(frames, at * unit);
+        at += size[i];
+        const std::uint64_t f1 = std::min(frames, at * unit);
         pieces.push_back(Piece{first + f0, f1 - f0});
     }
     return pieces;
@@ -308,7 +342,11 @@ std::vector<Piece> plan_capture(const Options &o, double script_end_ms)
     // A video is cut only where a group of pictures starts, counted from the range's first
     // frame as the one-run video counts them.
     const std::uint64_t unit = o.video_file.empty() ? 1 : gop_frames(o.rate);
-    return plan_pieces(first, frames, piece_count(o, frames, unit), unit);
+    // Pieces for processes that take them one after another: as many processes as --jobs
+    // says, unless --jobs counts the pieces themselves (drawn or joined elsewhere).
+    const int count = piece_count(o, frames, unit);
+    const bool jobs_count_pieces = o.split == 0 && (o.piece > 0 || o.join);
+    return plan_pieces(first, frames, count, unit, jobs_count_pieces ? count : o.jobs);
 }
 
 bool piece_bounds(const FrameRate &rate, const Piece &piece, unsigned long &from_ms,

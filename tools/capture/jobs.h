@@ -21,11 +21,13 @@ struct Piece {
     std::uint64_t count = 0;
 };
 
-// The range's frames split into `jobs` pieces in order, each a whole number of `unit`-frame
-// groups (the last group may be short), as even as the groups allow; pieces past the last group
-// are empty.
-std::vector<Piece> plan_pieces(std::uint64_t first, std::uint64_t frames, int jobs,
-                               std::uint64_t unit);
+// The range's frames split into `count` pieces in order, each a whole number of `unit`-frame
+// groups (the last group may be short); pieces past the last group are empty. For `processes`
+// taking them one after another, fewer than `count`, the pieces shorten from the first to the
+// last (down to a quarter, or processes/count, of the first), so that the last ones to finish
+// are short; else they are as even as the groups allow.
+std::vector<Piece> plan_pieces(std::uint64_t first, std::uint64_t frames, int count,
+                               std::uint64_t unit, int processes);
 
 // How many pieces the capture `o` is cut into, `frames` of them in `unit`-frame groups: --split,
 // or --jobs for a piece drawn or joined elsewhere; for a capture drawn here, more than its
