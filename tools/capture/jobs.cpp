@@ -656,6 +656,7 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
         }
         fs::remove(fs::path(o.pieces_dir) / "videos.txt", ec);
         fs::remove(sound_file, ec);
+        fs::remove(sound_file + ".wav", ec);
     };
 
     // Without a display every piece gets an X server of its own, as large as its window.
@@ -802,7 +803,7 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
     for (const Piece &p : pieces)
         total += p.count;
     Sound sound;
-    if (!o.video_file.empty() && !music.empty() && o.audio_file.empty() && !queue.empty())
+    if (!o.video_file.empty() && !music.empty() && !queue.empty())
         sound.start(ffmpeg, music,
                     sound_range(o.rate, first_frame_at_or_after(o.rate, double(o.from_ms)), total),
                     sound_file, o.video_file);

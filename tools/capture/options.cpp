@@ -140,8 +140,8 @@ const std::vector<OptionRow> table = {
          return "";
      }},
     {"split", "M",
-     "cut the range into M pieces (1 to 256) instead, each process of --jobs taking the next "
-     "one as it finishes one; with --piece and --join, the pieces they were drawn in",
+     "cut the range into M pieces (1 to 256), each process of --jobs taking the next one "
+     "as it finishes one; with --piece and --join, the pieces they were drawn in",
      "--jobs N with --piece or --join: N; else about 4 a process, each at least 2 s long",
      [](const char *v, Options &o) -> std::string {
          unsigned long n = 0;
