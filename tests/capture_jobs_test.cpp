@@ -88,6 +88,29 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
     return args;
 }
 
+// A --bench table's rows, each with its part, frame count and GL calls: the times differ from
+// run to run.
+std::string bench_rows(const std::string &table)
+{
+    std::string kept;
+    std::istringstream in(table);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_TRUE(std::regex_match(line, std::regex("load time: [0-9.]+ ms .*"))) << line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.size() < 8)
+            continue;
+        for (std::size_t i = 0; i + 7 < w.size(); ++i)
+            kept += w[i] + " ";  // the name ("all frames": two words)
+        kept += w[w.size() - 7] + " " + w[w.size() - 2] + "\n";
+    }
+    return kept;
+}
+
 }  // namespace
 
 TEST(CaptureJobs, PiecesJoinIntoWhatOneRunWrites)
@@ -132,6 +155,15 @@ TEST(CaptureJobs, PiecesJoinIntoWhatOneRunWrites)
         {"jobs",
          [&](const std::vector<std::string> &out, std::string &err) {
              RunResult r = run_capture(with(with({"--jobs", "3"}, RANGE), out), show, {"DISPLAY="});
+             err = r.err;
+             return r.status;
+         }},
+        // More pieces than processes: each process takes the next piece as it finishes one,
+        // on the X server it started with.
+        {"queue",
+         [&](const std::vector<std::string> &out, std::string &err) {
+             RunResult r = run_capture(with(with({"--jobs", "2", "--split", "4"}, RANGE), out),
+                                       show, {"DISPLAY="});
              err = r.err;
              return r.status;
          }},
@@ -193,32 +225,57 @@ TEST(CaptureJobs, BenchRowsOfThePiecesAreThoseOfOneRun)
 {
     const std::string show = make_show("jobs_bench_show", TWO_PARTS);
     ASSERT_FALSE(show.empty());
-    // Each row's part, frame count and GL calls: the times differ from run to run.
-    auto rows = [](const std::string &table) {
-        std::string kept;
-        std::istringstream in(table);
-        std::string line;
-        std::getline(in, line);
-        EXPECT_TRUE(std::regex_match(line, std::regex("load time: [0-9.]+ ms .*"))) << line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::vector<std::string> w;
-            for (std::string word; words >> word;)
-                w.push_back(word);
-            if (w.size() < 8)
-                continue;
-            for (std::size_t i = 0; i + 7 < w.size(); ++i)
-                kept += w[i] + " ";  // the name ("all frames": two words)
-            kept += w[w.size() - 7] + " " + w[w.size() - 2] + "\n";
-        }
-        return kept;
-    };
+    const auto rows = bench_rows;
     RunResult one = run_capture(with(RANGE, {"--bench"}), show);
     ASSERT_EQ(one.status, 0) << one.err;
     RunResult three = run_capture(with(with({"--jobs", "3"}, RANGE), {"--bench"}), show);
     ASSERT_EQ(three.status, 0) << three.err;
     EXPECT_NE(rows(one.out).find("part_tunnel 24 "), std::string::npos) << one.out;
     EXPECT_EQ(rows(three.out), rows(one.out)) << three.out;
+}
+
+TEST(CaptureJobs, PiecesForFewerProcessesShortenTowardsTheEndAndJoinAsOneRun)
+{
+    const std::string show = make_show("jobs_split_show",
+                                       "0 start_part part_start\n"
+                                       "2000 start_part part_tunnel\n"
+                                       "20000 end.\n");
+    ASSERT_FALSE(show.empty());
+    // Frames 0 to 119, --bench alone: pieces of whole frames.
+    const std::vector<std::string> range = {
+        "--fps",  "10", "--size",  "160x120", "--to",     "11900",         "--bench",
+        "--jobs", "2",  "--split", "6",       "--pieces", show + "/pieces"};
+    RunResult one =
+        run_capture({"--fps", "10", "--size", "160x120", "--to", "11900", "--bench"}, show);
+    ASSERT_EQ(one.status, 0) << one.err;
+    // Drawn one by one, as a job runner draws them; each piece's manifest names its frames.
+    std::vector<unsigned long long> firsts, counts;
+    for (int i = 1; i <= 6; ++i) {
+        RunResult r = run_capture(with(range, {"--piece", std::to_string(i)}), show);
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::istringstream manifest(
+            read_bytes(show + "/pieces/piece_00" + std::to_string(i) + "/piece.txt"));
+        std::string head, word;
+        unsigned long long first = 0, count = 0;
+        std::getline(manifest, head);
+        ASSERT_TRUE(manifest >> word >> first >> count) << i;
+        firsts.push_back(first);
+        counts.push_back(count);
+    }
+    unsigned long long next = 0;
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        EXPECT_EQ(firsts[i], next) << "piece " << i + 1;
+        EXPECT_GT(counts[i], 0u) << "piece " << i + 1;
+        if (i > 0) {
+            EXPECT_LE(counts[i], counts[i - 1]) << "piece " << i + 1;
+        }
+        next = firsts[i] + counts[i];
+    }
+    EXPECT_EQ(next, 120u);
+    EXPECT_LE(2 * counts.back(), counts.front());
+    RunResult joined = run_capture(with(range, {"--join"}), show);
+    ASSERT_EQ(joined.status, 0) << joined.err;
+    EXPECT_EQ(bench_rows(joined.out), bench_rows(one.out)) << joined.out;
 }
 
 TEST(CaptureJobs, AFailingPieceFailsTheCaptureWithItsMessageAndLeavesNoOutput)

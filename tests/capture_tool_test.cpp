@@ -93,6 +93,10 @@ TEST(CaptureTool, BadOptionsGetOneUsageLineAndNoOutput)
         {{"--piece", "2", "--bench"}, "--piece, --pieces and --join go with --jobs"},
         {{"--jobs", "2", "--piece", "1", "--bench"}, "--piece and --join need --pieces"},
         {{"--jobs", "2", "--piece", "3", "--pieces", "p", "--bench"}, "--piece 3 is past --jobs 2"},
+        {{"--split", "4", "--bench"}, "--split goes with --jobs"},
+        {{"--jobs", "2", "--split", "257", "--bench"}, "bad --split '257' (want 1 to 256)"},
+        {{"--jobs", "2", "--split", "4", "--piece", "5", "--pieces", "p", "--bench"},
+         "--piece 5 is past --split 4"},
         {{"--jobs", "2", "--sync", "1338", "--bench"},
          "--sync takes the editor's keys in one run: export them from the editor and give --jobs "
          "the track files"},

@@ -212,9 +212,43 @@ std::vector<std::string> mux_arguments(const std::string &ffmpeg, const std::str
     return args;
 }
 
+std::vector<std::string> mux_copy_arguments(const std::string &ffmpeg, const std::string &video,
+                                            const std::string &sound, const std::string &file)
+{
+    return {ffmpeg, "-hide_banner",  "-loglevel", "error",         "-nostats",    "-y",
+            "-i",   "file:" + video, "-i",        "file:" + sound, "-map",        "0:v:0",
+            "-map", "1:a:0",         "-c",        "copy",          "file:" + file};
+}
+
+std::string encode_sound(const std::string &ffmpeg, const std::string &music,
+                         const SoundRange &range, const std::string &sound_file,
+                         const std::string &video_file)
+{
+    if (range.count > (0xFFFFFFFFull - 36) / 4)
+        return sound_file + ": too long for a WAV file";
+    std::string why;
+    const std::vector<std::int16_t> pcm = dsys::render_music(music, range.first, range.count, why);
+    if (!why.empty())
+        return "music: " + why;
+    const std::string wav = sound_file + ".wav";
+    why = write_wav(wav, pcm, dsys::MUSIC_RATE);
+    if (why.empty()) {
+        std::vector<std::string> args = {ffmpeg, "-hide_banner", "-loglevel",   "error", "-nostats",
+                                         "-y",   "-i",           "file:" + wav, "-map",  "0:a:0"};
+        for (const std::string &a : audio_codec_arguments(video_file))
+            args.push_back(a);
+        args.push_back("file:" + sound_file);
+        why = run_ffmpeg(args, sound_file, "encode the sound");
+    }
+    std::error_code ec;
+    std::filesystem::remove(wav, ec);
+    return why;
+}
+
 std::string finish_sound(const std::string &ffmpeg, const std::string &music,
                          const SoundRange &range, const std::string &wav_file,
-                         const std::string &silent_video, const std::string &video_file)
+                         const std::string &silent_video, const std::string &video_file,
+                         const std::string &encoded)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
@@ -237,6 +271,15 @@ std::string finish_sound(const std::string &ffmpeg, const std::string &music,
                          ": too long for a WAV file");
 
     std::string why;
+    if (!encoded.empty() && wav_file.empty()) {
+        // Encoded beside the drawing: only copied in here.
+        why = run_ffmpeg(mux_copy_arguments(ffmpeg, silent_video, encoded, video_file), video_file,
+                         "add the sound");
+        if (!why.empty())
+            return unwritten(why);
+        fs::remove(silent_video, ec);
+        return "";
+    }
     std::vector<std::int16_t> pcm = dsys::render_music(music, range.first, range.count, why);
     if (!why.empty()) {
         keep_pictures();
@@ -260,8 +303,10 @@ std::string finish_sound(const std::string &ffmpeg, const std::string &music,
         if (!why.empty())
             return unwritten(why);
     }
-    why = run_ffmpeg(mux_arguments(ffmpeg, silent_video, wav, video_file), video_file,
-                     "add the sound");
+    why =
+        run_ffmpeg(encoded.empty() ? mux_arguments(ffmpeg, silent_video, wav, video_file)
+                                   : mux_copy_arguments(ffmpeg, silent_video, encoded, video_file),
+                   video_file, "add the sound");
     if (wav_file.empty())
         fs::remove(wav, ec);
     if (!why.empty())

@@ -40,6 +40,17 @@ std::string silent_video_name(const std::string &file);
 std::vector<std::string> mux_arguments(const std::string &ffmpeg, const std::string &video,
                                        const std::string &wav, const std::string &file);
 
+// Renders `music` for `range` and encodes it alone into `sound_file`, with the codec a video
+// named `video_file` gets (a WAV beside it in between), for finish_sound to copy into the
+// video. "" on success, else why not (nothing is left then).
+std::string encode_sound(const std::string &ffmpeg, const std::string &music,
+                         const SoundRange &range, const std::string &sound_file,
+                         const std::string &video_file);
+
+// The ffmpeg run that copies the video of `video` and the sound of `sound` into `file`.
+std::vector<std::string> mux_copy_arguments(const std::string &ffmpeg, const std::string &video,
+                                            const std::string &sound, const std::string &file);
+
 // Runs ffmpeg with `args` (no shell) and waits; "" when it exited 0. `file` is what it writes:
 // removed when the run fails, and named with the system's reason when ffmpeg gave one; else
 // the message says ffmpeg could not do `what`.
@@ -48,10 +59,12 @@ std::string run_ffmpeg(const std::vector<std::string> &args, const std::string &
 
 // Renders `music` for `range` into `wav_file` (when not "") and, when `video_file` is given,
 // muxes it with the pictures in `silent_video` into `video_file` and removes the temporary
-// files. "" on success, else why not (the pictures-only file is then moved to `video_file`).
+// files. `encoded`, when not "", is that sound already encoded by encode_sound: it is copied.
+// "" on success, else why not (the pictures-only file is then moved to `video_file`).
 std::string finish_sound(const std::string &ffmpeg, const std::string &music,
                          const SoundRange &range, const std::string &wav_file,
-                         const std::string &silent_video, const std::string &video_file);
+                         const std::string &silent_video, const std::string &video_file,
+                         const std::string &encoded = "");
 
 }  // namespace capture
 

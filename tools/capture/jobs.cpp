@@ -154,6 +154,70 @@ void stop_xvfb(XServer &server)
     server.pid = -1;
 }
 
+// The video's sound, rendered and encoded by a process of its own while the pieces draw, for
+// the join to copy in: the encoder's seconds are no longer spent after the last piece.
+class Sound {
+public:
+    Sound() = default;
+    Sound(const Sound &) = delete;
+    Sound &operator=(const Sound &) = delete;
+    ~Sound() { cancel(); }
+
+    void start(const std::string &ffmpeg, const std::string &music, const SoundRange &range,
+               const std::string &file, const std::string &video_file)
+    {
+        file_ = file;
+        pid_ = fork();
+        if (pid_ == 0) {
+            // A group of its own with its encoder, so that cancel() ends both; the stop signals
+            // are the parent's to take.
+            setpgid(0, 0);
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            // Quiet: a sound that cannot be made here is made by the join, which says why.
+            int null = open("/dev/null", O_RDWR);
+            if (null >= 0) {
+                dup2(null, 0);
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            _exit(encode_sound(ffmpeg, music, range, file, video_file).empty() ? 0 : 1);
+        }
+        if (pid_ > 0)
+            setpgid(pid_, pid_);
+    }
+
+    // The encoded sound's file once it is made; "" when it could not be.
+    std::string finish()
+    {
+        if (pid_ <= 0)
+            return "";
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+        std::error_code ec;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::is_regular_file(file_, ec)
+                   ? file_
+                   : "";
+    }
+
+    void cancel()
+    {
+        if (pid_ <= 0)
+            return;
+        kill(-pid_, SIGTERM);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string file_;
+};
+
 // How many of its frames a piece has drawn, from the last progress line in its log ("frame K
 // of ...", K counted from the demo's first frame).
 std::uint64_t frames_done(const std::string &log_path, const Piece &piece)
@@ -203,20 +267,69 @@ std::string work_base(const Options &o)
 
 }  // namespace
 
-std::vector<Piece> plan_pieces(std::uint64_t first, std::uint64_t frames, int jobs,
-                               std::uint64_t unit)
+std::vector<Piece> plan_pieces(std::uint64_t first, std::uint64_t frames, int count,
+                               std::uint64_t unit, int processes)
 {
-    jobs = std::max(jobs, 1);
+    count = std::max(count, 1);
+    processes = std::max(processes, 1);
     unit = std::max<std::uint64_t>(unit, 1);
     const std::uint64_t units = (frames + unit - 1) / unit;
+    const std::uint64_t n = std::uint64_t(count);
+    // Groups a piece, each at least one while there are groups enough.
+    std::vector<std::uint64_t> size(n, 0);
+    if (processes >= count || units <= n) {
+        for (std::uint64_t i = 0; i < n; ++i)
+            size[i] = units * (i + 1) / n - units * i / n;
+    } else {
+        // Shares falling in a straight line from the first piece to the last.
+        const double last = std::max(0.25, double(processes) / double(count));
+        std::vector<double> share(n);
+        double sum = 0.0;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            share[i] = 1.0 - (1.0 - last) * double(i) / double(n - 1);
+            sum += share[i];
+        }
+        std::uint64_t given = 0;
+        for (std::uint64_t i = 0; i < n; ++i) {
+            size[i] = std::max<std::uint64_t>(
+                1, std::uint64_t(std::floor(double(units) * share[i] / sum)));
+            given += size[i];
+        }
+        // What the rounding left over goes to the first (longest) pieces, what it gave too
+        // much comes off them.
+        for (std::uint64_t i = 0; given < units; i = (i + 1) % n, ++given)
+            ++size[i];
+        for (std::uint64_t i = 0; given > units; i = (i + 1) % n) {
+            if (size[i] > 1) {
+                --size[i];
+                --given;
+            }
+        }
+    }
     std::vector<Piece> pieces;
-    for (int i = 0; i < jobs; ++i) {
-        const std::uint64_t u0 = units * std::uint64_t(i) / std::uint64_t(jobs);
-        const std::uint64_t u1 = units * std::uint64_t(i + 1) / std::uint64_t(jobs);
-        const std::uint64_t f0 = std::min(frames, u0 * unit), f1 = std::min(frames, u1 * unit);
+    std::uint64_t at = 0;  // groups before the piece
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const std::uint64_t f0 = std::min(frames, at * unit);
+        at += size[i];
+        const std::uint64_t f1 = std::min(frames, at * unit);
         pieces.push_back(Piece{first + f0, f1 - f0});
     }
     return pieces;
+}
+
+int piece_count(const Options &o, std::uint64_t frames, std::uint64_t unit)
+{
+    if (o.split > 0)
+        return o.split;
+    if (o.piece > 0 || o.join || o.jobs <= 1)
+        return std::max(o.jobs, 1);
+    // About four a process: the costly frames, wherever they lie, end up spread over all of
+    // them, and the last piece to finish is short. None under 2 s, so that a piece's start-up
+    // (about 0.3 s) stays small beside its drawing.
+    const std::uint64_t shortest =
+        std::max<std::uint64_t>(unit, std::uint64_t(std::ceil(2.0 * o.rate.fps() - 1e-9)));
+    const std::uint64_t most = std::min<std::uint64_t>(4 * std::uint64_t(o.jobs), 256);
+    return int(std::max<std::uint64_t>(std::uint64_t(o.jobs), std::min(most, frames / shortest)));
 }
 
 std::vector<Piece> plan_capture(const Options &o, double script_end_ms)
@@ -229,7 +342,11 @@ std::vector<Piece> plan_capture(const Options &o, double script_end_ms)
     // A video is cut only where a group of pictures starts, counted from the range's first
     // frame as the one-run video counts them.
     const std::uint64_t unit = o.video_file.empty() ? 1 : gop_frames(o.rate);
-    return plan_pieces(first, frames, o.jobs, unit);
+    // Pieces for processes that take them one after another: as many processes as --jobs
+    // says, unless --jobs counts the pieces themselves (drawn or joined elsewhere).
+    const int count = piece_count(o, frames, unit);
+    const bool jobs_count_pieces = o.split == 0 && (o.piece > 0 || o.join);
+    return plan_pieces(first, frames, count, unit, jobs_count_pieces ? count : o.jobs);
 }
 
 bool piece_bounds(const FrameRate &rate, const Piece &piece, unsigned long &from_ms,
@@ -355,7 +472,8 @@ void drop_piece_logs()
     std::remove(("gl_ext." + pid + ".log").c_str());
 }
 
-std::string join_pieces(Outputs &cap, const std::vector<Piece> &pieces, const std::string &ffmpeg)
+std::string join_pieces(Outputs &cap, const std::vector<Piece> &pieces, const std::string &ffmpeg,
+                        const std::string &sound)
 {
     const Options &o = cap.options;
     std::vector<std::string> made;  // outputs written so far: removed when the join fails
@@ -481,7 +599,7 @@ std::string join_pieces(Outputs &cap, const std::vector<Piece> &pieces, const st
             return failed(why);
         made.push_back(o.sheet_file);
     }
-    cap.add_sound(ffmpeg, frames);
+    cap.add_sound(ffmpeg, frames, sound);
     if (!cap.error.empty())
         return cap.error;  // as one run leaves it: the video keeps its pictures
     if (o.bench)
@@ -525,6 +643,8 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
             return 1;
         }
     }
+    const std::string sound_file =
+        (fs::path(o.pieces_dir) / "sound").string() + fs::path(o.video_file).extension().string();
     auto clean_up = [&]() {
         if (own_folder) {
             fs::remove_all(o.pieces_dir, ec);
@@ -535,6 +655,8 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
             fs::remove(piece_folder(o.pieces_dir, int(i) + 1) + ".log", ec);
         }
         fs::remove(fs::path(o.pieces_dir) / "videos.txt", ec);
+        fs::remove(sound_file, ec);
+        fs::remove(sound_file + ".wav", ec);
     };
 
     // Without a display every piece gets an X server of its own, as large as its window.
@@ -548,7 +670,17 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
             // The pieces say what is wrong with the settings.
         }
     }
-    std::vector<XServer> servers(pieces.size());
+    // The pieces with frames, handed out in order: each process takes the next as it finishes
+    // one, so one that drew cheap frames draws more of them.
+    std::vector<std::size_t> queue;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].count > 0)
+            queue.push_back(i);
+    }
+    const std::size_t slots = std::min<std::size_t>(std::size_t(std::max(o.jobs, 1)), queue.size());
+    std::vector<XServer> servers(slots);  // one a process, kept for the pieces it draws
+    std::vector<int> drawing(slots, -1);  // the piece each process draws, -1 when none
+    std::size_t next = 0;  // the first piece of the queue not yet handed out
     const char *display = std::getenv("DISPLAY");
     std::string xvfb;
     if (!display || !*display) {
@@ -573,6 +705,12 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
     std::string self = fs::read_symlink("/proc/self/exe", self_ec).string();
     if (self_ec || self.empty())
         self = "/proc/self/exe";
+    // The pieces' environment: this one's, with the display of their process's X server.
+    std::vector<std::string> environment;
+    for (char **e = environ; *e; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0)
+            environment.push_back(*e);
+    }
     std::string failure;  // the first piece's messages that failed
     int failure_status = 0;
     int failed_piece = -1;
@@ -582,38 +720,43 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
                 kill(r.pid, SIGTERM);
         }
     };
-    for (std::size_t i = 0; i < pieces.size() && failure.empty(); ++i) {
-        if (pieces[i].count == 0)
-            continue;
+    // Starts piece i in process slot `slot` (its X server first, when it has none yet); "" or
+    // the failure's message.
+    auto start_piece = [&](std::size_t i, std::size_t slot) -> std::string {
         const std::string log = piece_folder(o.pieces_dir, int(i) + 1) + ".log";
-        if (!xvfb.empty()) {
-            std::string why = start_xvfb(xvfb, piece_folder(o.pieces_dir, int(i) + 1) + ".xvfb",
-                                         std::max(width, 1024), std::max(height, 768), servers[i]);
-            fs::remove(piece_folder(o.pieces_dir, int(i) + 1) + ".xvfb", ec);
-            if (!why.empty()) {
-                failure = "brakmoor-capture: " + why + "\n";
-                failure_status = 1;
-                break;
-            }
+        if (!xvfb.empty() && servers[slot].pid <= 0) {
+            const std::string said = piece_folder(o.pieces_dir, int(i) + 1) + ".xvfb";
+            std::string why =
+                start_xvfb(xvfb, said, std::max(width, 1024), std::max(height, 768), servers[slot]);
+            fs::remove(said, ec);
+            if (!why.empty())
+                return "brakmoor-capture: " + why + "\n";
         }
-        std::vector<std::string> args = {argv[0], "--piece", std::to_string(i + 1), "--pieces",
-                                         o.pieces_dir};
+        // The count of pieces goes first: a --split of the user's own is the same count.
+        std::vector<std::string> args = {
+            argv[0],      "--piece", std::to_string(i + 1),        "--pieces",
+            o.pieces_dir, "--split", std::to_string(pieces.size())};
         for (int a = 1; a < argc; ++a)
             args.push_back(argv[a]);
         std::vector<char *> child_argv;
         for (std::string &a : args)
             child_argv.push_back(&a[0]);
         child_argv.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        const std::string shown = !servers[slot].display.empty() ? servers[slot].display
+                                  : display                      ? display
+                                                                 : "";
+        if (!shown.empty())
+            env.push_back("DISPLAY=" + shown);
+        std::vector<char *> child_env;
+        for (std::string &e : env)
+            child_env.push_back(&e[0]);
+        child_env.push_back(nullptr);
         pid_t pid = fork();
-        if (pid < 0) {
-            failure = std::string("brakmoor-capture: could not start a piece: ") +
-                      std::strerror(errno) + "\n";
-            failure_status = 1;
-            break;
-        }
+        if (pid < 0)
+            return std::string("brakmoor-capture: could not start a piece: ") +
+                   std::strerror(errno) + "\n";
         if (pid == 0) {
-            if (!servers[i].display.empty())
-                setenv("DISPLAY", servers[i].display.c_str(), 1);
             int in = open("/dev/null", O_RDONLY);
             int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (in >= 0)
@@ -622,35 +765,71 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
                 dup2(out, 1);
                 dup2(out, 2);
             }
-            execv(self.c_str(), child_argv.data());
+            execve(self.c_str(), child_argv.data(), child_env.data());
             _exit(127);
         }
         runs[i].pid = pid;
+        drawing[slot] = int(i);
+        return "";
+    };
+    // Hands the next pieces to the processes that draw none; when none is left, their X
+    // servers go.
+    auto hand_out = [&]() {
+        for (std::size_t slot = 0; slot < slots && failure.empty(); ++slot) {
+            if (drawing[slot] >= 0)
+                continue;
+            if (next == queue.size()) {
+                stop_xvfb(servers[slot]);
+                continue;
+            }
+            failure = start_piece(queue[next], slot);
+            if (!failure.empty()) {
+                failure_status = 1;
+                break;
+            }
+            ++next;
+        }
+    };
+
+    // The video's sound, rendered and encoded beside the drawing rather than after it.
+    std::string music;
+    try {
+        GraphicsInitParameters gip = LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
+        music = gip.music;
+    } catch (const EngineException &) {
+        // The pieces say what is wrong with the settings.
     }
+    std::uint64_t total = 0;
+    for (const Piece &p : pieces)
+        total += p.count;
+    Sound sound;
+    if (!o.video_file.empty() && !music.empty() && !queue.empty())
+        sound.start(ffmpeg, music,
+                    sound_range(o.rate, first_frame_at_or_after(o.rate, double(o.from_ms)), total),
+                    sound_file, o.video_file);
+
+    hand_out();
     if (!failure.empty())
         stop_all();
 
     // Waited for together; the first failure stops the others, as does a stop signal.
     bool stopping = !failure.empty();
-    std::uint64_t total = 0;
-    for (const Piece &p : pieces)
-        total += p.count;
     const auto loop_start = std::chrono::steady_clock::now();
     auto last_progress = loop_start;
     for (;;) {
         bool left = false;
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            Running &r = runs[i];
-            if (r.pid <= 0 || r.done)
+        for (std::size_t slot = 0; slot < slots; ++slot) {
+            if (drawing[slot] < 0)
                 continue;
+            const std::size_t i = std::size_t(drawing[slot]);
+            Running &r = runs[i];
             pid_t got = waitpid(r.pid, &r.status, WNOHANG);
             if (got == 0) {
                 left = true;
                 continue;
             }
             r.done = true;
-            if (servers[i].pid > 0)
-                stop_xvfb(servers[i]);
+            drawing[slot] = -1;
             const bool good = got == r.pid && WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
             if (good || stopping)
                 continue;
@@ -671,6 +850,19 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
             }
             stopping = true;
             stop_all();
+        }
+        if (*stop && !stopping) {
+            stopping = true;
+            stop_all();
+        }
+        if (!stopping) {
+            hand_out();
+            if (!failure.empty()) {
+                stopping = true;
+                stop_all();
+            }
+            left = left || std::any_of(drawing.begin(), drawing.end(),
+                                       [](int piece) { return piece >= 0; });
         }
         if (!left)
             break;
@@ -697,10 +889,6 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
                          total ? 100.0 * double(done) / double(total) : 0.0, running,
                          secs > 0.0 ? double(done) / secs : 0.0);
         }
-        if (*stop && !stopping) {
-            stopping = true;
-            stop_all();
-        }
         usleep(20000);
     }
     for (XServer &s : servers)
@@ -717,15 +905,19 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
 
     int status = 0;
     if (*stop) {
+        sound.cancel();
         std::fprintf(stderr,
                      "brakmoor-capture: interrupted: the pieces are dropped, no output is "
                      "written\n");
         status = 128 + *stop;
     } else if (!failure.empty()) {
+        sound.cancel();
         std::fputs(failure.c_str(), stderr);
         status = failure_status;
     } else {
-        std::string why = join_pieces(cap, pieces, ffmpeg);
+        // A sound that could not be made beside the pieces is made by the join, as one run
+        // makes it, with its messages.
+        std::string why = join_pieces(cap, pieces, ffmpeg, sound.finish());
         if (!why.empty()) {
             std::fprintf(stderr, "brakmoor-capture: %s\n", printable(why).c_str());
             status = 1;

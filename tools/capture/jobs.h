@@ -21,11 +21,18 @@ struct Piece {
     std::uint64_t count = 0;
 };
 
-// The range's frames split into `jobs` pieces in order, each a whole number of `unit`-frame
-// groups (the last group may be short), as even as the groups allow; pieces past the last group
-// are empty.
-std::vector<Piece> plan_pieces(std::uint64_t first, std::uint64_t frames, int jobs,
-                               std::uint64_t unit);
+// The range's frames split into `count` pieces in order, each a whole number of `unit`-frame
+// groups (the last group may be short); pieces past the last group are empty. For `processes`
+// taking them one after another, fewer than `count`, the pieces shorten from the first to the
+// last (down to a quarter, or processes/count, of the first), so that the last ones to finish
+// are short; else they are as even as the groups allow.
+std::vector<Piece> plan_pieces(std::uint64_t first, std::uint64_t frames, int count,
+                               std::uint64_t unit, int processes);
+
+// How many pieces the capture `o` is cut into, `frames` of them in `unit`-frame groups: --split,
+// or --jobs for a piece drawn or joined elsewhere; for a capture drawn here, more than its
+// processes, so that one that drew cheap frames takes on more.
+int piece_count(const Options &o, std::uint64_t frames, std::uint64_t unit);
 
 // The pieces of the capture `o` asks for (before enter_piece changes it), `script_end_ms` the
 // script's end (-1 when unknown). Empty when the range cannot be told or holds no frame.
@@ -64,16 +71,18 @@ std::string finish_piece(const PieceRun &run, const Outputs &cap, const BenchRep
 // pieces of one capture leave the show folder as one run leaves it.
 void drop_piece_logs();
 
-// Runs every piece of the capture as a process of this program (argv as this one got it), each
-// with an X server of its own when there is no display, then joins them. Its exit status; a
-// piece that fails fails the whole capture, with the piece's messages, and nothing is left of
+// Runs the pieces of the capture with --jobs processes of this program (argv as this one got it)
+// at a time, each taking the next piece as it finishes one, with an X server of its own when
+// there is no display, while the sound is encoded beside them; then joins them. Its exit status;
+// a piece that fails fails the whole capture, with the piece's messages, and nothing is left of
 // the outputs. `stop` is set by the stop signals' handler.
 int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pieces,
                const std::string &ffmpeg, volatile std::sig_atomic_t *stop);
 
 // Joins the pieces in the --pieces folder into cap's outputs, removing what it made when it
-// fails. "" or why not.
-std::string join_pieces(Outputs &cap, const std::vector<Piece> &pieces, const std::string &ffmpeg);
+// fails; the video's sound copied from `sound` when given (made by encode_sound). "" or why not.
+std::string join_pieces(Outputs &cap, const std::vector<Piece> &pieces, const std::string &ffmpeg,
+                        const std::string &sound = "");
 
 }  // namespace capture
 

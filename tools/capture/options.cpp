@@ -129,8 +129,8 @@ const std::vector<OptionRow> table = {
          return why.empty() ? "" : std::string("bad --sync '") + v + "' (" + why + ")";
      }},
     {"jobs", "N",
-     "split the range into N pieces (1 to 256) drawn by N processes of this tool side by side "
-     "(each with an X server of its own when there is no display), then join them",
+     "draw the range in pieces with N processes (1 to 256) of this tool side by side (each "
+     "with an X server of its own when there is no display), then join them",
      "1",
      [](const char *v, Options &o) -> std::string {
          unsigned long n = 0;
@@ -139,8 +139,20 @@ const std::vector<OptionRow> table = {
          o.jobs = int(n);
          return "";
      }},
+    {"split", "M",
+     "cut the range into M pieces (1 to 256), each process of --jobs taking the next one "
+     "as it finishes one; with --piece and --join, the pieces they were drawn in",
+     "--jobs N with --piece or --join: N; else about 4 a process, each at least 2 s long",
+     [](const char *v, Options &o) -> std::string {
+         unsigned long n = 0;
+         if (!parse_ms(v, n) || n < 1 || n > 256)
+             return std::string("bad --split '") + v + "' (want 1 to 256)";
+         o.split = int(n);
+         return "";
+     }},
     {"piece", "I",
-     "draw only piece I (1 to N) of --jobs N into --pieces, for a job runner on other machines",
+     "draw only piece I (1 to N) of --jobs N (or of --split N) into --pieces, for a job runner "
+     "on other machines",
      "every piece",
      [](const char *v, Options &o) -> std::string {
          unsigned long n = 0;
@@ -293,6 +305,8 @@ std::string parse_options(int argc, char **argv, Options &o)
         return "--bench reads nothing back: it does not go with --out, --video or --sheet";
     if ((o.piece || o.join || !o.pieces_dir.empty()) && o.jobs == 0)
         return "--piece, --pieces and --join go with --jobs";
+    if (o.split && o.jobs == 0)
+        return "--split goes with --jobs";
     if ((o.piece || o.join) && o.pieces_dir.empty())
         return "--piece and --join need --pieces";
     if (o.piece && o.join)
@@ -302,7 +316,9 @@ std::string parse_options(int argc, char **argv, Options &o)
     if (o.sync && (o.jobs > 1 || o.piece || o.join))
         return "--sync takes the editor's keys in one run: export them from the editor and give "
                "--jobs the track files";
-    if (o.piece > o.jobs)
+    if (o.split && o.piece > o.split)
+        return "--piece " + std::to_string(o.piece) + " is past --split " + std::to_string(o.split);
+    if (!o.split && o.piece > o.jobs)
         return "--piece " + std::to_string(o.piece) + " is past --jobs " + std::to_string(o.jobs);
     if (!o.runs_frames() && o.loading_file.empty() && o.audio_file.empty())
         return "nothing to do: give --out, --video, --audio, --sheet, --loading or --bench";

@@ -30,6 +30,7 @@ struct Options {
     std::string sync_host;
     std::uint16_t sync_port = 0;
     int jobs = 0;  // --jobs: the range split into that many pieces, run side by side
+    int split = 0;  // --split: the pieces of --jobs, when not its own choice
     int piece = 0;  // --piece: the one piece (1 to jobs) this run draws; 0: all of them
     std::string pieces_dir;  // --pieces: where the pieces are written and joined from
     bool join = false;  // --join: only join the pieces in --pieces

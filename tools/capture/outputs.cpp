@@ -109,7 +109,7 @@ void Outputs::apply_size(GraphicsInitParameters &gip)
     music = gip.music;
 }
 
-void Outputs::add_sound(const std::string &ffmpeg, std::uint64_t frames)
+void Outputs::add_sound(const std::string &ffmpeg, std::uint64_t frames, const std::string &encoded)
 {
     const Options &o = options;
     if (o.audio_file.empty() && (o.video_file.empty() || music.empty()))
@@ -121,7 +121,7 @@ void Outputs::add_sound(const std::string &ffmpeg, std::uint64_t frames)
     std::uint64_t first = capture::first_frame_at_or_after(o.rate, double(o.from_ms));
     std::string why =
         capture::finish_sound(ffmpeg, music, capture::sound_range(o.rate, first, frames),
-                              o.audio_file, video_target, o.video_file);
+                              o.audio_file, video_target, o.video_file, encoded);
     if (!why.empty())
         fail(why);
 }

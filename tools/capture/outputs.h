@@ -42,8 +42,9 @@ struct Outputs {
     // The settings read from orvalis.conf, before the context is made from them.
     void apply_size(GraphicsInitParameters &gip);
     // The range's sound, `frames` video frames long: into --audio, and into --video when the
-    // show has music.
-    void add_sound(const std::string &ffmpeg, std::uint64_t frames);
+    // show has music (copied from `encoded`, when given: made by encode_sound).
+    void add_sound(const std::string &ffmpeg, std::uint64_t frames,
+                   const std::string &encoded = "");
     std::string frame_path(std::uint64_t frame) const;
     // Every file the capture is to write, tried before the show starts: a name that cannot be
     // written is told now, not after the whole range has been drawn. "" when all can be.
