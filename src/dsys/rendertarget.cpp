@@ -11,6 +11,7 @@
 #include "orvalis/config.h"
 #include "orvalis/picturearea.h"
 #include "orvalis/renderstate.h"
+#include "orvalis/syscaps.h"
 #include "orvalis/textures.h"
 
 namespace dsys {
@@ -175,7 +176,8 @@ int rectangle_level(const Texture &picture, const Vector2 &corner1, const Vector
 // every pixel.
 void OverlayBatch::fix_level(const Vector2 &corner1, const Vector2 &corner2)
 {
-    if (!texture || texture->min_filter != GL_LINEAR_MIPMAP_NEAREST)
+    if (!texture || texture->min_filter != GL_LINEAR_MIPMAP_NEAREST ||
+        !get_system_capabilities().texture_lod)
         return;
     const int level = rectangle_level(*texture, corner1, corner2);
     if (level == texture->fixed_level)

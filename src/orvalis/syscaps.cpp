@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +67,7 @@ SysCaps parse_capabilities(const char *extensions)
         return caps;
     for (const Feature &f : FEATURES)
         caps.*f.field = std::strstr(extensions, f.extension) != nullptr;
+    caps.texture_lod = std::strstr(extensions, "GL_SGIS_texture_lod") != nullptr;
     return caps;
 }
 
@@ -107,6 +109,11 @@ SysCaps get_system_capabilities()
     engine_log("(note: the list of extensions is logged seperately at \"gl_ext.log\")\n");
 
     SysCaps caps = parse_capabilities(extensions.c_str());
+    // "major.minor[.release] [vendor text]"
+    int major = 0, minor = 0;
+    if (std::sscanf(gl_string(GL_VERSION).c_str(), "%d.%d", &major, &minor) == 2 &&
+        (major > 1 || (major == 1 && minor >= 2)))
+        caps.texture_lod = true;
     GLint units = 0;
     glGetIntegerv(GL_MAX_TEXTURE_UNITS_ARB, &units);
     caps.max_texture_units = units;

@@ -17,6 +17,9 @@ struct SysCaps {
     bool pixel_programs = false;  // GL_ARB_fragment_program
     bool glslang = false;  // GL_ARB_shading_language_100
     bool point_sprites = false;  // GL_ARB_point_sprites
+    // A texture's level-of-detail clamps (GL_TEXTURE_MIN_LOD/MAX_LOD): OpenGL 1.2, or
+    // GL_SGIS_texture_lod before it. Not in the report.
+    bool texture_lod = false;
     int max_texture_units = 0;  // GL_MAX_TEXTURE_UNITS_ARB
 };
 
