@@ -659,16 +659,19 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
         fs::remove(sound_file + ".wav", ec);
     };
 
-    // Without a display every piece gets an X server of its own, as large as its window.
+    // Without a display every piece gets an X server of its own, as large as its window; the
+    // video's sound is made from the settings' music.
     int width = o.width, height = o.height;
-    if (width == 0) {
-        try {
-            GraphicsInitParameters gip = LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
+    std::string music;
+    try {
+        GraphicsInitParameters gip = LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
+        if (width == 0) {
             width = gip.x;
             height = gip.y;
-        } catch (const EngineException &) {
-            // The pieces say what is wrong with the settings.
         }
+        music = gip.music;
+    } catch (const EngineException &) {
+        // The pieces say what is wrong with the settings.
     }
     // The pieces with frames, handed out in order: each process takes the next as it finishes
     // one, so one that drew cheap frames draws more of them.
@@ -792,13 +795,6 @@ int run_pieces(int argc, char **argv, Outputs &cap, const std::vector<Piece> &pi
     };
 
     // The video's sound, rendered and encoded beside the drawing rather than after it.
-    std::string music;
-    try {
-        GraphicsInitParameters gip = LoadGraphicsContextConfig(showcontent::CONFIG_FILE);
-        music = gip.music;
-    } catch (const EngineException &) {
-        // The pieces say what is wrong with the settings.
-    }
     std::uint64_t total = 0;
     for (const Piece &p : pieces)
         total += p.count;
