@@ -52,6 +52,16 @@ std::string take_name(const char *option, const char *value, std::string &into)
     return "";
 }
 
+// A count of processes or pieces: 1 to 256.
+std::string parse_count(const char *option, const char *value, int &into)
+{
+    unsigned long n = 0;
+    if (!parse_ms(value, n) || n < 1 || n > 256)
+        return std::string("bad --") + option + " '" + value + "' (want 1 to 256)";
+    into = int(n);
+    return "";
+}
+
 const std::vector<OptionRow> table = {
     {"fps", "N|N/D",
      "frames per second of demo time: a decimal or a fraction, at most 1000 and at least "
@@ -131,36 +141,16 @@ const std::vector<OptionRow> table = {
     {"jobs", "N",
      "draw the range in pieces with N processes (1 to 256) of this tool side by side (each "
      "with an X server of its own when there is no display), then join them",
-     "1",
-     [](const char *v, Options &o) -> std::string {
-         unsigned long n = 0;
-         if (!parse_ms(v, n) || n < 1 || n > 256)
-             return std::string("bad --jobs '") + v + "' (want 1 to 256)";
-         o.jobs = int(n);
-         return "";
-     }},
+     "1", [](const char *v, Options &o) { return parse_count("jobs", v, o.jobs); }},
     {"split", "M",
      "cut the range into M pieces (1 to 256), each process of --jobs taking the next one "
      "as it finishes one; with --piece and --join, the pieces they were drawn in",
      "--jobs N with --piece or --join: N; else about 4 a process, each at least 2 s long",
-     [](const char *v, Options &o) -> std::string {
-         unsigned long n = 0;
-         if (!parse_ms(v, n) || n < 1 || n > 256)
-             return std::string("bad --split '") + v + "' (want 1 to 256)";
-         o.split = int(n);
-         return "";
-     }},
+     [](const char *v, Options &o) { return parse_count("split", v, o.split); }},
     {"piece", "I",
      "draw only piece I (1 to N) of --jobs N (or of --split N) into --pieces, for a job runner "
      "on other machines",
-     "every piece",
-     [](const char *v, Options &o) -> std::string {
-         unsigned long n = 0;
-         if (!parse_ms(v, n) || n < 1 || n > 256)
-             return std::string("bad --piece '") + v + "' (want 1 to 256)";
-         o.piece = int(n);
-         return "";
-     }},
+     "every piece", [](const char *v, Options &o) { return parse_count("piece", v, o.piece); }},
     {"pieces", "DIR", "where the pieces of --jobs are written and joined from",
      "a folder of its own beside the outputs, removed after the join",
      [](const char *v, Options &o) { return take_name("pieces", v, o.pieces_dir); }},
